@@ -1,0 +1,37 @@
+# make run   - install what is missing, build, start the program
+# make test  - install what is missing, build, run every test headless
+# make bench - build and run the benchmark
+# make test-sanitize - the test suite built with AddressSanitizer and UBSan
+
+BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
+BUILD_TYPE ?= RelWithDebInfo
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build run test bench test-sanitize clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(BUILD)
+
+run: build
+	$(BUILD)/bin/Velkan2018
+
+test: build
+	scripts/run-tests.sh $(BUILD)
+
+bench: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/velkan-bench
+
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKAN_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD)
+	scripts/run-tests.sh $(SANITIZE_BUILD)
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -1,0 +1,135 @@
+#include "app/BottomBar.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+namespace {
+
+// Windows-style bevel: light on the top and left edges, dark on the others;
+// swapped for a lowered one.
+void drawBevel(QPainter &p, QRect r, const QPalette &pal, bool raised, int width)
+{
+    const QColor light = pal.color(QPalette::Light);
+    const QColor dark = pal.color(QPalette::Dark);
+    for (int i = 0; i < width; ++i) {
+        p.setPen(raised ? light : dark);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(raised ? dark : light);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        r.adjust(1, 1, -1, -1);
+    }
+}
+
+} // namespace
+
+PanelButton::PanelButton(const QString &caption, QWidget *parent) : QFrame(parent), m_caption(caption)
+{
+    // Tab reaches it after the Google button; Space or Enter clicks it.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PanelButton::setCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    update();
+}
+
+void PanelButton::setInnerBevel(Bevel bevel)
+{
+    m_bevel = bevel;
+    update();
+}
+
+void PanelButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QPalette &pal = palette();
+    QRect r = rect().adjusted(0, 0, -1, -1);
+    if (m_bevel == Bevel::Lowered)
+        p.fillRect(rect().adjusted(2, 2, -2, -2), pal.color(QPalette::Midlight).darker(108));
+    drawBevel(p, r, pal, true, 1);
+    if (m_bevel != Bevel::None)
+        drawBevel(p, r.adjusted(2, 2, -2, -2), pal, m_bevel == Bevel::Raised, 2);
+    p.setPen(pal.color(QPalette::ButtonText));
+    QRect textRect = rect();
+    if (m_bevel == Bevel::Lowered || m_pressed)
+        textRect.translate(1, 1);
+    p.drawText(textRect, Qt::AlignCenter, m_caption);
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(4, 4, -4, -4);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    }
+}
+
+void PanelButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+    }
+}
+
+void PanelButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return;
+    m_pressed = false;
+    update();
+    if (rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void PanelButton::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit clicked();
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+    }
+}
+
+BottomBar::BottomBar(QWidget *parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+}
+
+void BottomBar::setRightLabel(QLabel *label)
+{
+    m_right = label;
+    placeRightLabel();
+}
+
+void BottomBar::placeRightLabel()
+{
+    if (!m_right)
+        return;
+    const int width = m_right->sizeHint().width();
+    m_right->setGeometry(this->width() - 1 - width, 1, width, height() - 2);
+}
+
+void BottomBar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    placeRightLabel();
+}
+
+bool BottomBar::event(QEvent *event)
+{
+    // A child's size hint changed: the label's width follows its text.
+    if (event->type() == QEvent::LayoutRequest)
+        placeRightLabel();
+    return QFrame::event(event);
+}

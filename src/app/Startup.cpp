@@ -1,0 +1,34 @@
+#include "app/Startup.h"
+
+#include "about/TForm2.h"
+#include "app/Fonts.h"
+#include "app/TForm1.h"
+#include "app/Texts.h"
+#include "calendar/TfmCalender.h"
+
+#include <QApplication>
+
+void preferX11OnWayland()
+{
+    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland" || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (wayland && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+int runVelkan(int argc, char **argv)
+{
+    preferX11OnWayland();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(texts::kAppTitle);
+    fonts::installSubstitutes();
+    fonts::installJapaneseTranslation(app);
+
+    TForm1 form1(QApplication::arguments().mid(1));
+    TForm2 form2(&form1);
+    TfmCalender calendar(&form1);
+    form1.setCompanions(&form2, &calendar);
+    QObject::connect(&form1, &TForm1::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
+
+    form1.show();
+    return QApplication::exec();
+}

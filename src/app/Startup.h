@@ -1,0 +1,9 @@
+#pragma once
+
+// Starts the program: the application, the three windows in their order,
+// the message loop. Returns the process's exit code.
+int runVelkan(int argc, char **argv);
+
+// Under a Wayland session the program runs on XWayland, where a window can
+// keep itself on top and be made translucent, unless the user chose a platform.
+void preferX11OnWayland();

@@ -1,0 +1,512 @@
+#include "editor/EditSurface.h"
+
+#include "editor/MemoEdit.h"
+#include "editor/TextBreaks.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Idle layout works in slices this long, so typing and painting stay fluid.
+constexpr qint64 kSettleSliceNs = 8'000'000;
+
+int lineInBlock(const QTextBlock &block, int docPos)
+{
+    const QTextLine line = block.layout()->lineForTextPosition(docPos - block.position());
+    return line.isValid() ? line.lineNumber() : std::max(0, block.layout()->lineCount() - 1);
+}
+
+} // namespace
+
+EditSurface::EditSurface(MemoEdit *memo, QObject *parent) : QObject(parent), m_memo(memo)
+{
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_programEdits == 0)
+            emit changed();
+    });
+    connect(memo->memoLayout(), &MemoLayout::blocksInvalidated, this, [this](int from) {
+        const QTextBlock block = doc()->findBlock(from);
+        invalidateLines(block.isValid() ? block.blockNumber() : doc()->blockCount() - 1);
+    });
+    connect(memo, &MemoEdit::wrapWidthChanged, this, [this] { invalidateLines(0); });
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(0);
+    connect(&m_settleTimer, &QTimer::timeout, this, &EditSurface::settleStep);
+}
+
+QTextDocument *EditSurface::doc() const
+{
+    return m_memo->document();
+}
+
+// --- positions -------------------------------------------------------------
+
+int EditSurface::toSpec(int docPos) const
+{
+    return docPos + doc()->findBlock(docPos).blockNumber();
+}
+
+int EditSurface::toDoc(int specPos) const
+{
+    QTextDocument *d = doc();
+    const int docLength = d->characterCount() - 1;
+    specPos = std::clamp(specPos, 0, textLength());
+    // Block n starts at position() + n in memo units; find the last block
+    // starting at or before specPos. Its number is at most that of the block
+    // holding document position specPos.
+    int lo = 0;
+    int hi = d->findBlock(std::min(specPos, docLength)).blockNumber();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (d->findBlockByNumber(mid).position() + mid <= specPos)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const QTextBlock block = d->findBlockByNumber(lo);
+    // A position between CR and LF falls back to the end of the line.
+    const int offset = std::min(specPos - (block.position() + lo), block.length() - 1);
+    return block.position() + offset;
+}
+
+// --- the whole text --------------------------------------------------------
+
+QString EditSurface::text() const
+{
+    QString out;
+    out.reserve(textLength());
+    bool first = true;
+    for (QTextBlock b = doc()->begin(); b.isValid(); b = b.next()) {
+        if (!first)
+            out.append(textbreaks::kCrLf);
+        first = false;
+        out.append(memotext::blockText(b));
+    }
+    return out;
+}
+
+bool EditSurface::textEquals(QStringView other) const
+{
+    if (other.size() != textLength())
+        return false;
+    qsizetype pos = 0;
+    bool first = true;
+    for (QTextBlock b = doc()->begin(); b.isValid(); b = b.next()) {
+        if (!first) {
+            if (other.mid(pos, 2) != textbreaks::kCrLf)
+                return false;
+            pos += 2;
+        }
+        first = false;
+        const QString line = memotext::blockText(b);
+        if (other.mid(pos, line.size()) != line)
+            return false;
+        pos += line.size();
+    }
+    return pos == other.size();
+}
+
+void EditSurface::setText(const QString &text)
+{
+    if (textEquals(text))
+        return;
+    ++m_programEdits;
+    QTextDocument *d = doc();
+    d->setUndoRedoEnabled(false);
+    QTextCursor cursor(d);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    memotext::insert(cursor, text);
+    cursor.endEditBlock();
+    d->setUndoRedoEnabled(true);
+    m_memo->setTextCursor(QTextCursor(d));
+    m_memo->verticalScrollBar()->setValue(0);
+    m_memo->horizontalScrollBar()->setValue(0);
+    --m_programEdits;
+    finishProgramEdit(true);
+    setModified(false);
+}
+
+int EditSurface::textLength() const
+{
+    const QTextDocument *d = doc();
+    return (d->characterCount() - 1) + (d->blockCount() - 1);
+}
+
+int EditSurface::characterCountWithoutBreaks() const
+{
+    const QTextDocument *d = doc();
+    return (d->characterCount() - 1) - (d->blockCount() - 1);
+}
+
+void EditSurface::clear()
+{
+    ++m_programEdits;
+    QTextDocument *d = doc();
+    d->setUndoRedoEnabled(false);
+    QTextCursor cursor(d);
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    d->setUndoRedoEnabled(true);
+    --m_programEdits;
+    setModified(false);
+}
+
+// --- the selection ---------------------------------------------------------
+
+int EditSurface::selStart() const
+{
+    return toSpec(m_memo->textCursor().selectionStart());
+}
+
+int EditSurface::selLength() const
+{
+    const QTextCursor c = m_memo->textCursor();
+    return toSpec(c.selectionEnd()) - toSpec(c.selectionStart());
+}
+
+QString EditSurface::selText() const
+{
+    const QTextCursor c = m_memo->textCursor();
+    const int from = c.selectionStart();
+    const int to = c.selectionEnd();
+    QString out;
+    for (QTextBlock b = doc()->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        const int start = b.position();
+        const int breakPos = start + b.length() - 1;
+        const int s = std::max(from, start);
+        const int e = std::min(to, breakPos);
+        if (s < e)
+            out.append(QStringView(memotext::blockText(b)).mid(s - start, e - s));
+        if (to > breakPos)
+            out.append(textbreaks::kCrLf);
+    }
+    return out;
+}
+
+void EditSurface::setSelStart(int position)
+{
+    // The caret moves; the view stays where it is.
+    QScrollBar *h = m_memo->horizontalScrollBar();
+    QScrollBar *v = m_memo->verticalScrollBar();
+    const int hValue = h->value();
+    const int vValue = v->value();
+    QTextCursor c(doc());
+    c.setPosition(toDoc(position));
+    m_memo->setTextCursor(c);
+    h->setValue(hValue);
+    v->setValue(vValue);
+}
+
+void EditSurface::setSelLength(int length)
+{
+    const int start = selStart();
+    QTextCursor c(doc());
+    c.setPosition(toDoc(start));
+    c.setPosition(toDoc(start + std::max(0, length)), QTextCursor::KeepAnchor);
+    m_memo->setTextCursor(c);
+}
+
+void EditSurface::setSelText(const QString &text)
+{
+    const QTextCursor c = m_memo->textCursor();
+    replaceRange(c.selectionStart(), c.selectionEnd(), text);
+}
+
+void EditSurface::selectAll()
+{
+    m_memo->selectAll();
+}
+
+void EditSurface::replaceRange(int from, int to, QStringView text)
+{
+    if (from == to && text.isEmpty())
+        return;
+    ++m_programEdits;
+    QTextDocument *d = doc();
+    d->setUndoRedoEnabled(false);
+    QTextCursor cursor(d);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    memotext::insert(cursor, text);
+    cursor.endEditBlock();
+    d->setUndoRedoEnabled(true);
+    m_memo->setTextCursor(cursor);
+    --m_programEdits;
+    setModified(true);
+    finishProgramEdit(true);
+}
+
+void EditSurface::finishProgramEdit(bool textChanged)
+{
+    if (textChanged && m_programEdits == 0)
+        emit changed();
+}
+
+// --- control lines ---------------------------------------------------------
+
+bool EditSurface::wordWrap() const
+{
+    return m_memo->lineWrapMode() != QPlainTextEdit::NoWrap;
+}
+
+void EditSurface::setWordWrap(bool on)
+{
+    m_memo->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    doc()->clearUndoRedoStacks();
+    invalidateLines(0);
+    m_memo->ensureCursorVisible();
+}
+
+void EditSurface::invalidateLines(int fromBlock)
+{
+    m_exactBlocks = std::min(m_exactBlocks, std::max(0, fromBlock));
+}
+
+bool EditSurface::linesExactThrough(int blockNumber) const
+{
+    return !wordWrap() || blockNumber < m_exactBlocks;
+}
+
+void EditSurface::layOutThrough(int blockNumber, qint64 budgetNs)
+{
+    if (!wordWrap() || blockNumber < m_exactBlocks)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    MemoLayout *layout = m_memo->memoLayout();
+    bool laidOut = false;
+    // One size notification for the whole batch instead of one per block.
+    const bool wasBlocked = layout->blockSignals(true);
+    for (QTextBlock b = doc()->findBlockByNumber(m_exactBlocks); b.isValid() && m_exactBlocks <= blockNumber;
+         b = b.next()) {
+        if (b.layout()->lineCount() == 0) {
+            // Only the line count is needed; the layout itself is made again
+            // when the block is painted.
+            layout->ensureBlockLayout(b);
+            b.clearLayout();
+            laidOut = true;
+        }
+        ++m_exactBlocks;
+        if (budgetNs >= 0 && (m_exactBlocks % 64) == 0 && clock.nsecsElapsed() > budgetNs)
+            break;
+    }
+    layout->blockSignals(wasBlocked);
+    if (laidOut)
+        emit layout->documentSizeChanged(layout->documentSize());
+}
+
+void EditSurface::settleStep()
+{
+    if (m_settleTarget < 0)
+        return;
+    layOutThrough(m_settleTarget, kSettleSliceNs);
+    if (linesExactThrough(m_settleTarget)) {
+        m_settleTarget = -1;
+        emit settled();
+    } else {
+        m_settleTimer.start();
+    }
+}
+
+EditSurface::LineSpan EditSurface::lineSpan(int index)
+{
+    LineSpan span;
+    if (index < 0)
+        return span;
+    QTextDocument *d = doc();
+    if (!wordWrap()) {
+        span.block = d->findBlockByNumber(index);
+        if (span.block.isValid()) {
+            span.start = span.block.position();
+            span.length = span.block.length() - 1;
+        }
+        return span;
+    }
+    for (;;) {
+        const QTextBlock b = d->findBlockByLineNumber(index);
+        if (!b.isValid() || !linesExactThrough(b.blockNumber())) {
+            if (m_exactBlocks >= d->blockCount())
+                return span;   // every count is exact and the line is past the end
+            layOutThrough(b.isValid() ? b.blockNumber() : d->blockCount() - 1, -1);
+            continue;
+        }
+        m_memo->memoLayout()->ensureBlockLayout(b);
+        const QTextLine line = b.layout()->lineAt(index - b.firstLineNumber());
+        if (!line.isValid())
+            return span;
+        span.block = b;
+        span.start = b.position() + line.textStart();
+        span.length = line.textLength();
+        // A wrapped line ends where the next begins; the last one stops at the break.
+        span.length = std::min(span.length, b.length() - 1 - line.textStart());
+        return span;
+    }
+}
+
+int EditSurface::lineOfDocPos(int docPos)
+{
+    const QTextBlock b = doc()->findBlock(docPos);
+    if (!wordWrap())
+        return b.blockNumber();
+    layOutThrough(b.blockNumber(), -1);
+    m_memo->memoLayout()->ensureBlockLayout(b);
+    return b.firstLineNumber() + lineInBlock(b, docPos);
+}
+
+int EditSurface::lineCount()
+{
+    const int count = controlLineCount();
+    return doc()->lastBlock().length() == 1 ? count - 1 : count;
+}
+
+QString EditSurface::line(int index)
+{
+    const LineSpan span = lineSpan(index);
+    if (!span.valid())
+        return {};
+    const int offset = span.start - span.block.position();
+    return memotext::blockText(span.block).mid(offset, span.length);
+}
+
+void EditSurface::putLine(int index, const QString &text)
+{
+    const LineSpan span = lineSpan(index);
+    if (span.valid())
+        replaceRange(span.start, span.start + span.length, text);
+}
+
+int EditSurface::lineFromChar(int position)
+{
+    const int docPos = position < 0 ? m_memo->textCursor().selectionStart() : toDoc(position);
+    return lineOfDocPos(docPos);
+}
+
+int EditSurface::lineIndex(int index)
+{
+    const LineSpan span = lineSpan(index);
+    return span.valid() ? toSpec(span.start) : -1;
+}
+
+int EditSurface::controlLineCount()
+{
+    QTextDocument *d = doc();
+    if (!wordWrap())
+        return d->blockCount();
+    layOutThrough(d->blockCount() - 1, -1);
+    return std::max(1, d->lineCount());
+}
+
+void EditSurface::lineScroll(int lines)
+{
+    QScrollBar *v = m_memo->verticalScrollBar();
+    v->setValue(v->value() + lines);
+}
+
+EditSurface::CaretLine EditSurface::caretLineForStatus()
+{
+    const int docPos = m_memo->textCursor().selectionStart();
+    const QTextBlock b = doc()->findBlock(docPos);
+    if (!wordWrap())
+        return {b.blockNumber(), true};
+    // The caret's own block is laid out now; the blocks above it may wait.
+    m_memo->memoLayout()->ensureBlockLayout(b);
+    const int line = b.firstLineNumber() + lineInBlock(b, docPos);
+    if (linesExactThrough(b.blockNumber() - 1))
+        return {line, true};
+    m_settleTarget = b.blockNumber() - 1;
+    m_settleTimer.start();
+    return {line, false};
+}
+
+// --- flag, undo, clipboard, focus ------------------------------------------
+
+bool EditSurface::modified() const
+{
+    return doc()->isModified();
+}
+
+void EditSurface::setModified(bool modified)
+{
+    doc()->setModified(modified);
+}
+
+void EditSurface::controlUndo()
+{
+    QTextDocument *d = doc();
+    const bool revertUndo = d->isRedoAvailable();
+    if (!revertUndo && !d->isUndoAvailable())
+        return;
+    int from = -1;
+    int to = -1;
+    const auto watch = connect(d, &QTextDocument::contentsChange, this, [&](int pos, int, int added) {
+        from = from < 0 ? pos : std::min(from, pos);
+        to = std::max(to, pos + added);
+    });
+    ++m_programEdits;
+    if (revertUndo)
+        m_memo->redo();
+    else
+        m_memo->undo();
+    --m_programEdits;
+    disconnect(watch);
+    if (from < 0)
+        return;
+    // The restored text comes back selected.
+    QTextCursor c(d);
+    c.setPosition(std::min(to, d->characterCount() - 1));
+    c.setPosition(from, QTextCursor::KeepAnchor);
+    m_memo->setTextCursor(c);
+    setModified(true);
+    finishProgramEdit(true);
+}
+
+void EditSurface::copyToClipboard()
+{
+    if (!m_memo->textCursor().hasSelection())
+        return;
+    QGuiApplication::clipboard()->setText(textbreaks::toDesktop(selText()));
+}
+
+void EditSurface::cutToClipboard()
+{
+    if (!m_memo->textCursor().hasSelection())
+        return;
+    copyToClipboard();
+    QTextCursor c = m_memo->textCursor();
+    c.removeSelectedText();
+    m_memo->setTextCursor(c);
+    setModified(true);
+}
+
+void EditSurface::pasteFromClipboard()
+{
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (clip.isEmpty())
+        return;
+    QTextCursor c = m_memo->textCursor();
+    c.beginEditBlock();
+    c.removeSelectedText();
+    memotext::insert(c, clip);
+    c.endEditBlock();
+    m_memo->setTextCursor(c);
+    setModified(true);
+}
+
+void EditSurface::setFocus()
+{
+    m_memo->setFocus();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTextBlock>
+#include <QTimer>
+
+class MemoEdit;
+class QTextDocument;
+
+// The one gateway to the memo. It speaks the memo's own units: positions
+// are UTF-16 code units in which every line break is CR LF and counts two,
+// and control lines are display lines while word wrap is on, text lines
+// while it is off. Each operation has a fixed effect on caret, selection,
+// view, modified flag, change notification and the control's own undo.
+class EditSurface : public QObject {
+    Q_OBJECT
+public:
+    explicit EditSurface(MemoEdit *memo, QObject *parent = nullptr);
+
+    MemoEdit *widget() const { return m_memo; }
+
+    // The whole text.
+    QString text() const;
+    bool textEquals(QStringView other) const;
+    void setText(const QString &text);
+    int textLength() const;
+    int characterCountWithoutBreaks() const;
+    void clear();
+
+    // The selection.
+    int selStart() const;
+    int selLength() const;
+    QString selText() const;
+    void setSelStart(int position);
+    void setSelLength(int length);
+    void setSelText(const QString &text);
+    void selectAll();
+
+    // Control lines.
+    int lineCount();                   // not counting an empty last line
+    QString line(int index);           // the whole line, however long
+    void putLine(int index, const QString &text);
+    int lineFromChar(int position);    // -1: the caret's or the selection start's line
+    int lineIndex(int index);          // first position of a line, -1 when none
+    int controlLineCount();            // at least 1, an empty last line counted
+    void lineScroll(int lines);
+
+    bool wordWrap() const;
+    void setWordWrap(bool on);
+
+    bool modified() const;
+    void setModified(bool modified);
+
+    // The control's own one-step undo: a second undo reverts the first.
+    void controlUndo();
+
+    void cutToClipboard();
+    void copyToClipboard();
+    void pasteFromClipboard();
+    void setFocus();
+
+    // The status line's caret line, 0-based. On a big wrapped text the
+    // display-line count of the blocks above the caret may not be known yet;
+    // then the figure is an estimate (exact == false) and settled() follows
+    // once the blocks have been laid out in idle time.
+    struct CaretLine {
+        int line;
+        bool exact;
+    };
+    CaretLine caretLineForStatus();
+
+signals:
+    void changed();   // the change notification
+    void settled();   // display-line numbers asked for earlier are now exact
+
+private:
+    struct LineSpan {
+        QTextBlock block;
+        int start = -1;   // document position of the line's first character
+        int length = 0;
+        bool valid() const { return start >= 0; }
+    };
+
+    QTextDocument *doc() const;
+    int toSpec(int docPos) const;
+    int toDoc(int specPos) const;
+    LineSpan lineSpan(int index);
+    int lineOfDocPos(int docPos);
+    void replaceRange(int from, int to, QStringView text);
+    void finishProgramEdit(bool textChanged);
+
+    void invalidateLines(int fromBlock);
+    bool linesExactThrough(int blockNumber) const;
+    void layOutThrough(int blockNumber, qint64 budgetNs);
+    void settleStep();
+
+    MemoEdit *m_memo;
+    int m_programEdits = 0;   // > 0 while a program operation changes the text
+    int m_exactBlocks = 0;    // blocks [0, m_exactBlocks) have exact display-line counts
+    int m_settleTarget = -1;
+    QTimer m_settleTimer;
+};

@@ -1,0 +1,171 @@
+#include "editor/MemoEdit.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace memotext {
+namespace {
+
+constexpr int kOriginalProperty = QTextFormat::UserProperty + 1;
+constexpr char16_t kPlaceholder = 0xFDD2;
+
+bool needsPlaceholder(char16_t c)
+{
+    return c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+} // namespace
+
+void insert(QTextCursor &cursor, QStringView text)
+{
+    const QTextCharFormat plain;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!needsPlaceholder(c))
+            continue;
+        if (i > runStart)
+            cursor.insertText(text.mid(runStart, i - runStart).toString(), plain);
+        QTextCharFormat kept;
+        kept.setProperty(kOriginalProperty, int(c));
+        cursor.insertText(QString(QChar(kPlaceholder)), kept);
+        runStart = i + 1;
+    }
+    if (runStart < text.size())
+        cursor.insertText(text.mid(runStart).toString(), plain);
+}
+
+QString blockText(const QTextBlock &block)
+{
+    QString text = block.text();
+    if (!text.contains(QChar(kPlaceholder)))
+        return text;
+    const int base = block.position();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QVariant original = fragment.charFormat().property(kOriginalProperty);
+        if (!original.isValid())
+            continue;
+        const int end = fragment.position() - base + fragment.length();
+        for (int k = fragment.position() - base; k < end; ++k) {
+            if (text[k] == QChar(kPlaceholder))
+                text[k] = QChar(char16_t(original.toInt()));
+        }
+    }
+    return text;
+}
+
+} // namespace memotext
+
+void MemoLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    emit blocksInvalidated(from);
+}
+
+MemoEdit::MemoEdit(QWidget *parent) : QPlainTextEdit(parent)
+{
+    auto *doc = new QTextDocument(this);
+    m_layout = new MemoLayout(doc);
+    doc->setDocumentLayout(m_layout);
+    setDocument(doc);
+    setTabChangesFocus(false);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    viewport()->setMouseTracking(true);
+    updateSelectionVisibility();
+}
+
+void MemoEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    QPlainTextEdit::keyReleaseEvent(event);
+    emit keyReleased();
+}
+
+void MemoEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseMoveEvent(event);
+    emit mouseMoved();
+}
+
+void MemoEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseReleaseEvent(event);
+    emit mouseReleased();
+    if (event->button() == Qt::RightButton)
+        emit contextMenuWanted(event->globalPosition().toPoint());
+}
+
+void MemoEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A mouse-made request is answered on the button release, after the
+    // release has been reported; the keyboard's menu key opens it at the caret.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        event->accept();
+        return;
+    }
+    emit contextMenuWanted(viewport()->mapToGlobal(cursorRect().bottomRight()));
+}
+
+void MemoEdit::resizeEvent(QResizeEvent *event)
+{
+    const int before = viewport()->width();
+    QPlainTextEdit::resizeEvent(event);
+    if (lineWrapMode() != NoWrap && viewport()->width() != before)
+        emit wrapWidthChanged();
+}
+
+void MemoEdit::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    updateSelectionVisibility();
+}
+
+void MemoEdit::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    updateSelectionVisibility();
+}
+
+void MemoEdit::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_updatingPalette)
+        updateSelectionVisibility();
+}
+
+void MemoEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    memotext::insert(cursor, source->text());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+void MemoEdit::updateSelectionVisibility()
+{
+    // Without the focus the selection is drawn in the memo's own colours,
+    // which hides it; it stays selected for the commands.
+    m_updatingPalette = true;
+    QPalette p = palette();
+    const QPalette app = QApplication::palette(this);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        if (hasFocus()) {
+            p.setColor(group, QPalette::Highlight, app.color(group, QPalette::Highlight));
+            p.setColor(group, QPalette::HighlightedText, app.color(group, QPalette::HighlightedText));
+        } else {
+            p.setColor(group, QPalette::Highlight, p.color(group, QPalette::Base));
+            p.setColor(group, QPalette::HighlightedText, p.color(group, QPalette::Text));
+        }
+    }
+    setPalette(p);
+    m_updatingPalette = false;
+}
