@@ -1,25 +1,11 @@
 #include "app/Failure.h"
 
+#include "app/ModalDialogs.h"
 #include "app/Texts.h"
 
 #include <QMessageBox>
 
 namespace failure {
-namespace {
-
-void showErrorBox(QWidget *parent, const QString &text)
-{
-    QMessageBox box(QMessageBox::Critical, texts::kAppTitle, text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-Presenter &presenter()
-{
-    static Presenter current = showErrorBox;
-    return current;
-}
-
-} // namespace
 
 QString boxText(const QString &message)
 {
@@ -28,14 +14,10 @@ QString boxText(const QString &message)
     return message;
 }
 
-void setPresenter(Presenter replacement)
-{
-    presenter() = replacement ? std::move(replacement) : Presenter(showErrorBox);
-}
-
 void report(QWidget *parent, const QString &message)
 {
-    presenter()(parent, boxText(message));
+    QMessageBox box(QMessageBox::Critical, texts::kAppTitle, boxText(message), QMessageBox::Ok, parent);
+    modal::exec(box);
 }
 
 bool guard(QWidget *parent, const std::function<void()> &handler)

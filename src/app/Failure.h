@@ -27,10 +27,7 @@ namespace failure {
 // character sorts above ".".
 QString boxText(const QString &message);
 
-// Shows the error box (caption "Velkan2018", error icon, OK). Tests replace
-// the presenter to record the messages instead of opening a modal box.
-using Presenter = std::function<void(QWidget *parent, const QString &text)>;
-void setPresenter(Presenter presenter);
+// Shows the error box: caption "Velkan2018", error icon, OK.
 void report(QWidget *parent, const QString &message);
 
 // Runs one handler to completion. Whatever it throws stops here: a

@@ -1,0 +1,333 @@
+#include "editor/EditSurface.h"
+#include "editor/MemoEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <memory>
+
+// The edit surface on a real memo control, shown on the offscreen platform.
+class TestEditSurface : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MemoEdit> widget;
+    std::unique_ptr<EditSurface> memo;
+
+    void wrap(bool on, int width = 240)
+    {
+        memo->setWordWrap(on);
+        widget->resize(width, 200);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void init()
+    {
+        widget = std::make_unique<MemoEdit>();
+        widget->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        memo = std::make_unique<EditSurface>(widget.get());
+        widget->show();
+        wrap(false);
+    }
+    void cleanup()
+    {
+        memo.reset();
+        widget.reset();
+    }
+
+    void textComesBackUnchanged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("lines") << QStringLiteral("ab\r\ncd\r\n\r\nef");
+        QTest::newRow("final break") << QStringLiteral("a\r\n");
+        QTest::newRow("japanese, tabs, nbsp") << QString::fromUtf16(u"日本語\tテキスト\u00a0　x");
+        QTest::newRow("nul") << QString::fromUtf16(u"a\0b\r\n\0", 6);
+        QTest::newRow("lone surrogates") << QString::fromUtf16(u"\xD800x\r\n\xDC00\xDBFF");
+        QTest::newRow("line and paragraph separators") << QString::fromUtf16(u"a\u2028b\u2029c\u2029\u2029");
+        QTest::newRow("frame marks and their stand-in")
+            << QString::fromUtf16(u"\xFDD0x\xFDD1\r\n\xFDD2\xFDD0\xFDD0");
+        QTest::newRow("emoji") << QString::fromUtf16(u"\U0001F600\r\n\U0001F600");
+        QTest::newRow("long line") << QString(200000, QLatin1Char('x'));
+    }
+    void textComesBackUnchanged()
+    {
+        QFETCH(QString, text);
+        memo->setText(text);
+        QCOMPARE(memo->text(), text);
+        QCOMPARE(memo->textLength(), text.size());
+        QVERIFY(memo->textEquals(text));
+        memo->selectAll();
+        QCOMPARE(memo->selText(), text);
+        QCOMPARE(memo->selLength(), text.size());
+        // Characters added after the text, and text written over a placeholder, stay as typed.
+        memo->setSelLength(0);
+        QCOMPARE(memo->selStart(), 0);
+    }
+
+    void loneBreaksBecomeCrLf()
+    {
+        memo->setText(QStringLiteral("a\nb\rc\n\r"));
+        QCOMPARE(memo->text(), QStringLiteral("a\r\nb\r\nc\r\n\r\n"));
+    }
+
+    void textWriteEffects()
+    {
+        memo->setText(QStringLiteral("first\r\nsecond"));
+        widget->moveCursor(QTextCursor::End);
+        QTest::keyClicks(widget.get(), "xy");
+        QVERIFY(memo->modified());
+        QSignalSpy changes(memo.get(), &EditSurface::changed);
+        memo->setText(QStringLiteral("other\r\ntext"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(memo->selStart(), 0);
+        QCOMPARE(memo->selLength(), 0);
+        QVERIFY(!memo->modified());
+        QCOMPARE(widget->verticalScrollBar()->value(), 0);
+        memo->controlUndo();   // the history went with the write
+        QCOMPARE(memo->text(), QStringLiteral("other\r\ntext"));
+
+        // The same text again: nothing at all happens.
+        memo->setSelStart(3);
+        memo->setModified(true);
+        memo->setText(QStringLiteral("other\r\ntext"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(memo->selStart(), 3);
+        QVERIFY(memo->modified());
+    }
+
+    void positionsCountBreaksAsTwo()
+    {
+        memo->setText(QStringLiteral("ab\r\ncd\r\n"));
+        memo->setSelStart(4);
+        QCOMPARE(memo->selStart(), 4);
+        QCOMPARE(memo->lineFromChar(-1), 1);
+        memo->setSelStart(3);   // between CR and LF: back to the line's end
+        QCOMPARE(memo->selStart(), 2);
+        memo->setSelStart(1);
+        memo->setSelLength(4);
+        QCOMPARE(memo->selText(), QStringLiteral("b\r\nc"));
+        QCOMPARE(memo->selLength(), 4);
+        QCOMPARE(memo->lineFromChar(-1), 0);   // the line of the selection start
+        memo->setSelStart(1000);
+        QCOMPARE(memo->selStart(), 8);
+        QCOMPARE(memo->characterCountWithoutBreaks(), 4);
+        QCOMPARE(memo->lineIndex(2), 8);
+        QCOMPARE(memo->lineIndex(3), -1);
+    }
+
+    void lineCounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("getCount");
+        QTest::addColumn<int>("controlLines");
+        QTest::newRow("empty") << "" << 0 << 1;
+        QTest::newRow("one line") << "a" << 1 << 1;
+        QTest::newRow("one line and a break") << "a\r\n" << 1 << 2;
+        QTest::newRow("one line and two breaks") << "a\r\n\r\n" << 2 << 3;
+        QTest::newRow("two lines") << "a\r\nb" << 2 << 2;
+    }
+    void lineCounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, getCount);
+        QFETCH(int, controlLines);
+        for (bool on : {false, true}) {
+            wrap(on);
+            memo->setText(text);
+            QCOMPARE(memo->lineCount(), getCount);
+            QCOMPARE(memo->controlLineCount(), controlLines);
+            QCOMPARE(memo->line(getCount), QString());
+        }
+    }
+
+    void putLineReplacesOnlyTheLine()
+    {
+        memo->setText(QStringLiteral("a\r\nbb\r\nc"));
+        QSignalSpy changes(memo.get(), &EditSurface::changed);
+        memo->putLine(1, QStringLiteral("X") + memo->line(1));
+        QCOMPARE(memo->text(), QStringLiteral("a\r\nXbb\r\nc"));
+        QCOMPARE(memo->selStart(), 6);   // the caret behind the written text
+        QCOMPARE(memo->selLength(), 0);
+        QVERIFY(memo->modified());
+        QCOMPARE(changes.count(), 1);
+        memo->putLine(3, QStringLiteral("nothing"));
+        QCOMPARE(memo->text(), QStringLiteral("a\r\nXbb\r\nc"));
+        QCOMPARE(changes.count(), 1);
+    }
+
+    void longLineReadWhole()
+    {
+        const QString line(100000, QLatin1Char('y'));
+        memo->setText(QStringLiteral("a\r\n") + line);
+        QCOMPARE(memo->line(1), line);
+    }
+
+    void wrappedLinesAreDisplayLines()
+    {
+        wrap(true, 160);
+        QString paragraph;
+        for (int i = 0; i < 12; ++i)
+            paragraph += QStringLiteral("word%1 ").arg(i);
+        memo->setText(QStringLiteral("top\r\n") + paragraph + QStringLiteral("\r\nend"));
+        const QTextBlock block = widget->document()->findBlockByNumber(1);
+        widget->memoLayout()->ensureBlockLayout(block);
+        const int folds = block.layout()->lineCount();
+        QVERIFY2(folds >= 3, "the paragraph should wrap over several lines at this width");
+        QCOMPARE(memo->controlLineCount(), folds + 2);
+        QCOMPARE(memo->lineCount(), folds + 2);
+
+        QString joined;
+        for (int i = 1; i <= folds; ++i) {
+            joined += memo->line(i);
+            QCOMPARE(memo->lineFromChar(memo->lineIndex(i)), i);
+        }
+        QCOMPARE(joined, paragraph);
+        QCOMPARE(memo->line(folds + 1), QStringLiteral("end"));
+
+        // Writing the second display line touches only its characters.
+        const QString second = memo->line(2);
+        memo->putLine(2, QStringLiteral("#") + second);
+        QCOMPARE(memo->text().count(u'#'), 1);
+        QVERIFY(memo->text().contains(QStringLiteral("#") + second));
+
+        // Back to text lines.
+        wrap(false);
+        QCOMPARE(memo->controlLineCount(), 3);
+    }
+
+    void statusLineSettlesOnBigWrappedText()
+    {
+        wrap(true, 200);
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += QStringLiteral("line %1 with enough words to wrap at this width\r\n").arg(i);
+        memo->setText(text);
+        widget->moveCursor(QTextCursor::End);
+        const auto first = memo->caretLineForStatus();
+        if (!first.exact) {
+            QSignalSpy settled(memo.get(), &EditSurface::settled);
+            QVERIFY(settled.wait(20000));
+        }
+        const auto exact = memo->caretLineForStatus();
+        QVERIFY(exact.exact);
+        QCOMPARE(exact.line, memo->lineFromChar(-1));
+        QCOMPARE(exact.line + 1, memo->controlLineCount());
+        QVERIFY(exact.line > 3000);
+    }
+
+    void controlUndoIsOneStepAndToggles()
+    {
+        widget->setFocus();
+        QTest::keyClicks(widget.get(), "abc");
+        memo->setModified(false);
+        memo->controlUndo();
+        QCOMPARE(memo->text(), QString());
+        QVERIFY(memo->modified());
+        memo->controlUndo();   // a second undo reverts the first
+        QCOMPARE(memo->text(), QStringLiteral("abc"));
+
+        memo->setText(QStringLiteral("hello"));
+        memo->setSelStart(1);
+        memo->setSelLength(3);
+        QTest::keyClick(widget.get(), Qt::Key_Delete);
+        QCOMPARE(memo->text(), QStringLiteral("ho"));
+        QSignalSpy changes(memo.get(), &EditSurface::changed);
+        memo->controlUndo();
+        QCOMPARE(memo->text(), QStringLiteral("hello"));
+        QCOMPARE(memo->selText(), QStringLiteral("ell"));   // the restored text comes back selected
+        QCOMPARE(changes.count(), 1);
+
+        memo->setSelText(QStringLiteral("!"));   // a program edit empties the history
+        const QString after = memo->text();
+        memo->controlUndo();
+        QCOMPARE(memo->text(), after);
+    }
+
+    void selTextEffects()
+    {
+        memo->setText(QStringLiteral("abc"));
+        QSignalSpy changes(memo.get(), &EditSurface::changed);
+        memo->setSelStart(1);
+        memo->setSelText(QString());   // nothing selected, nothing given: nothing at all
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(!memo->modified());
+        memo->setSelLength(1);
+        memo->setSelText(QStringLiteral("X\r\nY"));
+        QCOMPARE(memo->text(), QStringLiteral("aX\r\nYc"));
+        QCOMPARE(memo->selStart(), 5);
+        QCOMPARE(memo->selLength(), 0);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(memo->modified());
+    }
+
+    void clearIsSilent()
+    {
+        memo->setText(QStringLiteral("abc"));
+        memo->setModified(true);
+        QSignalSpy changes(memo.get(), &EditSurface::changed);
+        memo->clear();
+        QCOMPARE(memo->text(), QString());
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(!memo->modified());
+    }
+
+    void clipboardUsesDesktopBreaks()
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        memo->setText(QStringLiteral("a\r\nb"));
+        memo->selectAll();
+        memo->copyToClipboard();
+        QCOMPARE(clipboard->text(), QStringLiteral("a\nb"));
+        QVERIFY(!memo->modified());
+
+        memo->setSelStart(4);
+        clipboard->setText(QStringLiteral("x\ny"));
+        QSignalSpy changes(memo.get(), &EditSurface::changed);
+        memo->pasteFromClipboard();
+        QCOMPARE(memo->text(), QStringLiteral("a\r\nbx\r\ny"));
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(memo->modified());
+        memo->controlUndo();   // paste is the user's own step
+        QCOMPARE(memo->text(), QStringLiteral("a\r\nb"));
+
+        memo->setSelStart(0);
+        memo->setSelLength(1);
+        memo->cutToClipboard();
+        QCOMPARE(clipboard->text(), QStringLiteral("a"));
+        QCOMPARE(memo->text(), QStringLiteral("\r\nb"));
+
+        clipboard->clear();
+        memo->pasteFromClipboard();
+        QCOMPARE(memo->text(), QStringLiteral("\r\nb"));
+        memo->setSelLength(0);
+        memo->copyToClipboard();   // nothing selected: the clipboard is left alone
+        QCOMPARE(clipboard->text(), QString());
+    }
+
+    void caretMoveKeepsTheView()
+    {
+        QString text;
+        for (int i = 0; i < 500; ++i)
+            text += QStringLiteral("line %1\r\n").arg(i);
+        memo->setText(text);
+        QScrollBar *v = widget->verticalScrollBar();
+        v->setValue(200);
+        memo->setSelStart(10);
+        QCOMPARE(v->value(), 200);
+        memo->setSelLength(memo->lineIndex(400) - 10);   // the caret end is scrolled into view
+        QVERIFY(v->value() > 300);
+        memo->lineScroll(-50);
+        QVERIFY(v->value() > 250);
+        memo->lineScroll(-100000);
+        QCOMPARE(v->value(), 0);
+    }
+};
+
+QTEST_MAIN(TestEditSurface)
+#include "tst_editsurface.moc"

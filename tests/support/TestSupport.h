@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QDialog;
+class TForm1;
+
+namespace testsupport {
+
+// What a modal dialog showed, as the user saw it.
+struct ShownDialog {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString className;
+};
+
+// Answers every modal dialog while it lives: records what was shown, then
+// lets `answer` act on the real dialog and return its result. Without an
+// answer, a message box gets its default (or escape) button.
+class ModalScript {
+public:
+    using Answer = std::function<int(QDialog &)>;
+    explicit ModalScript(Answer answer = {});
+    ~ModalScript();
+
+    const QList<ShownDialog> &shown() const { return m_shown; }
+    QStringList texts() const;
+
+private:
+    Answer m_answer;
+    QList<ShownDialog> m_shown;
+};
+
+// A main window as the program starts it, with no arguments.
+std::unique_ptr<TForm1> makeForm(const QStringList &arguments = {});
+
+} // namespace testsupport
