@@ -26,7 +26,7 @@ test: build
 	scripts/run-tests.sh $(BUILD)
 
 bench: build
-	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/velkan-bench
+	scripts/bench.sh $(BUILD)
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKAN_SANITIZE=ON $(CMAKE_FLAGS)

@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -37,7 +38,7 @@ TForm1::TForm1(const QStringList &arguments, QWidget *parent) : QMainWindow(pare
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(texts::kInitialCaption);
     setFont(QFont(texts::kWindowFontName, 8));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setTopmost(true);
     buildControls();
     buildMenus();
     connectControls();
@@ -237,4 +238,22 @@ void TForm1::showEvent(QShowEvent *event)
     m_outerPending = false;
     applyOuterGeometry();
     QTimer::singleShot(100, this, [this] { applyOuterGeometry(); });
+}
+
+void TForm1::setTopmost(bool on)
+{
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (QWindow *native = windowHandle()) {
+        // QWidget::setWindowFlags would hide and re-create a shown window.
+        overrideWindowFlags(flags);
+        native->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
+    }
+}
+
+bool TForm1::isTopmost() const
+{
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }

@@ -44,6 +44,12 @@ public:
     // centred in the work area, never left of or above the desktop's edges.
     void setOuterGeometry(int top, int left, int height, int width);
 
+    // The window's form style: topmost or normal. Only the window system's
+    // topmost attribute changes: the window is not re-created, moved or
+    // activated.
+    void setTopmost(bool on);
+    bool isTopmost() const;
+
     // State shared by the commands.
     QString wgFindText;
     QString bkTxt;

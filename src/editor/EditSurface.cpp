@@ -12,11 +12,12 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 // Idle layout works in slices this long, so typing and painting stay fluid.
-constexpr qint64 kSettleSliceNs = 8'000'000;
+constexpr qint64 kSettleSliceNs = 5'000'000;
 
 int lineInBlock(const QTextBlock &block, int docPos)
 {
@@ -36,7 +37,7 @@ EditSurface::EditSurface(MemoEdit *memo, QObject *parent) : QObject(parent), m_m
         const QTextBlock block = doc()->findBlock(from);
         invalidateLines(block.isValid() ? block.blockNumber() : doc()->blockCount() - 1);
     });
-    connect(memo, &MemoEdit::wrapWidthChanged, this, [this] { invalidateLines(0); });
+    connect(memo, &MemoEdit::wrapWidthChanged, this, &EditSurface::forgetLineCounts);
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(0);
     connect(&m_settleTimer, &QTimer::timeout, this, &EditSurface::settleStep);
@@ -131,6 +132,7 @@ void EditSurface::setText(const QString &text)
     m_memo->setTextCursor(QTextCursor(d));
     m_memo->verticalScrollBar()->setValue(0);
     m_memo->horizontalScrollBar()->setValue(0);
+    settleInIdleTime(d->blockCount() - 1);
     --m_programEdits;
     finishProgramEdit(true);
     setModified(false);
@@ -267,13 +269,28 @@ void EditSurface::setWordWrap(bool on)
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     doc()->clearUndoRedoStacks();
-    invalidateLines(0);
+    forgetLineCounts();
     m_memo->ensureCursorVisible();
 }
 
 void EditSurface::invalidateLines(int fromBlock)
 {
     m_exactBlocks = std::min(m_exactBlocks, std::max(0, fromBlock));
+}
+
+void EditSurface::forgetLineCounts()
+{
+    m_memo->memoLayout()->forgetCounts();
+    invalidateLines(0);
+    settleInIdleTime(doc()->blockCount() - 1);
+}
+
+void EditSurface::settleInIdleTime(int throughBlock)
+{
+    if (!wordWrap())
+        return;
+    m_settleTarget = std::max(m_settleTarget, throughBlock);
+    m_settleTimer.start();
 }
 
 bool EditSurface::linesExactThrough(int blockNumber) const
@@ -291,18 +308,19 @@ void EditSurface::layOutThrough(int blockNumber, qint64 budgetNs)
     bool laidOut = false;
     // One size notification for the whole batch instead of one per block.
     const bool wasBlocked = layout->blockSignals(true);
+    int sinceClockRead = 0;
     for (QTextBlock b = doc()->findBlockByNumber(m_exactBlocks); b.isValid() && m_exactBlocks <= blockNumber;
          b = b.next()) {
-        if (b.layout()->lineCount() == 0) {
-            // Only the line count is needed; the layout itself is made again
-            // when the block is painted.
-            layout->ensureBlockLayout(b);
-            b.clearLayout();
-            laidOut = true;
+        if (!layout->isCounted(b)) {
+            laidOut = layout->count(b) || laidOut;
+            sinceClockRead += 16;
         }
         ++m_exactBlocks;
-        if (budgetNs >= 0 && (m_exactBlocks % 64) == 0 && clock.nsecsElapsed() > budgetNs)
-            break;
+        if (budgetNs >= 0 && ++sinceClockRead >= 256) {
+            sinceClockRead = 0;
+            if (clock.nsecsElapsed() > budgetNs)
+                break;
+        }
     }
     layout->blockSignals(wasBlocked);
     if (laidOut)
@@ -311,12 +329,14 @@ void EditSurface::layOutThrough(int blockNumber, qint64 budgetNs)
 
 void EditSurface::settleStep()
 {
+    m_settleTarget = std::min(m_settleTarget, doc()->blockCount() - 1);
     if (m_settleTarget < 0)
         return;
     layOutThrough(m_settleTarget, kSettleSliceNs);
     if (linesExactThrough(m_settleTarget)) {
         m_settleTarget = -1;
-        emit settled();
+        if (std::exchange(m_statusWaits, false))
+            emit settled();
     } else {
         m_settleTimer.start();
     }
@@ -427,8 +447,8 @@ EditSurface::CaretLine EditSurface::caretLineForStatus()
     const int line = b.firstLineNumber() + lineInBlock(b, docPos);
     if (linesExactThrough(b.blockNumber() - 1))
         return {line, true};
-    m_settleTarget = b.blockNumber() - 1;
-    m_settleTimer.start();
+    m_statusWaits = true;
+    settleInIdleTime(b.blockNumber() - 1);
     return {line, false};
 }
 

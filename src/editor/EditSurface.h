@@ -72,7 +72,7 @@ public:
 
 signals:
     void changed();   // the change notification
-    void settled();   // display-line numbers asked for earlier are now exact
+    void settled();   // the status line's estimate can now be made exact
 
 private:
     struct LineSpan {
@@ -91,6 +91,8 @@ private:
     void finishProgramEdit(bool textChanged);
 
     void invalidateLines(int fromBlock);
+    void forgetLineCounts();
+    void settleInIdleTime(int throughBlock);
     bool linesExactThrough(int blockNumber) const;
     void layOutThrough(int blockNumber, qint64 budgetNs);
     void settleStep();
@@ -99,5 +101,6 @@ private:
     int m_programEdits = 0;   // > 0 while a program operation changes the text
     int m_exactBlocks = 0;    // blocks [0, m_exactBlocks) have exact display-line counts
     int m_settleTarget = -1;
+    bool m_statusWaits = false;   // the status line shows an estimate
     QTimer m_settleTimer;
 };

@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace memotext {
 namespace {
 
@@ -62,9 +64,41 @@ QString blockText(const QTextBlock &block)
 
 } // namespace memotext
 
+bool MemoLayout::isCounted(const QTextBlock &block) const
+{
+    return block.userState() == m_stamp;
+}
+
+bool MemoLayout::count(QTextBlock block)
+{
+    bool laidOut = false;
+    if (block.layout()->lineCount() == 0) {
+        // Only the count is kept; the block is laid out again when painted.
+        ensureBlockLayout(block);
+        block.clearLayout();
+        laidOut = true;
+    }
+    block.setUserState(m_stamp);
+    return laidOut;
+}
+
+void MemoLayout::forgetCounts()
+{
+    ++m_stamp;
+}
+
 void MemoLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    // Blocks the change left without a layout have a guessed count now.
+    const QTextDocument *doc = document();
+    const QTextBlock last = doc->findBlock(from + std::max(charsRemoved, charsAdded));
+    for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
+        if (b.layout()->lineCount() == 0)
+            b.setUserState(-1);
+        if (b == last)
+            break;
+    }
     emit blocksInvalidated(from);
 }
 

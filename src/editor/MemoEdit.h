@@ -6,19 +6,31 @@
 class QTextCursor;
 class QTextBlock;
 
-// The memo's document layout. It tells when blocks lose their layout (any
-// change of the text or of the default font), so that display-line numbers
-// counted before can be checked again.
+// The memo's document layout. Qt lays blocks out lazily, so the display-line
+// count of a block that was never shown is a guess. This layout knows which
+// counts are exact: a block counted since the last change of width or font
+// carries the current stamp in its user state.
 class MemoLayout : public QPlainTextDocumentLayout {
     Q_OBJECT
 public:
     using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
 
+    bool isCounted(const QTextBlock &block) const;
+    // Makes the block's display-line count exact; returns true when it had
+    // to be laid out for that.
+    bool count(QTextBlock block);
+    // Every count is stale: the wrap width, the font or the wrap mode changed.
+    void forgetCounts();
+
 signals:
+    // Blocks from this position on may have changed their counts.
     void blocksInvalidated(int fromPosition);
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    int m_stamp = 1;
 };
 
 // The memo control: a plain-text edit that reports the key and mouse events

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TForm1;
+
+// A small benchmark harness: groups register themselves, each run prints
+// rows of one table. Times are wall-clock milliseconds on this machine.
+namespace bench {
+
+struct Config {
+    qsizetype characters = 1'000'000;
+    bool wordWrap = true;
+    QString label() const;
+};
+
+class Table {
+public:
+    void add(const QString &subject, const Config &config, const QString &figure);
+    static void printHeader();
+};
+
+using Group = std::function<void(const Config &, Table &)>;
+struct Registrar {
+    Registrar(const char *name, Group group);
+};
+const std::vector<std::pair<QString, Group>> &groups();
+
+// Times one call.
+double ms(const std::function<void()> &work);
+// Median and 95th percentile of repeated calls, as "median / p95 ms".
+QString spread(int runs, const std::function<void()> &work);
+QString millis(double value);
+
+// Mixed Japanese and ASCII text of about that many UTF-16 characters, in
+// CR LF lines of varied length; the same text for the same size every run.
+QString generateText(qsizetype characters);
+
+// The process's peak resident memory, in MiB.
+double peakMemoryMiB();
+
+} // namespace bench

@@ -1,0 +1,69 @@
+// The memo itself: writing, typing, Undo, select-all and navigation.
+#include "Bench.h"
+
+#include "app/TForm1.h"
+#include "editor/EditSurface.h"
+#include "editor/MemoEdit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+void editorRows(const bench::Config &config, bench::Table &table)
+{
+    TForm1 form({});
+    form.show();
+    QCoreApplication::processEvents();
+    EditSurface *memo = form.memo();
+    if (memo->wordWrap() != config.wordWrap)
+        memo->setWordWrap(config.wordWrap);
+    const QString text = bench::generateText(config.characters);
+
+    table.add(QStringLiteral("write the whole text"), config, bench::millis(bench::ms([&] { memo->setText(text); })));
+    QCoreApplication::processEvents();
+
+    // Typing in the middle of the text, with the status line following.
+    memo->setSelStart(memo->textLength() / 2);
+    form.Memo1->setFocus();
+    table.add(QStringLiteral("type one character + status line"), config, bench::spread(60, [&] {
+        QTest::keyClick(form.Memo1, Qt::Key_A);
+        QCoreApplication::processEvents();
+    }));
+
+    table.add(QStringLiteral("read the whole text"), config, bench::millis(bench::ms([&] { (void)memo->text(); })));
+
+    form.bkTxt = text;
+    table.add(QStringLiteral("Undo restoring the snapshot"), config, bench::millis(bench::ms([&] { form.mnuUndoClick(); })));
+
+    table.add(QStringLiteral("select-all toggle (on, off)"), config, bench::millis(bench::ms([&] {
+        form.mnuSelectAllClick();
+        form.mnuSelectAllClick();
+    })));
+    table.add(QStringLiteral("go to the end (first time)"), config, bench::millis(bench::ms([&] { form.mnuMatubiClick(); })));
+    table.add(QStringLiteral("go to the end (again)"), config, bench::millis(bench::ms([&] { form.mnuMatubiClick(); })));
+    table.add(QStringLiteral("type one character at the end"), config, bench::spread(30, [&] {
+        QTest::keyClick(form.Memo1, Qt::Key_B);
+        QCoreApplication::processEvents();
+    }));
+    table.add(QStringLiteral("go to the first line"), config, bench::millis(bench::ms([&] { form.mnuSentouClick(); })));
+
+    // Typing at the end right after a new text: the status figure waits for
+    // the idle count of the display lines, typing does not.
+    memo->setText(text + QStringLiteral("x"));
+    memo->setSelStart(memo->textLength());
+    table.add(QStringLiteral("type at the end of a fresh text"), config, bench::spread(30, [&] {
+        QTest::keyClick(form.Memo1, Qt::Key_C);
+        QCoreApplication::processEvents();
+    }));
+    const double settle = bench::ms([&] {
+        while (!memo->caretLineForStatus().exact)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    });
+    table.add(QStringLiteral("status line exact after (idle time)"), config, bench::millis(settle));
+}
+
+const bench::Registrar registrar("editor", editorRows);
+
+} // namespace
