@@ -1,4 +1,5 @@
 #include "app/BottomBar.h"
+#include "app/Fonts.h"
 #include "app/Failure.h"
 #include "app/ModalDialogs.h"
 #include "app/TForm1.h"
@@ -92,6 +93,19 @@ private slots:
         QCOMPARE(nextTabStop(form->Memo1), static_cast<QWidget *>(form->GKensakuBtn));
         QCOMPARE(nextTabStop(form->GKensakuBtn), static_cast<QWidget *>(form->HyojiKirikaeBtn));
         QCOMPARE(nextTabStop(form->HyojiKirikaeBtn), static_cast<QWidget *>(form->HantomeiBtn));
+    }
+
+    void windowsFontsAndQtsOwnTextsAreJapanese()
+    {
+        fonts::installSubstitutes();
+        const QString memoFace = QFontInfo(QFont(QStringLiteral("HGPｺﾞｼｯｸM"), 12)).family();
+        QVERIFY2(memoFace.contains(QStringLiteral("Gothic")) || memoFace.contains(QStringLiteral("CJK")),
+                 qPrintable(memoFace));
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("Tahoma"), 8)).family(), QStringLiteral("DejaVu Sans"));
+
+        fonts::installJapaneseTranslation(*qApp);
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
     }
 
     void statusLineFollowsChangesAndTheMouse()
