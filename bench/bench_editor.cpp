@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 void editorRows(const bench::Config &config, bench::Table &table)
@@ -65,5 +67,38 @@ void editorRows(const bench::Config &config, bench::Table &table)
 }
 
 const bench::Registrar registrar("editor", editorRows);
+
+} // namespace
+
+namespace {
+
+// One very long line: the memo must take it and keep it. Qt lays a paragraph
+// out whole, so editing it costs time in proportion to its length; the row
+// shows how much. Lines are capped at 1 million characters to keep the run short.
+void longLineRows(const bench::Config &full, bench::Table &table)
+{
+    bench::Config config = full;
+    config.characters = std::min<qsizetype>(full.characters, 1'000'000);
+    TForm1 form({});
+    form.show();
+    QCoreApplication::processEvents();
+    EditSurface *memo = form.memo();
+    memo->setWordWrap(config.wordWrap);
+    QString line = bench::generateText(config.characters);
+    line.remove(QStringLiteral("\r\n"));
+    table.add(QStringLiteral("single line: write"), config, bench::millis(bench::ms([&] {
+        memo->setText(line);
+        QCoreApplication::processEvents();
+    })));
+    memo->setSelStart(memo->textLength() / 2);
+    form.Memo1->setFocus();
+    table.add(QStringLiteral("single line: type one character"), config, bench::spread(5, [&] {
+        QTest::keyClick(form.Memo1, Qt::Key_A);
+        QCoreApplication::processEvents();
+    }));
+    table.add(QStringLiteral("single line: go to the end"), config, bench::millis(bench::ms([&] { form.mnuMatubiClick(); })));
+}
+
+const bench::Registrar longLine("longline", longLineRows);
 
 } // namespace
