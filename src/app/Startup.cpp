@@ -7,6 +7,7 @@
 #include "calendar/TfmCalender.h"
 
 #include <QApplication>
+#include <QIcon>
 
 void preferX11OnWayland()
 {
@@ -20,6 +21,10 @@ int runVelkan(int argc, char **argv)
     preferX11OnWayland();
     QApplication app(argc, argv);
     QApplication::setApplicationName(texts::kAppTitle);
+    QIcon icon;
+    for (int size : {16, 32, 48, 144, 256})
+        icon.addFile(QStringLiteral(":/icons/velkan2018-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     fonts::installSubstitutes();
     fonts::installJapaneseTranslation(app);
 
