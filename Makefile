@@ -2,13 +2,16 @@
 # make test  - install what is missing, build, run every test headless
 # make bench - build and run the benchmark
 # make test-sanitize - the test suite built with AddressSanitizer and UBSan
+# make package - a Debian package (build-package/velkan2018_*.deb); make install - cmake --install
 
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench test-sanitize clean
+PACKAGE_BUILD ?= build-package
+
+.PHONY: all deps build run test bench test-sanitize install package clean
 
 all: build
 
@@ -33,5 +36,14 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD)
 	scripts/run-tests.sh $(SANITIZE_BUILD)
 
+install: build
+	cmake --install $(BUILD)
+
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) --target Velkan2018
+	cd $(PACKAGE_BUILD) && cpack
+	@ls $(PACKAGE_BUILD)/velkan2018_*.deb
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD)

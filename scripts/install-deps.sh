@@ -5,12 +5,14 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ clang
+  cmake ninja-build g++ clang dpkg-dev file
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # run: the X11 platform plugin, Qt's Japanese texts, a Japanese gothic and a sans
   qt6-qpa-plugins qt6-translations-l10n fonts-ipafont-gothic fonts-dejavu-core
   # end-to-end tests: an X server, a window manager, and tools to drive and read it
   xvfb openbox xdotool x11-utils xclip wmctrl
+  # checks of the desktop entry and the AppStream metadata
+  desktop-file-utils appstream
 )
 
 missing=()
