@@ -247,7 +247,25 @@ void TForm1::showEvent(QShowEvent *event)
         return;
     m_outerPending = false;
     applyOuterGeometry();
-    QTimer::singleShot(100, this, [this] { applyOuterGeometry(); });
+    m_frameUsed = frameGeometry().size() - geometry().size();
+    watchFrame(0);
+}
+
+void TForm1::watchFrame(int tick)
+{
+    // The window manager frames and places the window some time after it is
+    // shown, and later still on a busy desktop: the outer geometry is applied
+    // again shortly after, and once more when the frame becomes known, so
+    // the frame is not added to the size.
+    QTimer::singleShot(50, this, [this, tick] {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (tick == 0 || frame != m_frameUsed) {
+            m_frameUsed = frame;
+            applyOuterGeometry();
+        }
+        if (frame.isNull() && tick < 100)
+            watchFrame(tick + 1);
+    });
 }
 
 void TForm1::setTopmost(bool on)

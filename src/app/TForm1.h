@@ -197,6 +197,7 @@ private:
     void buildMenus();
     void connectControls();
     void applyOuterGeometry();
+    void watchFrame(int tick);
 
     EditSurface *m_memo = nullptr;
     QStringList m_arguments;
@@ -207,6 +208,7 @@ private:
         int top = 0, left = 0, height = 0, width = 0;
     } m_outer;
     bool m_outerPending = false;
+    QSize m_frameUsed;   // the frame the outer geometry was last applied with
 };
 
 #include "app/Failure.h"
