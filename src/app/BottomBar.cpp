@@ -24,6 +24,30 @@ void drawBevel(QPainter &p, QRect r, const QPalette &pal, bool raised, int width
     }
 }
 
+// The inner bevel, two rings deep like a 3-D control's edge: raised has a
+// face lighter than the bar and a deep shadow under it; lowered is sunk,
+// with a darker face and the shadow on top, so the three states differ at
+// a glance even where the palette's light colour is close to the face.
+void drawInnerBevel(QPainter &p, QRect r, const QPalette &pal, bool raised)
+{
+    const QColor face = pal.color(QPalette::Button);
+    p.fillRect(r, raised ? face.lighter(108) : face.darker(118));
+    const QColor outerTopLeft = raised ? pal.color(QPalette::Light) : pal.color(QPalette::Dark);
+    const QColor outerBottomRight = raised ? pal.color(QPalette::Shadow) : pal.color(QPalette::Light);
+    const QColor innerTopLeft = raised ? pal.color(QPalette::Midlight) : pal.color(QPalette::Shadow);
+    const QColor innerBottomRight = raised ? pal.color(QPalette::Dark) : pal.color(QPalette::Midlight);
+    const auto ring = [&p](const QRect &q, const QColor &topLeft, const QColor &bottomRight) {
+        p.setPen(topLeft);
+        p.drawLine(q.topLeft(), q.topRight());
+        p.drawLine(q.topLeft(), q.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(q.bottomLeft(), q.bottomRight());
+        p.drawLine(q.topRight(), q.bottomRight());
+    };
+    ring(r, outerTopLeft, outerBottomRight);
+    ring(r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
+}
+
 } // namespace
 
 PanelButton::PanelButton(const QString &caption, QWidget *parent) : QFrame(parent), m_caption(caption)
@@ -50,12 +74,10 @@ void PanelButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QPalette &pal = palette();
-    QRect r = rect().adjusted(0, 0, -1, -1);
-    if (m_bevel == Bevel::Lowered)
-        p.fillRect(rect().adjusted(2, 2, -2, -2), pal.color(QPalette::Midlight).darker(108));
+    const QRect r = rect().adjusted(0, 0, -1, -1);
     drawBevel(p, r, pal, true, 1);
     if (m_bevel != Bevel::None)
-        drawBevel(p, r.adjusted(2, 2, -2, -2), pal, m_bevel == Bevel::Raised, 2);
+        drawInnerBevel(p, r.adjusted(2, 2, -2, -2), pal, m_bevel == Bevel::Raised);
     p.setPen(pal.color(QPalette::ButtonText));
     QRect textRect = rect();
     if (m_bevel == Bevel::Lowered || m_pressed)

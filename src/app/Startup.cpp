@@ -11,8 +11,11 @@
 
 void preferX11OnWayland()
 {
-    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland" || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-    if (wayland && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    // Only where XWayland runs (DISPLAY is set): without it, xcb could not
+    // start at all. An empty QT_QPA_PLATFORM is no choice, as Qt reads it.
+    const bool xwayland = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (wayland && xwayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 

@@ -5,5 +5,6 @@
 int runVelkan(int argc, char **argv);
 
 // Under a Wayland session the program runs on XWayland, where a window can
-// keep itself on top and be made translucent, unless the user chose a platform.
+// keep itself on top and be made translucent, unless the user chose a platform
+// or no XWayland runs.
 void preferX11OnWayland();

@@ -205,7 +205,10 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::setOuterGeometry(int top, int left, int height, int width)
 {
-    m_outer = {top, left, height, width};
+    // Positions stay within the window system's 16-bit coordinates, so a
+    // stored value far off every screen does not wrap around.
+    const auto coordinate = [](int v) { return std::clamp(v, -32768, 32767); };
+    m_outer = {coordinate(top), coordinate(left), std::max(1, height), std::max(1, width)};
     m_outerPending = true;
     applyOuterGeometry();
 }
@@ -213,9 +216,16 @@ void TForm1::setOuterGeometry(int top, int left, int height, int width)
 void TForm1::applyOuterGeometry()
 {
     // Qt sizes the client area; the frame the window manager adds is only
-    // known once the window is shown, so this runs again then.
+    // known once the window is shown, so this runs again then. Like a
+    // window's largest tracking size, the size stops at the desktop's size
+    // and the frame: an enormous stored size asks for no enormous buffer.
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(std::max(1, m_outer.width - frame.width()), std::max(1, m_outer.height - frame.height()));
+    QSize most(32767, 32767);
+    if (const QScreen *s = screen())
+        most = most.boundedTo(s->virtualSize() + frame);
+    const int width = std::min(m_outer.width, most.width());
+    const int height = std::min(m_outer.height, most.height());
+    resize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
     if (m_outer.top != 0 || m_outer.left != 0) {
         move(m_outer.left, m_outer.top);
         return;
@@ -225,8 +235,8 @@ void TForm1::applyOuterGeometry()
         return;
     const QRect work = s->availableGeometry();
     const QRect desktop = s->virtualGeometry();
-    const int x = std::max(desktop.left(), work.left() + (work.width() - m_outer.width) / 2);
-    const int y = std::max(desktop.top(), work.top() + (work.height() - m_outer.height) / 2);
+    const int x = std::max(desktop.left(), work.left() + (work.width() - width) / 2);
+    const int y = std::max(desktop.top(), work.top() + (work.height() - height) / 2);
     move(x, y);
 }
 
@@ -237,7 +247,25 @@ void TForm1::showEvent(QShowEvent *event)
         return;
     m_outerPending = false;
     applyOuterGeometry();
-    QTimer::singleShot(100, this, [this] { applyOuterGeometry(); });
+    m_frameUsed = frameGeometry().size() - geometry().size();
+    watchFrame(0);
+}
+
+void TForm1::watchFrame(int tick)
+{
+    // The window manager frames and places the window some time after it is
+    // shown, and later still on a busy desktop: the outer geometry is applied
+    // again shortly after, and once more when the frame becomes known, so
+    // the frame is not added to the size.
+    QTimer::singleShot(50, this, [this, tick] {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (tick == 0 || frame != m_frameUsed) {
+            m_frameUsed = frame;
+            applyOuterGeometry();
+        }
+        if (frame.isNull() && tick < 100)
+            watchFrame(tick + 1);
+    });
 }
 
 void TForm1::setTopmost(bool on)

@@ -149,6 +149,16 @@ public:
     void mnuMemoColorClick();
     void readSettingsFile();
     void writeSettingsFile();
+    // The memo's look as the settings file names it (settings/MemoLook.h):
+    // colours as colour values, so that a desktop colour stays one until a
+    // dialog turns it into plain RGB; the font's pitch number; its size in
+    // points, which may be 0 or below while Qt is given its smallest size.
+    struct MemoLook {
+        quint32 color = 0xFF000005;       // clWindow
+        quint32 fontColor = 0xFF000008;   // clWindowText
+        int fontPitch = 0;
+        qint32 fontSize = 12;
+    } memoLook;
 
     // --- search (search/Form1Search.cpp) ---
     void mnuKensakuClick();
@@ -187,6 +197,7 @@ private:
     void buildMenus();
     void connectControls();
     void applyOuterGeometry();
+    void watchFrame(int tick);
 
     EditSurface *m_memo = nullptr;
     QStringList m_arguments;
@@ -197,6 +208,7 @@ private:
         int top = 0, left = 0, height = 0, width = 0;
     } m_outer;
     bool m_outerPending = false;
+    QSize m_frameUsed;   // the frame the outer geometry was last applied with
 };
 
 #include "app/Failure.h"

@@ -2,9 +2,12 @@
 
 #include "app/ModalDialogs.h"
 #include "app/TForm1.h"
+#include "settings/SettingsLocation.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
@@ -42,8 +45,24 @@ QStringList ModalScript::texts() const
     return out;
 }
 
+QString freshSettingsPath()
+{
+    // One folder for the whole test program, removed when it ends.
+    static QTemporaryDir root;
+    static int made = 0;
+    const QString folder = root.filePath(QString::number(++made));
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/Velkan2018.ini");
+}
+
 std::unique_ptr<TForm1> makeForm(const QStringList &arguments)
 {
+    return makeFormWithSettings(freshSettingsPath(), arguments);
+}
+
+std::unique_ptr<TForm1> makeFormWithSettings(const QString &settingsPath, const QStringList &arguments)
+{
+    settingslocation::setOverride(settingsPath);
     return std::make_unique<TForm1>(arguments);
 }
 

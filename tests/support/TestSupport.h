@@ -37,7 +37,15 @@ private:
     QList<ShownDialog> m_shown;
 };
 
-// A main window as the program starts it, with no arguments.
+// A main window as the program starts it, with no arguments. Its settings
+// file lies in a fresh temporary folder of its own, never beside the test
+// program or in the user's configuration.
 std::unique_ptr<TForm1> makeForm(const QStringList &arguments = {});
+
+// The path of a settings file in a fresh, empty temporary folder.
+QString freshSettingsPath();
+
+// A main window that reads, and at its close writes, the given settings file.
+std::unique_ptr<TForm1> makeFormWithSettings(const QString &settingsPath, const QStringList &arguments = {});
 
 } // namespace testsupport

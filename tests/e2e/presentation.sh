@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Stay on top, opacity, word wrap, font size and background colour as a user
+# sets them with the bar's buttons, the slider and the menu; watched through
+# the window's X properties, then kept in the settings file beside the
+# program and found again at the next start.
+source "$(dirname "$0")/lib.sh"
+
+ABOVE=_NET_WM_STATE_ABOVE
+ALPHA_UNIT=16843009   # 0xFFFFFFFF / 255: opacity p is p * ALPHA_UNIT
+
+# Waits until the window's property, as xprop prints it, matches the regular
+# expression (or, with "!", no longer matches); fails after five seconds.
+wait_prop() {
+  local win=$1 prop=$2 negate=$3 pattern=$4 value=""
+  for _ in $(seq 1 50); do
+    value=$(xprop -id "$win" "$prop" 2>/dev/null || true)
+    if [ "$negate" = "!" ]; then
+      [[ $value =~ $pattern ]] || { echo "ok: $prop not /$pattern/"; return 0; }
+    else
+      [[ $value =~ $pattern ]] && { echo "ok: $prop /$pattern/"; return 0; }
+    fi
+    sleep 0.1
+  done
+  fail "$prop: expected ${negate}/$pattern/, got '$value'"
+}
+
+opacity_is() {
+  wait_prop "$1" _NET_WM_WINDOW_OPACITY "" "= $(($2 * ALPHA_UNIT))\$"
+}
+
+# Clicks a point of the bottom bar, x pixels from its left edge.
+click_bar() {
+  local win=$1 x=$2 WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  xdotool mousemove --window "$win" "$x" $((HEIGHT - 14)) click 1
+}
+
+# The menu "表示書式" from the keyboard: Alt+V, then the n-th item.
+view_menu() {
+  local downs=$2 keys=()
+  xdotool windowactivate --sync "$1"
+  for _ in $(seq 1 "$downs"); do keys+=(Down); done
+  xdotool key alt+v
+  sleep 0.2
+  xdotool key "${keys[@]}" Return
+}
+
+wait_dialog_and_accept() {
+  local dialog
+  dialog=$(wait_window "$1")
+  xdotool windowactivate --sync "$dialog" key Return
+  for _ in $(seq 1 50); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the dialog '$1' did not close"
+}
+
+start_x
+start_app "$1"
+win=$(wait_window '^Velkan$')
+wait_prop "$win" _NET_WM_STATE "" "$ABOVE"
+before=$(xwininfo -id "$win" | grep -E 'Absolute|Width|Height')
+
+# On top: the bar's button switches it off, the menu on, the button off again.
+click_bar "$win" 37
+wait_prop "$win" _NET_WM_STATE ! "$ABOVE"
+view_menu "$win" 0
+wait_prop "$win" _NET_WM_STATE "" "$ABOVE"
+click_bar "$win" 37
+wait_prop "$win" _NET_WM_STATE ! "$ABOVE"
+check "same window, same place" "$win $before" \
+  "$(xdotool search --onlyvisible --name '^Velkan$' | head -n 1) $(xwininfo -id "$win" | grep -E 'Absolute|Width|Height')"
+
+# Opacity: the translucency button, then the slider from the keyboard.
+click_bar "$win" 93
+opacity_is "$win" 155
+click_bar "$win" 93
+opacity_is "$win" 255
+click_bar "$win" 120            # a click on the track moves it one page
+opacity_is "$win" 245
+xdotool key Home
+opacity_is "$win" 55
+
+# Word wrap off, the font two points larger, the background colour confirmed
+# as it is offered.
+view_menu "$win" 1
+xdotool key ctrl+shift+b ctrl+shift+b
+view_menu "$win" 5
+wait_dialog_and_accept '^色を選択$'
+
+request_close "$win"
+wait_exit
+ini="$APP_DIR/Velkan2018.ini"
+[ -f "$ini" ] || fail "no settings file beside the program"
+# Xvfb's screen is 1280 x 900 with no panel: the first window was centred.
+expected=$(printf '%s\n' '[Form]' 'TOP=234' 'Left=312' 'Height=432' 'Width=655' '[Memo]' 'Color=clWhite' \
+  '[Font]' 'Style=0' 'Pitch=0' 'Size=14' 'Name=HGPｺﾞｼｯｸM' 'Color=clBlack' \
+  '[TrackB]' 'Posi=55' '[Front]' 'Flg=0' '[FormMigi]' 'Flg=0')
+check "settings file" "$expected" "$(cat "$ini")"
+
+
+# The next start finds it all again; closing writes the same file.
+start_app "$1"
+win=$(wait_window '^Velkan$')
+opacity_is "$win" 55
+wait_prop "$win" _NET_WM_STATE ! "$ABOVE"
+for _ in $(seq 1 50); do
+  [ "$(xwininfo -id "$win" | grep -E 'Absolute|Width|Height')" = "$before" ] && break
+  sleep 0.1
+done
+check "the window where it was" "$before" "$(xwininfo -id "$win" | grep -E 'Absolute|Width|Height')"
+request_close "$win"
+wait_exit
+check "settings file after the second run" "$expected" "$(cat "$ini")"
+echo "1 passed, 0 failed"

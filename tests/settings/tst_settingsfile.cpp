@@ -1,0 +1,445 @@
+#include "app/BottomBar.h"
+#include "app/TForm1.h"
+#include "editor/EditSurface.h"
+#include "editor/MemoEdit.h"
+#include "settings/ColorText.h"
+#include "settings/IniFile.h"
+#include "settings/MemoLook.h"
+#include "settings/ProfileInteger.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsLocation.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStringEncoder>
+#include <QTest>
+
+using settingskeys::Key;
+using testsupport::freshSettingsPath;
+using testsupport::makeForm;
+using testsupport::makeFormWithSettings;
+using testsupport::ModalScript;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// One fact about a window, as text, for the tables below.
+QString probe(TForm1 &form, const QString &what)
+{
+    const QRect outer = form.frameGeometry();
+    if (what == u"top")
+        return QString::number(outer.top());
+    if (what == u"left")
+        return QString::number(outer.left());
+    if (what == u"height")
+        return QString::number(outer.height());
+    if (what == u"width")
+        return QString::number(outer.width());
+    if (what == u"slider")
+        return QString::number(form.TrackBar1->value());
+    if (what == u"opacity")
+        return QString::number(qRound(form.windowOpacity() * 255));
+    if (what == u"hint")
+        return form.TrackBar1->toolTip();
+    if (what == u"translucent")
+        return form.HantomeiBtn->caption();
+    if (what == u"front")
+        return form.HyojiKirikaeBtn->caption();
+    if (what == u"frontBevel")
+        return QString::number(int(form.HyojiKirikaeBtn->innerBevel()));
+    if (what == u"onTop")
+        return QString::number(int(form.action(QStringLiteral("mnuFront"))->isChecked())) +
+               QString::number(int(form.isTopmost()));
+    if (what == u"wrap")
+        return QString::number(int(form.action(QStringLiteral("mnuWordWrap"))->isChecked())) +
+               QString::number(int(form.memo()->wordWrap()));
+    if (what == u"style")
+        return QString::number(memolook::fontStyle(form));
+    if (what == u"pitch")
+        return QString::number(form.memoLook.fontPitch);
+    if (what == u"size")
+        return QString::number(form.memoLook.fontSize) + u'/' + QString::number(form.Memo1->font().pointSize());
+    if (what == u"name")
+        return form.Memo1->font().family();
+    if (what == u"background")
+        return form.Memo1->palette().color(QPalette::Base).name();
+    if (what == u"textColor")
+        return form.Memo1->palette().color(QPalette::Text).name();
+    return QStringLiteral("<unknown probe %1>").arg(what);
+}
+
+// "what=expected" pairs, checked against the window. The frame's place
+// settles once the window is shown, so each may take a moment.
+void checkProbes(TForm1 &form, const QStringList &expected)
+{
+    for (const QString &pair : expected) {
+        const qsizetype equals = pair.indexOf(u'=');
+        const QString what = pair.left(equals);
+        QTRY_COMPARE(what + u'=' + probe(form, what), pair);
+    }
+}
+
+QString windowBase()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Base).name();
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Velkan2018")); }
+
+    void firstRunThenFirstClose()
+    {
+        const QString path = freshSettingsPath();
+        auto form = makeFormWithSettings(path);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QRect work = form->screen()->availableGeometry();
+        const QRect outer = form->frameGeometry();
+        QCOMPARE(outer.size(), QSize(655, 432));
+        QCOMPARE(outer.left(), work.left() + (work.width() - 655) / 2);
+        QCOMPARE(outer.top(), work.top() + (work.height() - 432) / 2);
+        checkProbes(*form, {"onTop=11", "wrap=11", "opacity=255", "slider=255", "hint=スライドで透明度を調整出来ます",
+                            "name=HGPｺﾞｼｯｸM", "size=12/12", "style=0", "textColor=#000000",
+                            "background=" + windowBase()});
+        QVERIFY(!QFile::exists(path));
+
+        QVERIFY(form->close());
+        const QString expected = QStringLiteral("[Form]\nTOP=%1\nLeft=%2\nHeight=432\nWidth=655\n"
+                                                "[Memo]\nColor=clWindow\n"
+                                                "[Font]\nStyle=0\nPitch=0\nSize=12\nName=HGPｺﾞｼｯｸM\nColor=clBlack\n"
+                                                "[TrackB]\nPosi=255\n[Front]\nFlg=1\n[FormMigi]\nFlg=1\n")
+                                     .arg(outer.top())
+                                     .arg(outer.left());
+        QCOMPARE(QString::fromUtf8(readAll(path)), expected);
+        QCOMPARE(readAll(path), expected.toUtf8());   // no byte-order mark
+    }
+
+    void everythingComesBackAtTheNextStart()
+    {
+        const QString path = freshSettingsPath();
+        QByteArray first;
+        {
+            auto form = makeFormWithSettings(path);
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            form->setOuterGeometry(40, 30, 500, 600);
+            QTRY_COMPARE(form->frameGeometry(), QRect(30, 40, 600, 500));
+            form->HyojiKirikaeBtnClick();
+            form->action(QStringLiteral("mnuWordWrap"))->trigger();
+            form->TrackBar1->setValue(180);
+            form->fontSizeBiggerClick();
+            memolook::setFontStyle(*form, 1 | 8);
+            memolook::setFontName(*form, QStringLiteral("DejaVu Sans"));
+            memolook::setFontColor(*form, colortext::fromRgb(255, 128, 0));
+            {
+                ModalScript pick([](QDialog &dialog) {
+                    dynamic_cast<QColorDialog &>(dialog).setCurrentColor(QColor(0, 0, 128));
+                    return int(QDialog::Accepted);
+                });
+                form->mnuMemoColorClick();
+            }
+            QVERIFY(form->close());
+            first = readAll(path);
+        }
+        QCOMPARE(QString::fromUtf8(first), QStringLiteral("[Form]\nTOP=40\nLeft=30\nHeight=500\nWidth=600\n"
+                                                          "[Memo]\nColor=clNavy\n"
+                                                          "[Font]\nStyle=9\nPitch=0\nSize=13\nName=DejaVu Sans\n"
+                                                          "Color=$000080FF\n"
+                                                          "[TrackB]\nPosi=180\n[Front]\nFlg=0\n[FormMigi]\nFlg=0\n"));
+
+        auto again = makeFormWithSettings(path);
+        again->show();
+        QVERIFY(QTest::qWaitForWindowExposed(again.get()));
+        QTRY_COMPARE(again->frameGeometry(), QRect(30, 40, 600, 500));
+        checkProbes(*again, {"onTop=00", "front=通常表示　", "frontBevel=0", "wrap=00", "slider=180", "opacity=180",
+                             "hint=62%", "translucent=半透明", "style=9", "size=13/13", "name=DejaVu Sans",
+                             "textColor=#ff8000", "background=#000080"});
+        QVERIFY(again->close());
+        QCOMPARE(readAll(path), first);
+    }
+
+    void valuesAreAppliedAsRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("TOP 200, Left 0: at the left edge") << "[Form]\nTOP=200\nLeft=0\n"
+                                                           << QStringList{"top=200", "left=0", "width=655"};
+        QTest::newRow("TOP -8, Left -8 unchanged") << "[Form]\nTOP=-8\nLeft=-8\n" << QStringList{"top=-8", "left=-8"};
+        QTest::newRow("width 0x300") << "[Form]\nWidth=0x300\n" << QStringList{"width=768"};
+        QTest::newRow("width after a blank") << "[Form]\nWidth= 700\n" << QStringList{"width=700"};
+        QTest::newRow("width 700px") << "[Form]\nWidth=700px\n" << QStringList{"width=655"};
+        QTest::newRow("width empty") << "[Form]\nWidth=\nHeight=300\n" << QStringList{"width=655", "height=300"};
+        QTest::newRow("Posi 300") << "[TrackB]\nPosi=300\n"
+                                  << QStringList{"slider=255", "opacity=255", "translucent=半透明",
+                                                 "hint=スライドで透明度を調整出来ます"};
+        QTest::newRow("Posi 10") << "[TrackB]\nPosi=10\n"
+                                 << QStringList{"slider=55", "opacity=55", "hint=0%", "translucent=半透明"};
+        QTest::newRow("Posi 255: no change handler") << "[TrackB]\nPosi=255\n"
+                                                     << QStringList{"hint=スライドで透明度を調整出来ます",
+                                                                    "translucent=非透明"};
+        QTest::newRow("Front Flg 2: on top") << "[Front]\nFlg=2\n" << QStringList{"onTop=11", "front= 最前面表示"};
+        QTest::newRow("Front Flg 0: normal, bevel untouched")
+            << "[Front]\nFlg=0\n" << QStringList{"onTop=00", "front=通常表示　", "frontBevel=0"};
+        QTest::newRow("FormMigi Flg 0: no wrap") << "[FormMigi]\nFlg=0\n" << QStringList{"wrap=00", "onTop=11"};
+        QTest::newRow("Style 3: bold italic") << "[Font]\nStyle=3\n" << QStringList{"style=3"};
+        QTest::newRow("Style 256: none") << "[Font]\nStyle=256\n" << QStringList{"style=0"};
+        QTest::newRow("Style 271: low bits") << "[Font]\nStyle=271\n" << QStringList{"style=15"};
+        QTest::newRow("Pitch 2") << "[Font]\nPitch=2\n" << QStringList{"pitch=2"};
+        QTest::newRow("Pitch 258: low 8 bits") << "[Font]\nPitch=258\n" << QStringList{"pitch=2"};
+        QTest::newRow("Size 0: drawn at 1") << "[Font]\nSize=0\n" << QStringList{"size=0/1"};
+        QTest::newRow("Size -5") << "[Font]\nSize=-5\n" << QStringList{"size=-5/1"};
+        QTest::newRow("Color CLWHITE") << "[Memo]\nColor=CLWHITE\n" << QStringList{"background=#ffffff"};
+        QTest::newRow("Color $000080FF") << "[Memo]\nColor=$000080FF\n" << QStringList{"background=#ff8000"};
+        QTest::newRow("font Color clRed") << "[Font]\nColor=clRed\n" << QStringList{"textColor=#ff0000"};
+        QTest::newRow("names without case") << "[TRACKB]\nposi=155\n[front]\nFLG=0\n"
+                                            << QStringList{"slider=155", "onTop=00"};
+    }
+    void valuesAreAppliedAsRead()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, expected);
+        const QString path = freshSettingsPath();
+        writeAll(path, file.toUtf8());
+        ModalScript script;
+        auto form = makeFormWithSettings(path);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(script.texts(), QStringList());
+        checkProbes(*form, expected);
+    }
+
+    void colorsAreWrittenBackAsColorText_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("CLWHITE") << "CLWHITE" << "clWhite";
+        QTest::newRow("$000080FF") << "$000080FF" << "$000080FF";
+        QTest::newRow("16777215") << "16777215" << "clWhite";
+        QTest::newRow("0x80FF") << "0x80FF" << "$000080FF";
+        QTest::newRow("clBtnFace stays a desktop colour") << "clbtnface" << "clBtnFace";
+    }
+    void colorsAreWrittenBackAsColorText()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        const QString path = freshSettingsPath();
+        writeAll(path, ("[Memo]\nColor=" + stored + "\n").toUtf8());
+        auto form = makeFormWithSettings(path);
+        QVERIFY(form->close());
+        QCOMPARE(IniFile::fromBytes(readAll(path)).value(u"Memo", u"Color"), std::optional<QString>(written));
+    }
+
+    void badFontColorStopsRightAfterTheFontName()
+    {
+        const QString path = freshSettingsPath();
+        writeAll(path, "[Form]\nTOP=100\nLeft=100\nWidth=500\n[Memo]\nColor=clRed\n"
+                       "[Font]\nName=DejaVu Sans\nSize=20\nColor=white\n[TrackB]\nPosi=100\n[Front]\nFlg=0\n");
+        ModalScript script;
+        auto form = makeFormWithSettings(path);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("'white' は整数ではありません.")});
+        QCOMPARE(script.shown().at(0).icon, QMessageBox::Critical);
+        // The name was applied; the window keeps its design place and size, and nothing else was applied.
+        const QRect work = form->screen()->availableGeometry();
+        checkProbes(*form, {"name=DejaVu Sans", "width=655", "height=432",
+                            "left=" + QString::number(work.left() + (work.width() - 655) / 2), "size=12/12",
+                            "background=" + windowBase(), "slider=255", "onTop=11", "wrap=11"});
+
+        // The next close writes every key from the window, the bad text replaced.
+        QVERIFY(form->close());
+        const IniFile written = IniFile::fromBytes(readAll(path));
+        QCOMPARE(written.value(u"Font", u"Color"), std::optional<QString>(QStringLiteral("clWindowText")));
+        QCOMPARE(written.value(u"Font", u"Name"), std::optional<QString>(QStringLiteral("DejaVu Sans")));
+        QCOMPARE(written.value(u"Memo", u"Color"), std::optional<QString>(QStringLiteral("clWindow")));
+        QCOMPARE(written.value(u"Front", u"Flg"), std::optional<QString>(QStringLiteral("1")));
+    }
+
+    void badMemoColorStopsAfterTheGeometry()
+    {
+        const QString path = freshSettingsPath();
+        writeAll(path, "[Form]\nTOP=100\nLeft=120\nWidth=500\nHeight=300\n[Memo]\nColor=0x\n"
+                       "[Font]\nStyle=1\nSize=20\nColor=clRed\n[TrackB]\nPosi=100\n[FormMigi]\nFlg=0\n");
+        ModalScript script;
+        auto form = makeFormWithSettings(path);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("'0x' は整数ではありません.")});
+        QTRY_COMPARE(form->frameGeometry(), QRect(120, 100, 500, 300));
+        checkProbes(*form, {"textColor=#ff0000", "background=" + windowBase(), "style=0", "size=12/12",
+                            "slider=255", "wrap=11"});
+    }
+
+    void settingsThatCannotBeWrittenKeepTheWindowOpen()
+    {
+        // The settings folder cannot be made: a file stands in its place.
+        const QString blocker = freshSettingsPath();
+        writeAll(blocker, "not a folder");
+        const QString path = blocker + QStringLiteral("/Velkan2018.ini");
+        auto form = makeFormWithSettings(path);
+        form->show();
+        QSignalSpy ended(form.get(), &TForm1::terminated);
+        ModalScript script;
+        QVERIFY(!form->close());
+        QCOMPARE(script.texts(), QStringList{path + QStringLiteral(" に書き込めません.")});
+        QVERIFY(form->isVisible());
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(readAll(blocker), QByteArray("not a folder"));
+    }
+
+    void otherContentOfTheFileStays()
+    {
+        const QString path = freshSettingsPath();
+        writeAll(path, "; my notes\r\n[Other]\r\nkey=value\r\n\r\n[Form]\r\nwidth=700\r\n");
+        auto form = makeFormWithSettings(path);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form->close());
+        const QString top = QString::number(form->frameGeometry().top());
+        const QString left = QString::number(form->frameGeometry().left());
+        QCOMPARE(QString::fromUtf8(readAll(path)),
+                 "; my notes\r\n[Other]\r\nkey=value\r\n\r\n[Form]\r\nwidth=700\r\nTOP=" + top + "\r\nLeft=" + left +
+                     "\r\nHeight=432\r\n[Memo]\r\nColor=clWindow\r\n[Font]\r\nStyle=0\r\nPitch=0\r\nSize=12\r\n"
+                     "Name=HGPｺﾞｼｯｸM\r\nColor=clBlack\r\n[TrackB]\r\nPosi=255\r\n[Front]\r\nFlg=1\r\n"
+                     "[FormMigi]\r\nFlg=1\r\n");
+    }
+
+    void utf16FileIsReadAndWrittenBackAsUtf16()
+    {
+        const QString path = freshSettingsPath();
+        QStringEncoder utf16(QStringEncoder::Utf16LE);
+        writeAll(path, QByteArray("\xFF\xFE") + QByteArray(utf16.encode(u"[Front]\r\nFlg=0\r\n[Font]\r\nSize=15\r\n")));
+        auto form = makeFormWithSettings(path);
+        checkProbes(*form, {"onTop=00", "size=15/15"});
+        QVERIFY(form->close());
+        const IniFile written = IniFile::fromBytes(readAll(path));
+        QCOMPARE(written.encoding(), IniFile::Encoding::Utf16LE);
+        QCOMPARE(written.value(u"Font", u"Size"), std::optional<QString>(QStringLiteral("15")));
+        QCOMPARE(written.value(u"TrackB", u"Posi"), std::optional<QString>(QStringLiteral("255")));
+    }
+
+    void minimisedAndMaximisedBounds()
+    {
+        const QString path = freshSettingsPath();
+        auto form = makeFormWithSettings(path);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->setOuterGeometry(50, 60, 400, 500);
+        QTRY_COMPARE(form->frameGeometry(), QRect(60, 50, 500, 400));
+        form->showMinimized();
+        QVERIFY(form->close());
+        IniFile written = IniFile::fromBytes(readAll(path));
+        QCOMPARE(written.value(u"Form", u"TOP"), std::optional<QString>(QStringLiteral("50")));
+        QCOMPARE(written.value(u"Form", u"Width"), std::optional<QString>(QStringLiteral("500")));
+
+        form->showMaximized();
+        QTRY_VERIFY(form->frameGeometry().width() > 500);
+        const QRect maximised = form->frameGeometry();
+        QVERIFY(form->close());
+        written = IniFile::fromBytes(readAll(path));
+        QCOMPARE(written.value(u"Form", u"Width"), std::optional<QString>(QString::number(maximised.width())));
+        QCOMPARE(written.value(u"Form", u"Left"), std::optional<QString>(QString::number(maximised.left())));
+    }
+
+    // --- bad files ------------------------------------------------------
+
+    void badFilesStartAndAreWrittenClean_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QRandomGenerator random(4);
+        QByteArray noise(64 * 1024, '\0');
+        for (char &b : noise)
+            b = char(random.bounded(256));
+        QTest::newRow("random bytes") << noise;
+        QTest::newRow("binary junk") << QByteArray("\0\0\xFF\xFE\0[\0F\0o\0r\0m\0]\0\n\x80\x81\xFF\r\r\n=\0=", 28);
+        QTest::newRow("huge values") << QByteArray("[Form]\nTOP=99999999999999\nLeft=2147483647\nHeight=2147483647\n"
+                                                   "Width=-2147483648\n[Font]\nSize=2147483647\nStyle=-1\nPitch=-1\n"
+                                                   "[TrackB]\nPosi=-2147483648\n");
+        QTest::newRow("enormous size and position")
+            << QByteArray("[Form]\nTOP=-1000000\nLeft=1000000\nHeight=1000000\nWidth=1000000\n");
+        QTest::newRow("negative size") << QByteArray("[Form]\nHeight=-300\nWidth=-1\n[Font]\nSize=-2147483648\n");
+        QTest::newRow("duplicate sections and keys")
+            << QByteArray("[Form]\nWidth=500\nWidth=600\n[Font]\nSize=9\n[Form]\nWidth=700\nHeight=300\n[font]\nSize=30\n");
+        QTest::newRow("missing sections") << QByteArray("TOP=1\n[]\n=\n[Nothing]\nFlg=0\n");
+        QTest::newRow("a value of 100,000 characters")
+            << "[Font]\nName=" + QByteArray(100000, 'N') + "\n[Form]\nWidth=" + QByteArray(100000, '7') + "\n";
+    }
+    void badFilesStartAndAreWrittenClean()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = freshSettingsPath();
+        writeAll(path, bytes);
+        ModalScript script;
+        auto form = makeFormWithSettings(path);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(script.texts(), QStringList());
+        const QRect outer = form->frameGeometry();
+        QVERIFY(outer.width() > 0 && outer.height() > 0);
+        QVERIFY(outer.width() <= form->screen()->virtualSize().width() + 100);
+        QVERIFY(form->close());
+
+        // Every key reads back as a well-formed value, and a new window
+        // started from the file comes up the same.
+        const IniFile written = IniFile::fromBytes(readAll(path));
+        for (const settingskeys::KeyInfo &k : settingskeys::readOrder()) {
+            const std::optional<QString> value = written.value(k.section, k.name);
+            QVERIFY2(value.has_value(), qPrintable(k.name.toString()));
+            if (k.type == settingskeys::Type::Integer)
+                QVERIFY2(profileint::parse(*value).has_value(), qPrintable(*value));
+            if (k.type == settingskeys::Type::ColorText)
+                QVERIFY(colortext::fromText(*value).has_value());
+        }
+        QCOMPARE(written.value(u"Font", u"Name"), std::optional<QString>(form->Memo1->font().family()));
+        auto again = makeFormWithSettings(path);
+        QCOMPARE(script.texts(), QStringList());
+        for (const char *what : {"slider", "onTop", "wrap", "style", "size", "pitch", "name"})
+            QCOMPARE(probe(*again, QLatin1String(what)), probe(*form, QLatin1String(what)));
+    }
+
+    // --- where the file lies --------------------------------------------
+
+    void location_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("portable copy") << "/opt/velkan/Velkan2018" << true << "/opt/velkan/Velkan2018.ini";
+        QTest::newRow("extension replaced") << "/opt/velkan/Velkan2018.exe" << true << "/opt/velkan/Velkan2018.ini";
+        QTest::newRow("renamed copy") << "/home/u/bin/memo.v2" << true << "/home/u/bin/memo.ini";
+        QTest::newRow("installed copy") << "/usr/bin/Velkan2018" << false << "/home/u/.config/Velkan2018/Velkan2018.ini";
+    }
+    void location()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, writable);
+        QFETCH(QString, path);
+        QCOMPARE(settingslocation::locate(program, writable, QStringLiteral("/home/u/.config")), path);
+    }
+};
+
+QTEST_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
