@@ -11,6 +11,8 @@ packages=(
   qt6-qpa-plugins qt6-translations-l10n fonts-ipafont-gothic fonts-dejavu-core
   # end-to-end tests: an X server, a window manager, and tools to drive and read it
   xvfb openbox xdotool x11-utils xclip wmctrl
+  # printing tests: read the printed PDF files back
+  poppler-utils
 )
 
 missing=()
