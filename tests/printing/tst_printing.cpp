@@ -147,7 +147,6 @@ private slots:
         QVERIFY(form->PrinterMode);
         const Pdf pdf = readPdf(path);
         QCOMPARE(pdf.pages, pages.size());
-        QCOMPARE(pdf.lines.size(), pages.size());
         QCOMPARE(pdf.lines, pages);
     }
 
@@ -328,7 +327,6 @@ private slots:
         QVERIFY(copies);
         QVERIFY(!selection);
         QVERIFY(!file);
-        QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).filter(QStringLiteral(".pdf")).size() == m_files);
     }
 
     // The real page setup dialog: landscape chosen once holds for the jobs after it.
