@@ -2,11 +2,13 @@
 
 #include "app/Fonts.h"
 #include "app/Texts.h"
+#include "settings/SettingsLocation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -109,6 +111,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(texts::kAppTitle);
     fonts::installSubstitutes();
+    // The benchmark's windows never read or write a real settings file.
+    QTemporaryDir settingsDir;
+    settingslocation::setOverride(settingsDir.filePath(QStringLiteral("Velkan2018.ini")));
 
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("size"), QStringLiteral("text size in millions of characters"), QStringLiteral("mb"), QStringLiteral("1")});

@@ -13,6 +13,8 @@ packages=(
   xvfb openbox xdotool x11-utils xclip wmctrl
   # checks of the desktop entry and the AppStream metadata
   desktop-file-utils appstream
+  # printing tests: read the printed PDF files back
+  poppler-utils
 )
 
 missing=()

@@ -5,15 +5,18 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 
 class BottomBar;
 class EditSurface;
 class MemoEdit;
 class PanelButton;
+class QAbstractPrintDialog;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QSlider;
 class TForm2;
@@ -174,7 +177,25 @@ public:
     void mnuPrinterClick();
     void mnuPrinterSenntakuHaniClick();
     void mnuPrintSettingClick();
+    // Gives the print dialog its title as it opens, from PrinterMode.
+    void PrintDialog1Show(QAbstractPrintDialog &dialog);
 
+private:
+    // The printer that the print commands and the page setup share, made on
+    // first use: what the dialogs set on it holds for the later jobs until
+    // the program ends.
+    QPrinter &printer();
+    // Shows the print dialog, then prints every control line, or those of
+    // the selected-line range, as one job.
+    void printMemo(bool allLines);
+    // False (with the message shown) while a job is being sent.
+    bool printerIdle();
+    // (A shared_ptr takes its deleter where the printer is made, so the
+    // window's own code needs no QPrinter header.)
+    std::shared_ptr<QPrinter> m_printer;
+    bool m_printJobRunning = false;
+
+public:
     // --- calendar and About (calendar/, about/) ---
     void mnCalendarInputDayClick();
     void mnuVersionClick();
