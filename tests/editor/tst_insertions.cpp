@@ -192,6 +192,7 @@ private slots:
     // half the width holds no hyphen, only the line break goes in.
     void separatorFollowsTheWidth()
     {
+        QTest::qWait(200);   // the window's delayed placement at start is done
         form->resize(form->width() * 2, form->height());
         QCoreApplication::processEvents();
         const int wide = expectedHyphens();

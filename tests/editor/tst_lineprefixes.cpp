@@ -259,6 +259,7 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, last);
         memo->setWordWrap(wrap);
+        QTest::qWait(200);   // the window's delayed placement at start is done
         form->resize(320, 300);
         QCoreApplication::processEvents();
         const QString paragraph = QStringLiteral("今日は会議の資料を確認して、東京の天気と予定をメモに残す。").repeated(4);
@@ -283,6 +284,15 @@ private slots:
         QCOMPARE(form->bkTxt, text);
         // The counts behind the display lines stay true after the batch.
         const int count = memo->controlLineCount();
+
+        // The same in batches of one line, the window handling its events in between.
+        memo->setText(text);
+        for (qint64 next = first; next <= last; QCoreApplication::processEvents())
+            next = memo->prefixLines(next, last, prefix, 0);
+        QCOMPARE(memo->text(), expected);
+        QCOMPARE(memo->selStart(), caret);
+        QCOMPARE(memo->controlLineCount(), count);
+
         memo->setText(expected);
         QCOMPARE(memo->controlLineCount(), count);
     }
