@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-
 namespace {
 
 // The prefixes, each defined once.
@@ -50,10 +49,11 @@ void TForm1::Sonyu()
     qint64 next = ASelStart;
     if (last < next)
         return;
-    const QString prefix = TabStr;
     // Between slices anything may happen: other commands change the text
-    // (the run goes on with the next line number on the text they left),
-    // the window closes (the program is ending: the run stops) or goes away.
+    // (the run goes on with the next line number on the text they left, and
+    // with its own prefix whatever prefix they set), the window closes (the
+    // program is ending: the run stops) or goes away.
+    const QString prefix = TabStr;
     const QPointer<TForm1> alive(this);
     bool closed = false;
     const QMetaObject::Connection closing = connect(this, &TForm1::terminated, this, [&closed] { closed = true; });
