@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/DocumentState.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -136,6 +138,8 @@ public:
     void FilesDropped(const QStringList &paths);
     void loadCommandLineFile();
     void confirmClose(CloseAction &action);
+    // The document's path, the memo encoding and the file dialogs' last names.
+    DocumentState documentState;
 
     // --- presentation and settings file (settings/) ---
     void mnuFrontClick();
@@ -181,6 +185,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Files dropped anywhere on the window, the memo included (document/Form1Documents.cpp).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildControls();
