@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace textencoding {
 namespace {
@@ -45,15 +46,104 @@ qsizetype sliceEnd(QStringView text, qsizetype from)
     return end;
 }
 
+bool isContinuation(uchar b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// Whether the next eight bytes (or units) are all ASCII.
+bool asciiWord(const uchar *p)
+{
+    quint64 word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+// Strict UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF, no
+// sequence cut short); every character is kept, U+FEFF and NUL included.
+// Written out here because it runs over every byte of every file opened,
+// at several times the speed of the general converter.
 std::optional<QString> decodeUtf8(QByteArrayView bytes)
 {
-    // ConvertInitialBom: a U+FEFF at the start is text, not a mark to drop.
-    QStringDecoder decoder(QStringConverter::Utf8, Flag::Stateless | Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *const end = p + bytes.size();
+    while (p < end) {
+        if (end - p >= 8 && asciiWord(p)) {
+            for (int k = 0; k < 8; ++k)
+                *out++ = p[k];
+            p += 8;
+            continue;
+        }
+        const uchar b = *p;
+        if (b < 0x80) {
+            *out++ = b;
+            ++p;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (end - p < 2 || !isContinuation(p[1]))
+                return std::nullopt;
+            *out++ = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (end - p < 3 || !isContinuation(p[1]) || !isContinuation(p[2]))
+                return std::nullopt;
+            if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] >= 0xA0))
+                return std::nullopt;   // overlong, or a surrogate
+            *out++ = char16_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (end - p < 4 || !isContinuation(p[1]) || !isContinuation(p[2]) || !isContinuation(p[3]))
+                return std::nullopt;
+            if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] >= 0x90))
+                return std::nullopt;   // overlong, or past U+10FFFF
+            const char32_t c = ((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
+            p += 4;
+        } else {
+            return std::nullopt;
+        }
+    }
+    text.truncate(out - reinterpret_cast<char16_t *>(text.data()));
     text.squeeze();
     return text;
+}
+
+// Standard UTF-8; an unpaired surrogate, which UTF-8 cannot hold, becomes
+// U+FFFD as in every UTF-8 writer.
+void appendUtf8(QStringView text, QByteArray &out)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);
+    uchar *o = reinterpret_cast<uchar *>(out.data()) + start;
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p;
+        if (c < 0x80) {
+            *o++ = uchar(c);
+            ++p;
+        } else if (c < 0x800) {
+            *o++ = uchar(0xC0 | (c >> 6));
+            *o++ = uchar(0x80 | (c & 0x3F));
+            ++p;
+        } else if (QChar::isHighSurrogate(c) && end - p >= 2 && QChar::isLowSurrogate(p[1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, p[1]);
+            *o++ = uchar(0xF0 | (u >> 18));
+            *o++ = uchar(0x80 | ((u >> 12) & 0x3F));
+            *o++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (u & 0x3F));
+            p += 2;
+        } else {
+            const char16_t w = QChar::isSurrogate(c) ? kReplacement : c;
+            *o++ = uchar(0xE0 | (w >> 12));
+            *o++ = uchar(0x80 | ((w >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (w & 0x3F));
+            ++p;
+        }
+    }
+    out.truncate(o - reinterpret_cast<uchar *>(out.data()));
 }
 
 QString decodeUtf16(QByteArrayView bytes, bool littleEndian)
@@ -257,18 +347,8 @@ qsizetype minimumDecodedLength(QByteArrayView bytes)
     const std::optional<Encoding> marked = markedEncoding(bytes);
     if (marked == Encoding::Utf16Le || marked == Encoding::Utf16Be)
         return (bytes.size() - 2) / 2;
-    const QByteArrayView body = bytes.sliced(marked ? byteOrderMark(*marked).size() : 0);
-    // As UTF-8: one unit per character, two for the four-byte ones.
-    qsizetype utf8Units = 0;
-    for (const char c : body) {
-        const uchar b = uchar(c);
-        utf8Units += (b & 0xC0) != 0x80;
-        utf8Units += b >= 0xF0;
-    }
-    if (marked)
-        return utf8Units;
-    // Code page 932 takes at most two bytes a character.
-    return std::min(utf8Units, (body.size() + 1) / 2);
+    // UTF-8 takes at most three bytes a unit (four for two), code page 932 two.
+    return (bytes.size() - (marked ? 3 : 0)) / 3;
 }
 
 std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding)
@@ -318,11 +398,9 @@ QByteArray encode(QStringView text, Encoding encoding)
     QByteArray out(byteOrderMark(encoding).toByteArray());
     switch (encoding) {
     case Encoding::Utf8:
-    case Encoding::Utf8WithMark: {
-        QStringEncoder encoder(QStringConverter::Utf8, Flag::Stateless | Flag::ConvertInitialBom);
-        out.append(encoder.encode(text));
+    case Encoding::Utf8WithMark:
+        appendUtf8(text, out);
         return out;
-    }
     case Encoding::Utf16Le:
     case Encoding::Utf16Be: {
         const qsizetype markSize = out.size();

@@ -7,9 +7,14 @@
 //   (code page 932, where some characters have two byte forms);
 // - the lower bound used to refuse huge files never exceeds the real length;
 // - normalised text holds no lone CR or LF;
-// - any text that code page 932 claims to write whole reads back the same.
+// - any text that code page 932 claims to write whole reads back the same;
+// - the program's own UTF-8 decoder and encoder agree with Qt's, byte for
+//   byte and in what they refuse.
 #include "document/TextEncoding.h"
 #include "editor/TextBreaks.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +48,21 @@ bool hasLoneBreak(QStringView text)
     return false;
 }
 
+using Flag = QStringConverter::Flag;
+
+void checkUtf8AgainstQt(QByteArrayView bytes)
+{
+    QStringDecoder qt(QStringConverter::Utf8, Flag::Stateless | Flag::ConvertInitialBom);
+    const QString expected = qt.decode(bytes);
+    const std::optional<QString> ours = textencoding::decodeAs(bytes, Encoding::Utf8);
+    require(ours.has_value() == !qt.hasError(), "utf-8 validity as Qt sees it");
+    if (ours)
+        require(*ours == expected, "utf-8 text as Qt decodes it");
+}
+
 void checkFile(QByteArrayView bytes)
 {
+    checkUtf8AgainstQt(bytes);
     const textencoding::Decoded decoded = textencoding::decode(bytes);
     const std::optional<Encoding> marked = textencoding::markedEncoding(bytes);
     const qsizetype markSize = marked ? textencoding::byteOrderMark(*marked).size() : 0;
@@ -87,6 +105,8 @@ void checkText(const uint8_t *data, size_t size)
     const QByteArray cp932 = textencoding::encode(text, Encoding::Cp932);
     if (bad < 0)
         require(textencoding::decodeAs(cp932, Encoding::Cp932) == text, "cp932 writes what it claims");
+    QStringEncoder qt(QStringConverter::Utf8, Flag::Stateless | Flag::ConvertInitialBom);
+    require(textencoding::encode(text, Encoding::Utf8) == QByteArray(qt.encode(text)), "utf-8 bytes as Qt writes them");
     for (Encoding e : {Encoding::Utf16Le, Encoding::Utf16Be}) {
         const QByteArray bytes = textencoding::encode(text, e);
         const textencoding::Decoded back = textencoding::decode(bytes);
