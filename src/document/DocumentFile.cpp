@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -169,11 +170,23 @@ QString followLinks(const QString &path)
     failCreate(path, ELOOP);
 }
 
-mode_t newFileMode()
+// A new, empty file of a fresh name in the folder. It is made with mode
+// 0666, so the umask and the folder's default ACL shape it as they would
+// any new file of the user's.
+int createTemporary(const QString &folder, QByteArray &name)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray prefix = QFile::encodeName(folder) + "/.velkan2018-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix;
+        for (int i = 0; i < 8; ++i)
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 void syncFolder(const QString &folder)
@@ -219,16 +232,12 @@ void rewriteInPlace(const QString &path, const QString &target, const struct sta
 
 // Gives the new file the old one's mode, owner and group (the owner only
 // where this user may).
-void keepAttributes(int fd, const struct stat *old)
+void keepAttributes(int fd, const struct stat &old)
 {
-    if (!old) {
-        (void)::fchmod(fd, newFileMode());
-        return;
-    }
-    if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) && ::fchown(fd, old->st_uid, old->st_gid) != 0)
-        (void)::fchown(fd, uid_t(-1), old->st_gid);
+    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, uid_t(-1), old.st_gid);
     // After the owner: a change of owner drops the set-user-ID bits.
-    (void)::fchmod(fd, old->st_mode & 07777);
+    (void)::fchmod(fd, old.st_mode & 07777);
 }
 
 } // namespace
@@ -278,8 +287,8 @@ void save(const QString &path, QByteArrayView bytes)
     }
 
     const QString folder = folderOf(target);
-    QByteArray temporary = QFile::encodeName(folder) + "/.velkan2018-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    QByteArray temporary;
+    const int fd = createTemporary(folder, temporary);
     if (fd < 0) {
         const int error = errno;
         // A folder where no new file may be made still lets its files be written.
@@ -290,7 +299,8 @@ void save(const QString &path, QByteArrayView bytes)
         failCreate(path, error);
     }
     Descriptor file(fd);
-    keepAttributes(file.get(), exists ? &old : nullptr);
+    if (exists)
+        keepAttributes(file.get(), old);
     if (!writeAll(file.get(), bytes, 0, false) || ::fsync(file.get()) != 0 || !file.close()) {
         ::unlink(temporary.constData());
         failWrite();
@@ -298,6 +308,12 @@ void save(const QString &path, QByteArrayView bytes)
     if (::rename(temporary.constData(), name.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
+        // Another user's file in a folder with the sticky bit (/tmp) may be
+        // written but not replaced.
+        if (exists && (error == EACCES || error == EPERM)) {
+            rewriteInPlace(path, target, old, bytes);
+            return;
+        }
         failCreate(path, error);
     }
     syncFolder(folder);

@@ -261,6 +261,24 @@ private slots:
         QCOMPARE(st.st_gid, gid_t(kNobody));
     }
 
+    void saveOverAnotherUsersFileInAStickyFolder()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs a file of another user");
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sticky")));
+        QVERIFY(::chmod(QFile::encodeName(path("sticky")).constData(), 01777) == 0);
+        const QString theirs = path("sticky/theirs.txt");
+        writeFile(theirs, "theirs");
+        QVERIFY(::chmod(QFile::encodeName(theirs).constData(), 0666) == 0);
+        // Written in place: the folder lets no one else replace the file.
+        QCOMPARE(inChild([theirs] { return trySave(theirs, "changed"); }), QStringLiteral("saved"));
+        QCOMPARE(readFile(theirs), QByteArray("changed"));
+        struct stat st {};
+        ::stat(QFile::encodeName(theirs).constData(), &st);
+        QCOMPARE(st.st_uid, uid_t(0));
+        QCOMPARE(entries(path("sticky")), QStringList(QStringLiteral("theirs.txt")));
+    }
+
     void saveWritesThroughSymbolicLinks()
     {
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("real")));

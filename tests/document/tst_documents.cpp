@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -704,7 +705,7 @@ private slots:
         const QString p = file("dropped");
         auto form = makeForm();
         form->show();
-        Answers answers;
+        Answers answers({press(QMessageBox::Cancel)});
         dropOn(form->Memo1->viewport(), {QUrl::fromLocalFile(p)});
         QCOMPARE(form->memo()->text(), QStringLiteral("dropped"));   // opened, not pasted as its name
         QCOMPARE(form->windowTitle(), p);
@@ -717,6 +718,12 @@ private slots:
         QCOMPARE(form->memo()->text(), QStringLiteral("dropped"));
         QCOMPARE(form->windowTitle(), p);
         QVERIFY(answers.texts().isEmpty());
+
+        // The one-line field passes files on to the window too.
+        dropOn(form->Edit1, {QUrl::fromLocalFile(q)});
+        QCOMPARE(answers.savePrompts(), 1);   // the memo holds the dropped file, unsaved
+        QCOMPARE(form->windowTitle(), p);
+        QVERIFY(form->Edit1->text().isEmpty());
 
         // A drag of plain text is still the memo's.
         QMimeData plain;
