@@ -150,6 +150,8 @@ QString decodeUtf16(QByteArrayView bytes, bool littleEndian)
 {
     const qsizetype units = bytes.size() / 2;
     QString text(units, Qt::Uninitialized);
+    if (units == 0)
+        return text;
     if (littleEndian)
         qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
     else
@@ -405,6 +407,8 @@ QByteArray encode(QStringView text, Encoding encoding)
     case Encoding::Utf16Be: {
         const qsizetype markSize = out.size();
         out.resize(markSize + text.size() * 2);
+        if (text.isEmpty())
+            return out;
         if (encoding == Encoding::Utf16Le)
             qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + markSize);
         else
