@@ -72,9 +72,11 @@ private:
 QByteArray readAll(const QString &path, qsizetype maxBytes)
 {
     const QByteArray name = QFile::encodeName(path);
-    Descriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // Not held up by a pipe that no program writes to: it reads as empty.
+    Descriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0)
         failOpen(path, errno);
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     struct stat st {};
     if (::fstat(file.get(), &st) != 0)
         failOpen(path, errno);

@@ -196,6 +196,7 @@ private slots:
         QTest::newRow("larger once breaks are CR LF") << "lf.txt" << QByteArray("a\nb\nc\n") << qsizetype(8) << tooLarge;
         QTest::newRow("far larger: refused unread") << "huge.txt" << QByteArray(400, 'x') << qsizetype(100) << tooLarge;
         QTest::newRow("just fits") << "fits.txt" << QByteArray("a\nb\nc") << qsizetype(7) << QStringLiteral("a\r\nb\r\nc");
+        QTest::newRow("a pipe no one writes to: empty, not stuck") << "pipe" << QByteArray() << full << QString();
     }
     void loadFailures()
     {
@@ -205,6 +206,8 @@ private slots:
         QFETCH(QString, message);
         if (name == QLatin1String("folder"))
             QVERIFY(QDir(m_dir.path()).mkpath(name));
+        else if (name == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(QFile::encodeName(path(name)).constData(), 0600) == 0);
         else if (!file.isNull())
             writeFile(path(name), file);
         QCOMPARE(tryLoad(path(name), capacity), message);
