@@ -621,7 +621,7 @@ private slots:
     {
         const QString p = file("old content");
         auto form = editedDocument(p);
-        edit(*form, QString(100000, u'x'));
+        edit(*form, QStringLiteral("0123456789\r\n").repeated(10000));
         rlimit before{};
         ::getrlimit(RLIMIT_FSIZE, &before);
         const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
