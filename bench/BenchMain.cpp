@@ -120,9 +120,15 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("wrap"), QStringLiteral("word wrap on or off"), QStringLiteral("on|off"), QStringLiteral("on")});
     parser.addOption({QStringLiteral("group"), QStringLiteral("run only this group"), QStringLiteral("name")});
     parser.addOption({QStringLiteral("header"), QStringLiteral("print the table header and stop")});
+    parser.addOption({QStringLiteral("list-groups"), QStringLiteral("print the groups' names and stop")});
     parser.process(app);
     if (parser.isSet(QStringLiteral("header"))) {
         bench::Table::printHeader();
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("list-groups"))) {
+        for (const auto &[name, group] : bench::groups())
+            std::printf("%s\n", qPrintable(name));
         return 0;
     }
     bench::Config config;

@@ -4,8 +4,9 @@
 set -euo pipefail
 
 packages=(
-  # build
-  cmake ninja-build g++ clang dpkg-dev file
+  # build (dpkg-dev and file: the Debian package; clang's sanitizer and libFuzzer
+  # runtimes: the decoder fuzzer)
+  cmake ninja-build g++ clang libclang-rt-dev dpkg-dev file
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # run: the X11 platform plugin, Qt's Japanese texts, a Japanese gothic and a sans
   qt6-qpa-plugins qt6-translations-l10n fonts-ipafont-gothic fonts-dejavu-core

@@ -105,6 +105,8 @@ void TForm1::buildControls()
     Edit1->setGeometry(196, 3, 173, 21);
     Edit1->setToolTip(texts::kFieldHint);
     Edit1->setFocusPolicy(Qt::ClickFocus);
+    // Files dragged onto the field are the window's to open, as anywhere else.
+    Edit1->setAcceptDrops(false);
 
     GKensakuBtn = new QPushButton(texts::kGoogleButton, Panel1);
     GKensakuBtn->setObjectName(QStringLiteral("GKensakuBtn"));

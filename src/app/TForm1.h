@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/DocumentState.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QMainWindow>
@@ -147,6 +149,8 @@ public:
     void FilesDropped(const QStringList &paths);
     void loadCommandLineFile();
     void confirmClose(CloseAction &action);
+    // The document's path, the memo encoding and the file dialogs' last names.
+    DocumentState documentState;
 
     // --- presentation and settings file (settings/) ---
     void mnuFrontClick();
@@ -220,6 +224,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Files dropped anywhere on the window, the memo included (document/Form1Documents.cpp).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildControls();

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -187,6 +188,16 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
     memotext::insert(cursor, source->text());
     cursor.endEditBlock();
     setTextCursor(cursor);
+}
+
+bool MemoEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    // Files dragged from the desktop are the main window's to open: the memo
+    // turns the drag down, so it goes on to the window.
+    const QList<QUrl> urls = source->urls();
+    if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); }))
+        return false;
+    return QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void MemoEdit::updateSelectionVisibility()

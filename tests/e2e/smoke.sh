@@ -18,6 +18,10 @@ xdotool key ctrl+b ctrl+a ctrl+c
 sleep 0.3
 check "two lines reach the clipboard with desktop breaks" "$(printf 'hello world\nsecond')" "$(clipboard)"
 
+# The typed text is unsaved: closing asks first; いいえ closes without saving.
 request_close "$win"
+prompt=$(wait_window '^確認$')
+check "save prompt at close" "確認" "$(window_title "$prompt")"
+xdotool windowactivate --sync "$prompt" key alt+n
 wait_exit
 echo "1 passed, 0 failed"

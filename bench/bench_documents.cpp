@@ -1,0 +1,108 @@
+// Documents: opening a big file until the window is idle, and saving it.
+// The size is the file's size in MB (10^6 bytes). Each encoding is its own
+// group, so that scripts/bench.sh runs it in a process of its own and the
+// peak memory row belongs to that file alone.
+#include "Bench.h"
+
+#include "app/TForm1.h"
+#include "document/DocumentFile.h"
+#include "document/TextEncoding.h"
+#include "editor/EditSurface.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using textencoding::Encoding;
+
+// Writes a file of about `bytes` bytes in whole CR LF lines, a slice at a
+// time so that making it costs little memory.
+QString makeFile(const QString &folder, qsizetype bytes, Encoding encoding)
+{
+    const QString path = folder + QStringLiteral("/bench.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    const QByteArray slice = textencoding::encode(bench::generateText(1'000'000), encoding);
+    qsizetype written = 0;
+    while (written + slice.size() <= bytes) {
+        file.write(slice);
+        written += slice.size();
+    }
+    const qsizetype rest = slice.lastIndexOf("\r\n", bytes - written - 2);
+    if (rest > 0)
+        file.write(slice.first(rest + 2));
+    return path;
+}
+
+// Handles events until none is left: the text shown and every display line
+// counted in idle time.
+void runUntilIdle()
+{
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (int quiet = 0; quiet < 2;) {
+        QCoreApplication::sendPostedEvents();
+        quiet = dispatcher->processEvents(QEventLoop::AllEvents) ? 0 : quiet + 1;
+    }
+}
+
+void documentRows(const bench::Config &config, bench::Table &table, Encoding encoding)
+{
+    QTemporaryDir folder;
+    const QString name = encoding == Encoding::Cp932 ? QStringLiteral("code page 932") : QStringLiteral("UTF-8");
+    const QString path = makeFile(folder.path(), config.characters, encoding);
+    const QString how = config.wordWrap ? QStringLiteral("command line") : QStringLiteral("drop");
+
+    std::unique_ptr<TForm1> form;
+    double shown = 0;
+    const double idle = bench::ms([&] {
+        shown = bench::ms([&] {
+            if (config.wordWrap) {
+                // As started with the file's name: loaded before the window shows.
+                form = std::make_unique<TForm1>(QStringList{path});
+                form->show();
+            } else {
+                // Word wrap off comes from the settings file; here a drop follows.
+                form = std::make_unique<TForm1>(QStringList{});
+                form->memo()->setWordWrap(false);
+                form->show();
+                form->FilesDropped({path});
+            }
+            QCoreApplication::processEvents();
+        });
+        runUntilIdle();
+    });
+    if (form->windowTitle() != path)
+        qFatal("the file did not open");
+    table.add(QStringLiteral("open %1 (%2): shown").arg(name, how), config, bench::millis(shown));
+    table.add(QStringLiteral("open %1 (%2): idle").arg(name, how), config, bench::millis(idle));
+    table.add(QStringLiteral("save %1 unchanged (Ctrl+S)").arg(name), config,
+              bench::millis(bench::ms([&] { form->run([&] { form->Save1Click(); }); })));
+
+    table.add(QStringLiteral("peak memory after open and save"), config,
+              QStringLiteral("%1 MiB").arg(bench::peakMemoryMiB(), 0, 'f', 0));
+
+    // Where the time goes.
+    QString text;
+    table.add(QStringLiteral("  of which: read the memo's text"), config, bench::millis(bench::ms([&] { text = form->memo()->text(); })));
+    QByteArray bytes;
+    table.add(QStringLiteral("  of which: encode"), config, bench::millis(bench::ms([&] { bytes = textencoding::encode(text, encoding); })));
+    table.add(QStringLiteral("  of which: write, flush to disk, rename"), config,
+              bench::millis(bench::ms([&] { documentfile::save(path, bytes); })));
+    form.reset();
+    text.clear();
+    table.add(QStringLiteral("  read and decode the file alone"), config,
+              bench::millis(bench::ms([&] { text = documentfile::load(path).text; })));
+    TForm1 empty({});
+    table.add(QStringLiteral("  put the text in the memo alone"), config,
+              bench::millis(bench::ms([&] { empty.memo()->setText(text); })));
+}
+
+const bench::Registrar utf8("documents", [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::Utf8); });
+const bench::Registrar cp932("documents-cp932",
+                             [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::Cp932); });
+
+} // namespace

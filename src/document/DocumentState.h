@@ -1,0 +1,22 @@
+#pragma once
+
+#include "document/DocumentFile.h"
+#include "document/TextEncoding.h"
+
+#include <QString>
+
+// What the main window knows about its document besides the memo's text and
+// modified flag. The caption shows the path (or a placeholder caption); the
+// path to write to lives here, resolved once, since a relative name given
+// on the command line stays the file it named at start.
+struct DocumentState {
+    QString path;   // empty while the caption is a placeholder
+    // Set by each successful load; every save writes in it.
+    textencoding::Encoding encoding = textencoding::Encoding::Utf8;
+    // The names last chosen in the open and the save dialog, offered again.
+    QString lastOpenName;
+    QString lastSaveName;
+    // Exit has asked the save prompt: the close it starts does not ask again.
+    bool exitAnswered = false;
+    qsizetype capacity = documentfile::kMemoCapacity;
+};

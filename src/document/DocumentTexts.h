@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// The texts the document commands show, as the program shows them.
+namespace documenttexts {
+
+inline const QString kNewFileCaption = QStringLiteral("NewFile");
+inline const QString kNewTextCaption = QStringLiteral("NewText");
+
+// File dialogs: the filter as pairs of a label and its patterns, and the
+// save dialog's first name.
+inline const QString kFileFilter = QStringLiteral("テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*");
+inline const QString kInitialSaveName = QStringLiteral("NewFile.txt");
+
+// The save prompt, and the question before a save that would lose characters.
+inline const QString kConfirmTitle = QStringLiteral("確認");
+inline const QString kSavePrompt = QStringLiteral("変更されています。保存しますか？");
+inline const QString kYes = QStringLiteral("はい(&Y)");
+inline const QString kNo = QStringLiteral("いいえ(&N)");
+inline const QString kCancel = QStringLiteral("キャンセル");
+
+// %1: the encoding's name; %2: the first such character; %3: its code.
+inline const QString kUnrepresentable = QStringLiteral(
+    "この文字コード (%1) では保存できない文字「%2」(%3) があります。\n"
+    "UTF-8 で保存しますか？\n\n"
+    "はい: UTF-8 で保存します。\n"
+    "いいえ: 保存できない文字を「?」に置き換えて保存します。\n"
+    "キャンセル: 保存しません。");
+
+// Failures. %1 is the file's full path, %2 the system's description.
+inline const QString kCannotOpen = QStringLiteral("ファイル %1 は開けません。 %2 ");
+inline const QString kUnmappable = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
+inline const QString kTooLarge = QStringLiteral("テキストがメモの容量を超えています");
+inline const QString kCannotCreate = QStringLiteral("ファイル \"%1\" を作成できません。%2");
+inline const QString kWriteError = QStringLiteral("ストリームへの書き込みエラー");
+
+} // namespace documenttexts

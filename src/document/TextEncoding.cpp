@@ -1,0 +1,431 @@
+#include "document/TextEncoding.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+namespace textencoding {
+namespace {
+
+using Flag = QStringConverter::Flag;
+
+// Qt's name for code page 932 (with ICU: 0x5C is U+005C, 0x8160 is U+FF5E).
+constexpr char kCp932[] = "windows-31j";
+
+// Text is checked and written in slices of this many UTF-16 units, so that
+// one odd character costs a look at its own slice only.
+constexpr qsizetype kSlice = 4096;
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool isSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+bool containsSurrogate(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return isSurrogate(c.unicode()); });
+}
+
+// The length of the code point starting at i: 2 for a surrogate pair, else 1.
+qsizetype codePointLength(QStringView text, qsizetype i)
+{
+    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
+// A slice boundary that does not split a surrogate pair.
+qsizetype sliceEnd(QStringView text, qsizetype from)
+{
+    qsizetype end = std::min(text.size(), from + kSlice);
+    if (end < text.size() && text[end - 1].isHighSurrogate())
+        --end;
+    return end;
+}
+
+bool isContinuation(uchar b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// Whether the next eight bytes (or units) are all ASCII.
+bool asciiWord(const uchar *p)
+{
+    quint64 word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+// Strict UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF, no
+// sequence cut short); every character is kept, U+FEFF and NUL included.
+// Written out here because it runs over every byte of every file opened,
+// at several times the speed of the general converter.
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *const end = p + bytes.size();
+    while (p < end) {
+        if (end - p >= 8 && asciiWord(p)) {
+            for (int k = 0; k < 8; ++k)
+                *out++ = p[k];
+            p += 8;
+            continue;
+        }
+        const uchar b = *p;
+        if (b < 0x80) {
+            *out++ = b;
+            ++p;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (end - p < 2 || !isContinuation(p[1]))
+                return std::nullopt;
+            *out++ = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (end - p < 3 || !isContinuation(p[1]) || !isContinuation(p[2]))
+                return std::nullopt;
+            if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] >= 0xA0))
+                return std::nullopt;   // overlong, or a surrogate
+            *out++ = char16_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (end - p < 4 || !isContinuation(p[1]) || !isContinuation(p[2]) || !isContinuation(p[3]))
+                return std::nullopt;
+            if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] >= 0x90))
+                return std::nullopt;   // overlong, or past U+10FFFF
+            const char32_t c = ((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
+            p += 4;
+        } else {
+            return std::nullopt;
+        }
+    }
+    text.truncate(out - reinterpret_cast<char16_t *>(text.data()));
+    text.squeeze();
+    return text;
+}
+
+// Standard UTF-8; an unpaired surrogate, which UTF-8 cannot hold, becomes
+// U+FFFD as in every UTF-8 writer.
+void appendUtf8(QStringView text, QByteArray &out)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);
+    uchar *o = reinterpret_cast<uchar *>(out.data()) + start;
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p;
+        if (c < 0x80) {
+            *o++ = uchar(c);
+            ++p;
+        } else if (c < 0x800) {
+            *o++ = uchar(0xC0 | (c >> 6));
+            *o++ = uchar(0x80 | (c & 0x3F));
+            ++p;
+        } else if (QChar::isHighSurrogate(c) && end - p >= 2 && QChar::isLowSurrogate(p[1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, p[1]);
+            *o++ = uchar(0xF0 | (u >> 18));
+            *o++ = uchar(0x80 | ((u >> 12) & 0x3F));
+            *o++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (u & 0x3F));
+            p += 2;
+        } else {
+            const char16_t w = QChar::isSurrogate(c) ? kReplacement : c;
+            *o++ = uchar(0xE0 | (w >> 12));
+            *o++ = uchar(0x80 | ((w >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (w & 0x3F));
+            ++p;
+        }
+    }
+    out.truncate(o - reinterpret_cast<uchar *>(out.data()));
+}
+
+QString decodeUtf16(QByteArrayView bytes, bool littleEndian)
+{
+    const qsizetype units = bytes.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    if (units == 0)
+        return text;
+    if (littleEndian)
+        qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
+    else
+        qFromBigEndian<char16_t>(bytes.data(), units, text.data());
+    return text;
+}
+
+// Code page 932's byte structure: single bytes 00-7F and A1-DF; a lead byte
+// 81-9F or E0-FC followed by a trail byte 40-7E or 80-FC.
+bool isCp932Lead(uchar b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool isCp932Trail(uchar b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+bool isCp932Single(uchar b)
+{
+    return b <= 0x7F || (b >= 0xA1 && b <= 0xDF);
+}
+
+// Code page 932 through ICU. Its converters go on reporting an error once
+// they met one, whatever resetState() does, so a converter that failed is
+// replaced and each answer speaks of its own call only.
+class Cp932Decoder {
+public:
+    std::optional<QString> decode(QByteArrayView bytes)
+    {
+        QString text = m_decoder->decode(bytes);
+        if (!m_decoder->hasError())
+            return text;
+        m_decoder.emplace(kCp932, Flag::Stateless);
+        return std::nullopt;
+    }
+
+private:
+    std::optional<QStringDecoder> m_decoder{std::in_place, kCp932, Flag::Stateless};
+};
+
+class Cp932Encoder {
+public:
+    std::optional<QByteArray> encode(QStringView text)
+    {
+        QByteArray bytes = m_encoder->encode(text);
+        if (!m_encoder->hasError())
+            return bytes;
+        m_encoder.emplace(kCp932, Flag::Stateless);
+        return std::nullopt;
+    }
+
+    // The bytes of one code point, when the page writes it and reads it
+    // back as it was.
+    std::optional<QByteArray> encodeCodePoint(QStringView codePoint)
+    {
+        if (containsSurrogate(codePoint))
+            return std::nullopt;   // nothing outside the BMP, nor a surrogate
+        std::optional<QByteArray> bytes = encode(codePoint);
+        if (!bytes || bytes->isEmpty() || m_check.decode(*bytes) != codePoint.toString())
+            return std::nullopt;
+        return bytes;
+    }
+
+private:
+    std::optional<QStringEncoder> m_encoder{std::in_place, kCp932, Flag::Stateless};
+    Cp932Decoder m_check;
+};
+
+// The careful way, for bytes that the fast way found faults in: each byte
+// sequence the page does not define becomes one U+FFFD (ICU would give
+// U+001A for some of them, which a save would write back as a control
+// character without notice).
+QString decodeCp932Carefully(QByteArrayView bytes)
+{
+    Cp932Decoder decoder;
+    QString out;
+    out.reserve(bytes.size());
+    const auto appendRun = [&](QByteArrayView run) {
+        if (run.isEmpty())
+            return;
+        if (const std::optional<QString> decoded = decoder.decode(run)) {
+            out.append(*decoded);
+            return;
+        }
+        // A well-formed run holds an undefined pair: one character at a time.
+        for (qsizetype k = 0; k < run.size();) {
+            const qsizetype length = isCp932Lead(uchar(run[k])) ? 2 : 1;
+            const std::optional<QString> character = decoder.decode(run.sliced(k, length));
+            out.append(character && character->size() == 1 ? *character : QString(QChar(kReplacement)));
+            k += length;
+        }
+    };
+    qsizetype runStart = 0;
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (i < n) {
+        const uchar b = uchar(bytes[i]);
+        if (isCp932Single(b)) {
+            ++i;
+        } else if (isCp932Lead(b) && i + 1 < n && isCp932Trail(uchar(bytes[i + 1]))) {
+            i += 2;
+        } else {
+            appendRun(bytes.sliced(runStart, i - runStart));
+            out.append(QChar(kReplacement));
+            runStart = ++i;
+        }
+    }
+    appendRun(bytes.sliced(runStart));
+    out.squeeze();
+    return out;
+}
+
+QString decodeCp932(QByteArrayView bytes)
+{
+    std::optional<QString> text = Cp932Decoder().decode(bytes);
+    if (!text)
+        return decodeCp932Carefully(bytes);
+    text->squeeze();
+    return *text;
+}
+
+// Encodes one slice at once when it can; a slice the page cannot write
+// whole is gone through code point by code point.
+template <typename OnSlice, typename OnCodePoint>
+void forEachCp932Slice(QStringView text, Cp932Encoder &encoder, OnSlice &&whole, OnCodePoint &&onCodePoint)
+{
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype end = sliceEnd(text, from);
+        const QStringView slice = text.sliced(from, end - from);
+        if (!containsSurrogate(slice)) {
+            if (const std::optional<QByteArray> encoded = encoder.encode(slice)) {
+                whole(*encoded);
+                from = end;
+                continue;
+            }
+        }
+        for (qsizetype i = from; i < end;) {
+            const qsizetype length = codePointLength(text, i);
+            if (!onCodePoint(i, text.sliced(i, length)))
+                return;
+            i += length;
+        }
+        from = end;
+    }
+}
+
+} // namespace
+
+QByteArrayView byteOrderMark(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8WithMark:
+        return "\xEF\xBB\xBF";
+    case Encoding::Utf16Le:
+        return "\xFF\xFE";
+    case Encoding::Utf16Be:
+        return "\xFE\xFF";
+    case Encoding::Utf8:
+    case Encoding::Cp932:
+        break;
+    }
+    return {};
+}
+
+QString displayName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case Encoding::Utf8WithMark:
+        return QStringLiteral("UTF-8 (BOM)");
+    case Encoding::Utf16Le:
+        return QStringLiteral("UTF-16LE");
+    case Encoding::Utf16Be:
+        return QStringLiteral("UTF-16BE");
+    case Encoding::Cp932:
+        break;
+    }
+    return QStringLiteral("Shift_JIS");
+}
+
+std::optional<Encoding> markedEncoding(QByteArrayView bytes)
+{
+    for (Encoding e : {Encoding::Utf8WithMark, Encoding::Utf16Le, Encoding::Utf16Be}) {
+        if (bytes.startsWith(byteOrderMark(e)))
+            return e;
+    }
+    return std::nullopt;
+}
+
+qsizetype minimumDecodedLength(QByteArrayView bytes)
+{
+    const std::optional<Encoding> marked = markedEncoding(bytes);
+    if (marked == Encoding::Utf16Le || marked == Encoding::Utf16Be)
+        return (bytes.size() - 2) / 2;
+    // UTF-8 takes at most three bytes a unit (four for two), code page 932 two.
+    return (bytes.size() - (marked ? 3 : 0)) / 3;
+}
+
+std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+    case Encoding::Utf8WithMark:
+        return decodeUtf8(bytes);
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+        if (bytes.size() == 1)
+            return std::nullopt;
+        return decodeUtf16(bytes, encoding == Encoding::Utf16Le);
+    case Encoding::Cp932:
+        break;
+    }
+    return decodeCp932(bytes);
+}
+
+Decoded decode(QByteArrayView bytes)
+{
+    if (const std::optional<Encoding> marked = markedEncoding(bytes)) {
+        return {*marked, decodeAs(bytes.sliced(byteOrderMark(*marked).size()), *marked)};
+    }
+    if (std::optional<QString> utf8 = decodeUtf8(bytes))
+        return {Encoding::Utf8, std::move(utf8)};
+    return {Encoding::Cp932, decodeCp932(bytes)};
+}
+
+qsizetype firstUnrepresentable(QStringView text, Encoding encoding)
+{
+    if (encoding != Encoding::Cp932)
+        return -1;
+    Cp932Encoder encoder;
+    qsizetype found = -1;
+    forEachCp932Slice(text, encoder, [](const QByteArray &) {}, [&](qsizetype at, QStringView codePoint) {
+        if (encoder.encodeCodePoint(codePoint))
+            return true;
+        found = at;
+        return false;
+    });
+    return found;
+}
+
+QByteArray encode(QStringView text, Encoding encoding)
+{
+    QByteArray out(byteOrderMark(encoding).toByteArray());
+    switch (encoding) {
+    case Encoding::Utf8:
+    case Encoding::Utf8WithMark:
+        appendUtf8(text, out);
+        return out;
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: {
+        const qsizetype markSize = out.size();
+        out.resize(markSize + text.size() * 2);
+        if (text.isEmpty())
+            return out;
+        if (encoding == Encoding::Utf16Le)
+            qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + markSize);
+        else
+            qToBigEndian<char16_t>(text.utf16(), text.size(), out.data() + markSize);
+        return out;
+    }
+    case Encoding::Cp932:
+        break;
+    }
+    out.reserve(text.size() * 2);
+    Cp932Encoder encoder;
+    forEachCp932Slice(text, encoder, [&](const QByteArray &bytes) { out.append(bytes); },
+                      [&](qsizetype, QStringView codePoint) {
+                          out.append(encoder.encodeCodePoint(codePoint).value_or(QByteArray("?")));
+                          return true;
+                      });
+    return out;
+}
+
+} // namespace textencoding

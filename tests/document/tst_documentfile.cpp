@@ -1,0 +1,410 @@
+#include "app/Failure.h"
+#include "document/DocumentFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using textencoding::Encoding;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString cannotOpen(const QString &path, int error)
+{
+    return QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path, systemMessage(error));
+}
+
+QString cannotCreate(const QString &path, int error)
+{
+    return QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(path, systemMessage(error));
+}
+
+const QString kWriteError = QStringLiteral("ストリームへの書き込みエラー");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// The message a save throws, or "saved".
+QString trySave(const QString &path, const QByteArray &bytes)
+{
+    try {
+        documentfile::save(path, bytes);
+        return QStringLiteral("saved");
+    } catch (const VelkanError &e) {
+        return e.message();
+    }
+}
+
+QString tryLoad(const QString &path, qsizetype capacity = documentfile::kMemoCapacity)
+{
+    try {
+        return documentfile::load(path, capacity).text;
+    } catch (const VelkanError &e) {
+        return e.message();
+    }
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Runs `work` in a child process and returns what it returned. As root the
+// child becomes user nobody first, so that file permissions hold for it.
+QString inChild(const std::function<QString()> &work, bool dropRoot = true)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        if (dropRoot && ::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(3);
+        const QByteArray out = work().toUtf8();
+        (void)!::write(channel[1], out.constData(), size_t(out.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, got);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("child failed: %1").arg(status);
+    return QString::fromUtf8(out);
+}
+
+// Limits the size of any file this (child) process writes; a write past it
+// fails as on a full disk.
+void limitFileSize(rlim_t bytes)
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Mounts a small tmpfs on `folder`, in a mount namespace of this (child)
+// process's own. False where that is not allowed.
+bool mountSmallTmpfs(const QString &folder, const char *size)
+{
+    if (::geteuid() != 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        const auto put = [](const char *file, const QByteArray &line) {
+            QFile f(QString::fromLatin1(file));
+            return f.open(QIODevice::WriteOnly) && f.write(line) == line.size();
+        };
+        put("/proc/self/setgroups", "deny");
+        if (!put("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1")
+            || !put("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
+            return false;
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    // Nothing mounted here may reach the rest of the system.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    const QByteArray options = QByteArray("size=") + size;
+    return ::mount("velkan-test", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+} // namespace
+
+class TestDocumentFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // Reachable for the unprivileged children.
+        QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7777)));
+    }
+
+    void loadNormalisesLineBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("crlf stays") << QByteArray("a\r\nb\r\n") << QStringLiteral("a\r\nb\r\n");
+        QTest::newRow("lf") << QByteArray("a\nb") << QStringLiteral("a\r\nb");
+        QTest::newRow("lone cr") << QByteArray("a\rb\r") << QStringLiteral("a\r\nb\r\n");
+        QTest::newRow("lf cr is two") << QByteArray("a\n\rb") << QStringLiteral("a\r\n\r\nb");
+        QTest::newRow("utf-16be lf") << QByteArray("\xFE\xFF\0a\0\n", 6) << QStringLiteral("a\r\n");
+    }
+    void loadNormalisesLineBreaks()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        writeFile(path("breaks.txt"), file);
+        QCOMPARE(tryLoad(path("breaks.txt")), text);
+    }
+
+    void loadFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file");   // null: nothing is made
+        QTest::addColumn<qsizetype>("capacity");
+        QTest::addColumn<QString>("message");
+        const qsizetype full = documentfile::kMemoCapacity;
+        const QString unmappable = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
+        const QString tooLarge = QStringLiteral("テキストがメモの容量を超えています");
+        QTest::newRow("missing") << "missing.txt" << QByteArray() << full << cannotOpen(path("missing.txt"), ENOENT);
+        QTest::newRow("a folder") << "folder" << QByteArray() << full << cannotOpen(path("folder"), EISDIR);
+        QTest::newRow("invalid utf-8 after the mark") << "bad8.txt" << QByteArray("\xEF\xBB\xBFok\xFF") << full << unmappable;
+        QTest::newRow("one byte after the utf-16 mark") << "odd16.txt" << QByteArray("\xFF\xFE" "a") << full << unmappable;
+        QTest::newRow("larger than the memo") << "big.txt" << QByteArray(11, 'x') << qsizetype(10) << tooLarge;
+        QTest::newRow("larger once breaks are CR LF") << "lf.txt" << QByteArray("a\nb\nc\n") << qsizetype(8) << tooLarge;
+        QTest::newRow("far larger: refused unread") << "huge.txt" << QByteArray(400, 'x') << qsizetype(100) << tooLarge;
+        QTest::newRow("just fits") << "fits.txt" << QByteArray("a\nb\nc") << qsizetype(7) << QStringLiteral("a\r\nb\r\nc");
+        QTest::newRow("a pipe no one writes to: empty, not stuck") << "pipe" << QByteArray() << full << QString();
+    }
+    void loadFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        QFETCH(qsizetype, capacity);
+        QFETCH(QString, message);
+        if (name == QLatin1String("folder"))
+            QVERIFY(QDir(m_dir.path()).mkpath(name));
+        else if (name == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(QFile::encodeName(path(name)).constData(), 0600) == 0);
+        else if (!file.isNull())
+            writeFile(path(name), file);
+        QCOMPARE(tryLoad(path(name), capacity), message);
+    }
+
+    void loadWithoutReadPermission()
+    {
+        writeFile(path("secret.txt"), "x");
+        QVERIFY(QFile::setPermissions(path("secret.txt"), {}));
+        const QString p = path("secret.txt");
+        QCOMPARE(inChild([p] { return tryLoad(p); }), cannotOpen(p, EACCES));
+    }
+
+    void saveMakesANewFileWithTheUsualMode()
+    {
+        const mode_t mask = ::umask(022);
+        const QString p = path("new.txt");
+        QCOMPARE(trySave(p, "abc"), QStringLiteral("saved"));
+        ::umask(mask);
+        QCOMPARE(readFile(p), QByteArray("abc"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(p).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0644));
+    }
+
+    void saveReplacesAndKeepsMode()
+    {
+        const QString p = path("kept.txt");
+        writeFile(p, "old old old");
+        QVERIFY(::chmod(QFile::encodeName(p).constData(), 0640) == 0);
+        struct stat before {};
+        ::stat(QFile::encodeName(p).constData(), &before);
+        QCOMPARE(trySave(p, "new"), QStringLiteral("saved"));
+        QCOMPARE(readFile(p), QByteArray("new"));
+        struct stat after {};
+        ::stat(QFile::encodeName(p).constData(), &after);
+        QCOMPARE(after.st_mode & 07777, mode_t(0640));
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QVERIFY(!entries(m_dir.path()).join(u' ').contains(QStringLiteral(".velkan")));
+    }
+
+    void saveKeepsOwnerWhereAllowed()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root may give a file to another owner");
+        const QString p = path("owned.txt");
+        writeFile(p, "old");
+        QVERIFY(::chown(QFile::encodeName(p).constData(), kNobody, kNobody) == 0);
+        QCOMPARE(trySave(p, "new"), QStringLiteral("saved"));
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        QCOMPARE(st.st_uid, kNobody);
+        QCOMPARE(st.st_gid, gid_t(kNobody));
+    }
+
+    void saveOverAnotherUsersFileInAStickyFolder()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs a file of another user");
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sticky")));
+        QVERIFY(::chmod(QFile::encodeName(path("sticky")).constData(), 01777) == 0);
+        const QString theirs = path("sticky/theirs.txt");
+        writeFile(theirs, "theirs");
+        QVERIFY(::chmod(QFile::encodeName(theirs).constData(), 0666) == 0);
+        // Written in place: the folder lets no one else replace the file.
+        QCOMPARE(inChild([theirs] { return trySave(theirs, "changed"); }), QStringLiteral("saved"));
+        QCOMPARE(readFile(theirs), QByteArray("changed"));
+        struct stat st {};
+        ::stat(QFile::encodeName(theirs).constData(), &st);
+        QCOMPARE(st.st_uid, uid_t(0));
+        QCOMPARE(entries(path("sticky")), QStringList(QStringLiteral("theirs.txt")));
+    }
+
+    void saveWritesThroughSymbolicLinks()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("real")));
+        const QString target = path("real/target.txt");
+        writeFile(target, "old");
+        // link -> link2 -> real/target.txt, the second one relative
+        QVERIFY(::symlink("real/target.txt", QFile::encodeName(path("link2")).constData()) == 0);
+        QVERIFY(::symlink(QFile::encodeName(path("link2")).constData(), QFile::encodeName(path("link")).constData()) == 0);
+        QCOMPARE(trySave(path("link"), "through"), QStringLiteral("saved"));
+        QCOMPARE(readFile(target), QByteArray("through"));
+        QVERIFY(QFileInfo(path("link")).isSymLink());
+        QVERIFY(QFileInfo(path("link2")).isSymLink());
+        // A dangling link gets its target made.
+        QVERIFY(::symlink("real/made.txt", QFile::encodeName(path("dangling")).constData()) == 0);
+        QCOMPARE(trySave(path("dangling"), "made"), QStringLiteral("saved"));
+        QCOMPARE(readFile(path("real/made.txt")), QByteArray("made"));
+        QVERIFY(QFileInfo(path("dangling")).isSymLink());
+    }
+
+    void saveKeepsHardLinksJoined()
+    {
+        const QString a = path("hard-a.txt");
+        const QString b = path("hard-b.txt");
+        writeFile(a, "a long old content");
+        QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0);
+        for (const QByteArray &content : {QByteArray("short"), QByteArray(100000, 'L')}) {
+            QCOMPARE(trySave(a, content), QStringLiteral("saved"));
+            QCOMPARE(readFile(a), content);
+            QCOMPARE(readFile(b), content);
+        }
+    }
+
+    void saveFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a folder") << "afolder" << cannotCreate(path("afolder"), EISDIR);
+        QTest::newRow("missing folder") << "nowhere/x.txt" << cannotCreate(path("nowhere/x.txt"), ENOENT);
+        QTest::newRow("under a file") << "plain.txt/x.txt" << cannotCreate(path("plain.txt/x.txt"), ENOTDIR);
+    }
+    void saveFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QDir(m_dir.path()).mkpath(QStringLiteral("afolder"));
+        writeFile(path("plain.txt"), "plain");
+        const QStringList before = entries(m_dir.path());
+        QCOMPARE(trySave(path(name), "x"), message);
+        QCOMPARE(entries(m_dir.path()), before);
+        QCOMPARE(readFile(path("plain.txt")), QByteArray("plain"));
+    }
+
+    // Permissions as an ordinary user sees them (a child drops root first).
+    void saveWhereNotAllowed()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("locked")));
+        const QString folder = path("locked");
+        writeFile(path("locked/readonly.txt"), "read only");
+        writeFile(path("locked/writable.txt"), "writable");
+        writeFile(path("readonly.txt"), "read only");
+        QVERIFY(::chmod(QFile::encodeName(path("locked/readonly.txt")).constData(), 0444) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path("readonly.txt")).constData(), 0444) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path("locked/writable.txt")).constData(), 0666) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        const auto save = [](const QString &p) { return [p] { return trySave(p, "changed"); }; };
+
+        QCOMPARE(inChild(save(path("readonly.txt"))), cannotCreate(path("readonly.txt"), EACCES));
+        QCOMPARE(readFile(path("readonly.txt")), QByteArray("read only"));
+        QCOMPARE(inChild(save(path("locked/new.txt"))), cannotCreate(path("locked/new.txt"), EACCES));
+        QCOMPARE(inChild(save(path("locked/readonly.txt"))), cannotCreate(path("locked/readonly.txt"), EACCES));
+        QCOMPARE(readFile(path("locked/readonly.txt")), QByteArray("read only"));
+        // A writable file in a folder that takes no new files is written in place.
+        QCOMPARE(inChild(save(path("locked/writable.txt"))), QStringLiteral("saved"));
+        QCOMPARE(readFile(path("locked/writable.txt")), QByteArray("changed"));
+        QCOMPARE(entries(folder), QStringList({QStringLiteral("readonly.txt"), QStringLiteral("writable.txt")}));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    }
+
+    // A write that fails part-way, as on a full disk: the error, and the old
+    // file byte for byte, with no new file left beside it.
+    void diskFull_data()
+    {
+        QTest::addColumn<bool>("tmpfs");
+        QTest::addColumn<bool>("hardLinked");
+        QTest::newRow("file size limit") << false << false;
+        QTest::newRow("file size limit, hard-linked file") << false << true;
+        QTest::newRow("full tmpfs") << true << false;
+        QTest::newRow("full tmpfs, hard-linked file") << true << true;
+    }
+    void diskFull()
+    {
+        QFETCH(bool, tmpfs);
+        QFETCH(bool, hardLinked);
+        const QString folder = path(QStringLiteral("full-%1-%2").arg(tmpfs).arg(hardLinked));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray old(20000, 'o');
+        const QByteArray bigger(300000, 'n');
+        const QString outcome = inChild([&]() -> QString {
+            if (tmpfs && !mountSmallTmpfs(folder, "64k"))
+                return QStringLiteral("no tmpfs");
+            const QString file = folder + QStringLiteral("/doc.txt");
+            writeFile(file, old);
+            if (hardLinked && ::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/other.txt").constData()) != 0)
+                return QStringLiteral("no link");
+            if (!tmpfs)
+                limitFileSize(64 * 1024);
+            QStringList seen;
+            for (int attempt = 0; attempt < 3; ++attempt)
+                seen << trySave(file, bigger) << QString::number(readFile(file) == old);
+            seen << entries(folder);
+            return seen.join(u'|');
+        }, false);
+        if (outcome == QLatin1String("no tmpfs"))
+            QSKIP("this system does not let the test mount a tmpfs");
+        QStringList expected;
+        for (int attempt = 0; attempt < 3; ++attempt)
+            expected << kWriteError << QStringLiteral("1");
+        expected << QStringLiteral("doc.txt");
+        if (hardLinked)
+            expected << QStringLiteral("other.txt");
+        QCOMPARE(outcome, expected.join(u'|'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentFile)
+#include "tst_documentfile.moc"

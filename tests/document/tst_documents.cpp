@@ -1,0 +1,738 @@
+#include "app/Failure.h"
+#include "app/TForm1.h"
+#include "editor/EditSurface.h"
+#include "editor/MemoEdit.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+using testsupport::makeForm;
+using testsupport::ModalScript;
+using textencoding::Encoding;
+
+Q_DECLARE_METATYPE(Encoding)
+
+namespace {
+
+const QString kSavePrompt = QStringLiteral("変更されています。保存しますか？");
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray utf16(QStringView text, bool littleEndian)
+{
+    QByteArray out;
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8);
+        const char lo = char(c.unicode() & 0xFF);
+        out.append(littleEndian ? lo : hi);
+        out.append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
+// Answers the modal dialogs in order, one step each, as a user would.
+using Step = std::function<int(QDialog &)>;
+
+Step choose(const QString &path)
+{
+    return [path](QDialog &d) {
+        auto *dialog = qobject_cast<QFileDialog *>(&d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->selectFile(path);
+        return int(QDialog::Accepted);
+    };
+}
+
+Step press(QMessageBox::StandardButton button)
+{
+    return [button](QDialog &) { return int(button); };
+}
+
+Step cancelDialog()
+{
+    return [](QDialog &) { return int(QDialog::Rejected); };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+namespace {
+
+class Answers {
+public:
+    explicit Answers(QList<Step> steps = {})
+        : m_steps(std::move(steps)), m_script([this](QDialog &d) {
+              if (auto *f = qobject_cast<QFileDialog *>(&d))
+                  m_fileDialogs.append(f->acceptMode());
+              if (!m_steps.isEmpty())
+                  return m_steps.takeFirst()(d);
+              return qobject_cast<QMessageBox *>(&d) ? int(QMessageBox::Ok) : int(QDialog::Rejected);
+          })
+    {
+    }
+    bool allUsed() const { return m_steps.isEmpty(); }
+    int count(const QString &text) const { return int(m_script.texts().count(text)); }
+    int savePrompts() const { return count(kSavePrompt); }
+    // What the message boxes said (file dialogs say nothing).
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const testsupport::ShownDialog &d : m_script.shown()) {
+            if (d.className == QLatin1String("QMessageBox"))
+                out.append(d.text);
+        }
+        return out;
+    }
+    const QList<QFileDialog::AcceptMode> &fileDialogs() const { return m_fileDialogs; }
+
+private:
+    QList<Step> m_steps;
+    QList<QFileDialog::AcceptMode> m_fileDialogs;
+    ModalScript m_script;
+};
+
+void edit(TForm1 &form, const QString &text)
+{
+    form.memo()->setSelStart(form.memo()->textLength());
+    form.memo()->setSelText(text);
+}
+
+// A drag from the desktop's file manager, dropped on a widget of the window
+// the way the window system delivers it.
+void dropOn(QWidget *target, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QStringList asText;
+    for (const QUrl &u : urls)
+        asText << u.toString();
+    data.setText(asText.join(u'\n'));
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestDocuments : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_file = 0;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // A fresh file for each use.
+    QString file(const QByteArray &bytes, const QString &suffix = QStringLiteral(".txt"))
+    {
+        const QString p = path(QStringLiteral("f%1%2").arg(++m_file).arg(suffix));
+        writeFile(p, bytes);
+        return p;
+    }
+
+    // A window whose memo shows a saved document, then an edit.
+    std::unique_ptr<TForm1> editedDocument(const QString &p)
+    {
+        auto form = makeForm({p});
+        form->memo()->setModified(false);
+        edit(*form, QStringLiteral(" edited"));
+        return form;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setApplicationName(QStringLiteral("Velkan2018"));
+        QVERIFY(m_dir.isValid());
+    }
+
+    // Every kind of file comes back byte for byte when opened and saved
+    // without an edit, apart from its line breaks, which become CR LF.
+    void roundTripWithoutAnEdit_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<QString>("shown");   // null: not compared
+        QTest::addColumn<Encoding>("encoding");
+        const QString any;
+        const QByteArray mark8("\xEF\xBB\xBF");
+        const QByteArray le("\xFF\xFE");
+        const QByteArray be("\xFE\xFF");
+        const auto same = [](const QByteArray &b) { return b; };
+
+        QByteArray row = mark8 + "一行目\r\n二行目\r\n";
+        QTest::newRow("utf-8 mark, crlf, final break") << row << same(row) << QStringLiteral("一行目\r\n二行目\r\n") << Encoding::Utf8WithMark;
+        QTest::newRow("utf-8, lf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n") << QStringLiteral("a\r\nb\r\n") << Encoding::Utf8;
+        row = "日本語\r\nend";
+        QTest::newRow("utf-8, no final break") << row << same(row) << QStringLiteral("日本語\r\nend") << Encoding::Utf8;
+        QTest::newRow("lone cr") << QByteArray("a\rb") << QByteArray("a\r\nb") << any << Encoding::Utf8;
+        QTest::newRow("mixed breaks") << QByteArray("a\r\nb\nc\rd\n\re") << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne") << any << Encoding::Utf8;
+        row = QStringLiteral("a\u00A0b\u2028c\u2029d\uFFFEe").toUtf8();
+        QTest::newRow("nbsp, separators, noncharacter") << row << same(row) << QString::fromUtf16(u"a\u00A0b\u2028c\u2029d\uFFFEe") << Encoding::Utf8;
+        row = QByteArray("a\0b\0\r\n\0", 7);
+        QTest::newRow("nul bytes") << row << same(row) << QString::fromUtf16(u"a\0b\0\r\n\0", 7) << Encoding::Utf8;
+        row = le + utf16(u"あいう\r\nabc", true);
+        QTest::newRow("utf-16le") << row << same(row) << QStringLiteral("あいう\r\nabc") << Encoding::Utf16Le;
+        QTest::newRow("utf-16le, lf") << le + utf16(u"a\n", true) << le + utf16(u"a\r\n", true) << any << Encoding::Utf16Le;
+        const QString unpaired = QChar(0xD800) + QStringLiteral("x");
+        row = le + utf16(unpaired, true);
+        QTest::newRow("utf-16le, unpaired surrogate") << row << same(row) << unpaired << Encoding::Utf16Le;
+        row = be + utf16(u"\U0001F600\r\n\u00A0", false);
+        QTest::newRow("utf-16be") << row << same(row) << QString::fromUtf16(u"\U0001F600\r\n\u00A0") << Encoding::Utf16Be;
+        QTest::newRow("cp932") << QByteArray("\x93\xFA\x96\x7B\x8C\xEA\r\n\x83\x5C\x81\x60\\\n")
+                               << QByteArray("\x93\xFA\x96\x7B\x8C\xEA\r\n\x83\x5C\x81\x60\\\r\n")
+                               << QString::fromUtf16(u"日本語\r\nソ\uFF5E\\\r\n") << Encoding::Cp932;
+        QByteArray line;
+        while (line.size() < 4 * 1024 * 1024)
+            line += "四メガバイトの一行 one line ";
+        QTest::newRow("4 MB single line") << line << line << any << Encoding::Utf8;
+        QTest::newRow("empty file") << QByteArray() << QByteArray() << QString("") << Encoding::Utf8;
+        QTest::newRow("utf-8 mark only") << mark8 << mark8 << QString("") << Encoding::Utf8WithMark;
+        row = mark8 + mark8 + "x";
+        QTest::newRow("utf-8 mark, then U+FEFF") << row << same(row) << QChar(0xFEFF) + QStringLiteral("x") << Encoding::Utf8WithMark;
+    }
+    void roundTripWithoutAnEdit()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        QFETCH(QString, shown);
+        QFETCH(Encoding, encoding);
+        const QString p = this->file(file);
+        auto form = makeForm();
+        Answers answers({choose(p)});
+        form->Open1Click();
+        QCOMPARE(form->windowTitle(), p);
+        QVERIFY(!form->memo()->modified());
+        QCOMPARE(form->documentState.encoding, encoding);
+        if (!shown.isNull())
+            QCOMPARE(form->memo()->text(), shown);
+        form->Save1Click();
+        QVERIFY(answers.allUsed());
+        QCOMPARE(answers.fileDialogs().size(), 1);   // Save wrote to the file it had
+        QCOMPARE(readFile(p), saved);
+        QVERIFY(!form->memo()->modified());
+    }
+
+    void commandLineFile()
+    {
+        const QString p = file("command line");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        auto form = makeForm({QString(), QFileInfo(p).fileName(), QStringLiteral("ignored-second.txt")});
+        QDir::setCurrent(QDir::tempPath());
+        QCOMPARE(form->windowTitle(), QFileInfo(p).fileName());   // as it was passed
+        QCOMPARE(form->memo()->text(), QStringLiteral("command line"));
+        QVERIFY(form->memo()->modified());
+        // The relative name stays the file it named at start.
+        Answers answers;
+        edit(*form, QStringLiteral("!"));
+        form->Save1Click();
+        QDir::setCurrent(previous);
+        QVERIFY(answers.fileDialogs().isEmpty());
+        QCOMPARE(readFile(p), QByteArray("command line!"));
+        QVERIFY(!form->memo()->modified());
+    }
+
+    void commandLineFileMissing()
+    {
+        Answers answers;
+        const QString p = path("not-there.txt");
+        auto form = makeForm({p});
+        QCOMPARE(answers.texts(), QStringList(QStringLiteral("ファイル %1 は開けません。 %2 ").arg(p, systemMessage(ENOENT))));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Velkan"));
+        QCOMPARE(form->memo()->text(), QString());
+        QVERIFY(!form->memo()->modified());
+    }
+
+    void newDocument_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");   // 0: no prompt expected
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("unmodified") << false << 0 << "NewFile" << true << false;
+        QTest::newRow("modified, No") << true << int(QMessageBox::No) << "NewText" << true << false;
+        QTest::newRow("modified, Cancel") << true << int(QMessageBox::Cancel) << "" << false << false;
+        QTest::newRow("modified, Yes: saved, nothing more") << true << int(QMessageBox::Yes) << "" << false << true;
+    }
+    void newDocument()
+    {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(QString, caption);
+        QFETCH(bool, cleared);
+        QFETCH(bool, saved);
+        const QString p = file("text");
+        auto form = makeForm({p});
+        form->memo()->setModified(false);
+        if (modified)
+            edit(*form, QStringLiteral(" more"));
+        const QString text = form->memo()->text();
+        Answers answers(answer ? QList<Step>{press(QMessageBox::StandardButton(answer))} : QList<Step>{});
+        form->New1Click();
+        QCOMPARE(answers.savePrompts(), answer ? 1 : 0);
+        QCOMPARE(form->windowTitle(), caption.isEmpty() ? p : caption);
+        QCOMPARE(form->memo()->text(), cleared ? QString() : text);
+        QCOMPARE(form->memo()->modified(), !cleared && !saved);
+        QCOMPARE(readFile(p), saved ? QByteArray("text more") : QByteArray("text"));
+        if (saved) {
+            // The save went through: the next New asks nothing.
+            form->New1Click();
+            QCOMPARE(answers.savePrompts(), 1);
+            QCOMPARE(form->windowTitle(), QStringLiteral("NewFile"));
+        }
+    }
+
+    void savePromptAsShown()
+    {
+        auto form = makeForm();
+        edit(*form, QStringLiteral("x"));
+        QString title, text, yes, no, cancel;
+        bool defaultYes = false, escapeCancel = false;
+        ModalScript script([&](QDialog &d) {
+            auto &box = static_cast<QMessageBox &>(d);
+            title = box.windowTitle();
+            text = box.text();
+            yes = box.button(QMessageBox::Yes)->text();
+            no = box.button(QMessageBox::No)->text();
+            cancel = box.button(QMessageBox::Cancel)->text();
+            defaultYes = box.defaultButton() == box.button(QMessageBox::Yes);
+            escapeCancel = box.escapeButton() == box.button(QMessageBox::Cancel);
+            return int(QMessageBox::Cancel);
+        });
+        form->New1Click();
+        QCOMPARE(title, QStringLiteral("確認"));
+        QCOMPARE(text, kSavePrompt);
+        QCOMPARE(yes, QStringLiteral("はい(&Y)"));
+        QCOMPARE(no, QStringLiteral("いいえ(&N)"));
+        QCOMPARE(cancel, QStringLiteral("キャンセル"));
+        QVERIFY(defaultYes);
+        QVERIFY(escapeCancel);
+    }
+
+    // The real box, shown modally and closed with its title bar's button.
+    void closingTheRealSavePromptCancels()
+    {
+        auto form = makeForm();
+        form->show();
+        edit(*form, QStringLiteral("kept"));
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen = box->text() == kSavePrompt;
+            box->close();
+        });
+        form->New1Click();
+        QVERIFY(seen);
+        QCOMPARE(form->memo()->text(), QStringLiteral("kept"));
+        QVERIFY(form->memo()->modified());
+    }
+
+    // The close box and Exit on a modified memo.
+    void closeSequence_data()
+    {
+        QTest::addColumn<bool>("viaExit");
+        QTest::addColumn<bool>("hasFile");
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("saved");
+        const Step yes = press(QMessageBox::Yes);
+        const Step no = press(QMessageBox::No);
+        const Step cancel = press(QMessageBox::Cancel);
+        const Step nowhere = choose(path("no-such-folder/x.txt"));
+        QTest::newRow("close box, Cancel") << false << true << QList<Step>{cancel} << false << false;
+        QTest::newRow("close box, No") << false << true << QList<Step>{no} << true << false;
+        QTest::newRow("close box, Yes") << false << true << QList<Step>{yes} << true << true;
+        QTest::newRow("close box, Yes, Save As cancelled") << false << false << QList<Step>{yes, cancelDialog()} << false << false;
+        QTest::newRow("close box, Yes, save fails") << false << false << QList<Step>{yes, nowhere} << false << false;
+        QTest::newRow("Exit, Cancel") << true << true << QList<Step>{cancel} << false << false;
+        QTest::newRow("Exit, No asks once") << true << true << QList<Step>{no} << true << false;
+        QTest::newRow("Exit, Yes") << true << true << QList<Step>{yes} << true << true;
+        QTest::newRow("Exit, Yes, Save As cancelled") << true << false << QList<Step>{yes, cancelDialog()} << false << false;
+        QTest::newRow("Exit, Yes, save fails") << true << false << QList<Step>{yes, nowhere} << false << false;
+    }
+    void closeSequence()
+    {
+        QFETCH(bool, viaExit);
+        QFETCH(bool, hasFile);
+        QFETCH(QList<Step>, steps);
+        QFETCH(bool, closed);
+        QFETCH(bool, saved);
+        const QString p = file("old");
+        auto form = hasFile ? editedDocument(p) : makeForm();
+        if (!hasFile)
+            edit(*form, QStringLiteral("old edited"));
+        form->show();
+        QSignalSpy ended(form.get(), &TForm1::terminated);
+        Answers answers(steps);
+        if (viaExit)
+            form->run([&] { form->Close1Click(); });
+        else
+            form->close();
+        QVERIFY(answers.allUsed());
+        QCOMPARE(answers.savePrompts(), 1);
+        QCOMPARE(ended.count(), closed ? 1 : 0);
+        QCOMPARE(form->isVisible(), !closed);
+        QCOMPARE(readFile(p), saved ? QByteArray("old edited") : QByteArray("old"));
+        if (!closed) {
+            QCOMPARE(form->memo()->text(), QStringLiteral("old edited"));
+            QVERIFY(form->memo()->modified());
+        }
+    }
+
+    // Open and a drop ask the save prompt before they replace unsaved text.
+    void replacingUnsavedText_data()
+    {
+        QTest::addColumn<bool>("viaDrop");
+        QTest::addColumn<QList<Step>>("steps");   // the open dialog's choice is added
+        QTest::addColumn<bool>("replaced");
+        const Step yes = press(QMessageBox::Yes);
+        QTest::newRow("Open, Cancel") << false << QList<Step>{press(QMessageBox::Cancel)} << false;
+        QTest::newRow("Open, No") << false << QList<Step>{press(QMessageBox::No)} << true;
+        QTest::newRow("Open, Yes, Save As cancelled") << false << QList<Step>{yes, cancelDialog()} << false;
+        QTest::newRow("drop, Cancel") << true << QList<Step>{press(QMessageBox::Cancel)} << false;
+        QTest::newRow("drop, No") << true << QList<Step>{press(QMessageBox::No)} << true;
+        QTest::newRow("drop, Yes, Save As cancelled") << true << QList<Step>{yes, cancelDialog()} << false;
+    }
+    void replacingUnsavedText()
+    {
+        QFETCH(bool, viaDrop);
+        QFETCH(QList<Step>, steps);
+        QFETCH(bool, replaced);
+        const QString other = file("other");
+        auto form = makeForm();
+        edit(*form, QStringLiteral("unsaved"));
+        if (replaced && !viaDrop)
+            steps << choose(other);
+        Answers answers(steps);
+        if (viaDrop)
+            form->FilesDropped({other});
+        else
+            form->Open1Click();
+        QVERIFY(answers.allUsed());
+        QCOMPARE(answers.savePrompts(), 1);
+        QCOMPARE(answers.fileDialogs().contains(QFileDialog::AcceptOpen), replaced && !viaDrop);
+        QCOMPARE(form->memo()->text(), replaced ? QStringLiteral("other") : QStringLiteral("unsaved"));
+        QCOMPARE(form->windowTitle(), replaced ? other : QStringLiteral("Velkan"));
+        QCOMPARE(form->memo()->modified(), !replaced || viaDrop);
+    }
+
+    void openNeverAsksForAnUnmodifiedMemo()
+    {
+        const QString p = file("same");
+        auto form = makeForm();
+        form->memo()->setText(QStringLiteral("same"));
+        Answers answers({choose(p)});
+        form->Open1Click();
+        QCOMPARE(answers.savePrompts(), 0);
+        QCOMPARE(form->windowTitle(), p);
+        // Opening the text the memo holds leaves the modified flag as it was.
+        form->memo()->setModified(true);
+        Answers again({press(QMessageBox::No), choose(p)});
+        form->Open1Click();
+        QVERIFY(form->memo()->modified());
+        QCOMPARE(form->memo()->text(), QStringLiteral("same"));
+    }
+
+    // A load that fails changes nothing: memo, caption, flag, memo encoding.
+    void failedLoadChangesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");   // null: a folder or nothing
+        QTest::addColumn<QString>("message");
+        const QString unmappable = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
+        QTest::newRow("missing") << "gone.txt" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("gone.txt"), systemMessage(ENOENT));
+        QTest::newRow("a folder") << "dir" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("dir"), systemMessage(EISDIR));
+        QTest::newRow("invalid utf-8 after the mark") << "bad.txt" << QByteArray("\xEF\xBB\xBF\x80") << unmappable;
+        QTest::newRow("one byte after the utf-16 mark") << "odd.txt" << QByteArray("\xFE\xFF\x00", 3) << unmappable;
+        QTest::newRow("larger than the memo") << "big.txt" << QByteArray(4000, 'x') << QStringLiteral("テキストがメモの容量を超えています");
+    }
+    void failedLoadChangesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        if (name == QLatin1String("dir"))
+            QDir(m_dir.path()).mkpath(name);
+        else if (!bytes.isNull())
+            writeFile(path(name), bytes);
+        const QString start = file(QByteArray("\xFF\xFE" "a\0", 4));
+        auto form = makeForm();
+        form->documentState.capacity = 1000;
+        Answers answers({choose(start), choose(path(name))});
+        form->Open1Click();
+        form->run([&] { form->Open1Click(); });
+        QCOMPARE(answers.texts(), QStringList(failure::boxText(message)));
+        QCOMPARE(form->memo()->text(), QStringLiteral("a"));
+        QCOMPARE(form->windowTitle(), start);
+        QVERIFY(!form->memo()->modified());
+        QCOMPARE(form->documentState.encoding, Encoding::Utf16Le);
+        // The drop and the command line fail the same way.
+        form->run([&] { form->FilesDropped({path(name)}); });
+        QCOMPARE(answers.texts().size(), 2);
+        QCOMPARE(form->windowTitle(), start);
+        QVERIFY(!form->memo()->modified());
+        QCOMPARE(form->documentState.encoding, Encoding::Utf16Le);
+    }
+
+    void saveFollowsTheCaption()
+    {
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        writeFile(path("NewFile"), "placeholder's namesake");
+        writeFile(path("Velkan"), "placeholder's namesake");
+        writeFile(path("NewText"), "placeholder's namesake");
+        auto form = makeForm();
+        edit(*form, QStringLiteral("x"));
+        {
+            // Right after start, and after New: Save asks for a name.
+            Answers answers({cancelDialog(), press(QMessageBox::No), cancelDialog()});
+            form->Save1Click();
+            form->New1Click();
+            edit(*form, QStringLiteral("y"));
+            form->Save1Click();
+            QCOMPARE(answers.fileDialogs(), QList<QFileDialog::AcceptMode>({QFileDialog::AcceptSave, QFileDialog::AcceptSave}));
+            QCOMPARE(readFile(path("NewFile")), QByteArray("placeholder's namesake"));
+            QVERIFY(form->memo()->modified());   // a cancelled Save As changes nothing
+            QCOMPARE(form->windowTitle(), QStringLiteral("NewText"));
+        }
+        QDir::setCurrent(previous);
+        // A document whose file went away: Save asks for a name.
+        const QString p = file("doc");
+        auto other = editedDocument(p);
+        QFile::remove(p);
+        Answers answers({cancelDialog()});
+        other->Save1Click();
+        QCOMPARE(answers.fileDialogs().size(), 1);
+        QVERIFY(!QFile::exists(p));
+    }
+
+    void fileDialogs()
+    {
+        auto form = makeForm();
+        edit(*form, QStringLiteral("body"));
+        QStringList filters;
+        QString selectedFilter, offered;
+        bool nonNative = false, confirms = false;
+        QString suffix = QStringLiteral("unset");
+        const auto look = [&](QDialog &d) {
+            auto &f = static_cast<QFileDialog &>(d);
+            filters = f.nameFilters();
+            selectedFilter = f.selectedNameFilter();
+            offered = f.selectedFiles().value(0);
+            nonNative = f.testOption(QFileDialog::DontUseNativeDialog);
+            confirms = !f.testOption(QFileDialog::DontConfirmOverwrite);
+            suffix = f.defaultSuffix();
+        };
+        const QString first = path("first.txt");
+        const QString second = path("second");   // no extension is added
+        {
+            Answers answers({[&](QDialog &d) { look(d); return choose(first)(d); }});
+            form->SaveAs1Click();
+        }
+        QCOMPARE(filters, QStringList({QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("すべてのファイル(*)")}));
+        QCOMPARE(selectedFilter, filters.first());
+        QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("NewFile.txt"));
+        QVERIFY(nonNative);
+        QVERIFY(confirms);
+        QCOMPARE(suffix, QString());
+        QCOMPARE(form->windowTitle(), first);
+        QCOMPARE(readFile(first), QByteArray("body"));
+        QVERIFY(!form->memo()->modified());
+
+        // The open dialog offers nothing at first, then its own last name;
+        // Save As goes on offering the save dialog's last name.
+        {
+            Answers answers({[&](QDialog &d) { look(d); return choose(first)(d); }});
+            form->Open1Click();
+        }
+        QCOMPARE(offered, QString());
+        {
+            Answers answers({[&](QDialog &d) { look(d); return choose(second)(d); }});
+            form->SaveAs1Click();
+        }
+        QCOMPARE(offered, first);
+        QCOMPARE(readFile(second), QByteArray("body"));
+        {
+            Answers answers({[&](QDialog &d) { look(d); return int(QDialog::Rejected); }});
+            form->Open1Click();
+        }
+        QCOMPARE(offered, first);
+        {
+            Answers answers({[&](QDialog &d) { look(d); return int(QDialog::Rejected); }});
+            form->SaveAs1Click();
+        }
+        QCOMPARE(offered, second);
+    }
+
+    void failedSaveChangesNothing()
+    {
+        auto form = makeForm();
+        edit(*form, QStringLiteral("text"));
+        const QString nowhere = path("missing-folder/x.txt");
+        Answers answers({choose(nowhere)});
+        form->run([&] { form->SaveAs1Click(); });
+        QCOMPARE(answers.texts(),
+                 QStringList(failure::boxText(QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(nowhere, systemMessage(ENOENT)))));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Velkan"));
+        QVERIFY(form->memo()->modified());
+    }
+
+    // A full disk part-way through the write, in this very process.
+    void writeFailureKeepsTheOldFile()
+    {
+        const QString p = file("old content");
+        auto form = editedDocument(p);
+        edit(*form, QStringLiteral("0123456789\r\n").repeated(10000));
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 16 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        Answers answers;
+        form->run([&] { form->Save1Click(); });
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, previousHandler);
+        QCOMPARE(answers.texts(), QStringList(failure::boxText(QStringLiteral("ストリームへの書き込みエラー"))));
+        QCOMPARE(readFile(p), QByteArray("old content"));
+        QCOMPARE(form->windowTitle(), p);
+        QVERIFY(form->memo()->modified());
+        const QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(!left.join(u' ').contains(QStringLiteral(".velkan")));
+    }
+
+    void theMemoEncodingStaysForNewDocuments_data()
+    {
+        QTest::addColumn<QByteArray>("opened");   // null: nothing opened
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("at start: utf-8, no mark") << QByteArray() << QByteArray("newあ");
+        QTest::newRow("after utf-16le") << QByteArray("\xFF\xFE") << QByteArray("\xFF\xFEn\0e\0w\0\x42\x30", 10);
+        QTest::newRow("after utf-8 with its mark") << QByteArray("\xEF\xBB\xBF") << QByteArray("\xEF\xBB\xBFnewあ");
+        QTest::newRow("after cp932") << QByteArray("\x82\xA0") << QByteArray("new\x82\xA0");
+    }
+    void theMemoEncodingStaysForNewDocuments()
+    {
+        QFETCH(QByteArray, opened);
+        QFETCH(QByteArray, saved);
+        auto form = opened.isNull() ? makeForm() : makeForm({file(opened)});
+        form->memo()->setModified(false);
+        const QString target = path(QStringLiteral("enc-%1.txt").arg(QTest::currentDataTag()));
+        Answers answers({choose(target)});
+        form->New1Click();
+        edit(*form, QStringLiteral("newあ"));
+        form->SaveAs1Click();
+        QCOMPARE(readFile(target), saved);
+    }
+
+    // Code page 932 lacks a character: the user decides.
+    void unrepresentableCharacters_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<Encoding>("encoding");
+        QTest::newRow("Yes: UTF-8") << int(QMessageBox::Yes) << QByteArray("日本😀") << Encoding::Utf8;
+        QTest::newRow("No: replaced") << int(QMessageBox::No) << QByteArray("\x93\xFA\x96\x7B?") << Encoding::Cp932;
+        QTest::newRow("Cancel: no save") << int(QMessageBox::Cancel) << QByteArray("\x93\xFA\x96\x7B") << Encoding::Cp932;
+    }
+    void unrepresentableCharacters()
+    {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, saved);
+        QFETCH(Encoding, encoding);
+        const QString p = file("\x93\xFA\x96\x7B");
+        auto form = makeForm({p});
+        QCOMPARE(form->documentState.encoding, Encoding::Cp932);
+        edit(*form, QStringLiteral("😀"));
+        QString title;
+        QString text;
+        ModalScript script([&](QDialog &d) {
+            title = d.windowTitle();
+            text = static_cast<QMessageBox &>(d).text();
+            return answer;
+        });
+        form->run([&] { form->Save1Click(); });
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(title, QStringLiteral("確認"));
+        QVERIFY2(text.contains(QStringLiteral("Shift_JIS")) && text.contains(QStringLiteral("😀"))
+                     && text.contains(QStringLiteral("U+1F600")),
+                 qPrintable(text));
+        QCOMPARE(readFile(p), saved);
+        QCOMPARE(form->documentState.encoding, encoding);
+        QCOMPARE(form->memo()->modified(), answer == int(QMessageBox::Cancel));
+    }
+
+    void dropOnTheMemo()
+    {
+        const QString p = file("dropped");
+        auto form = makeForm();
+        form->show();
+        Answers answers({press(QMessageBox::Cancel)});
+        dropOn(form->Memo1->viewport(), {QUrl::fromLocalFile(p)});
+        QCOMPARE(form->memo()->text(), QStringLiteral("dropped"));   // opened, not pasted as its name
+        QCOMPARE(form->windowTitle(), p);
+        QVERIFY(form->memo()->modified());
+        QCOMPARE(form->documentState.path, p);
+
+        // Two files at once: nothing happens and nothing is shown.
+        const QString q = file("second");
+        dropOn(form->Memo1->viewport(), {QUrl::fromLocalFile(q), QUrl::fromLocalFile(p)});
+        QCOMPARE(form->memo()->text(), QStringLiteral("dropped"));
+        QCOMPARE(form->windowTitle(), p);
+        QVERIFY(answers.texts().isEmpty());
+
+        // The one-line field passes files on to the window too.
+        dropOn(form->Edit1, {QUrl::fromLocalFile(q)});
+        QCOMPARE(answers.savePrompts(), 1);   // the memo holds the dropped file, unsaved
+        QCOMPARE(form->windowTitle(), p);
+        QVERIFY(form->Edit1->text().isEmpty());
+
+        // A drag of plain text is still the memo's.
+        QMimeData plain;
+        plain.setText(QStringLiteral("words"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->Memo1->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+    }
+};
+
+QTEST_MAIN(TestDocuments)
+#include "tst_documents.moc"

@@ -1,0 +1,136 @@
+#include "document/FileDialogFilter.h"
+#include "document/TextEncoding.h"
+
+#include <QTest>
+
+using textencoding::Encoding;
+
+Q_DECLARE_METATYPE(Encoding)
+
+namespace {
+
+QByteArray bytes(const char *data, qsizetype size)
+{
+    return QByteArray(data, size);
+}
+
+} // namespace
+
+class TestTextEncoding : public QObject {
+    Q_OBJECT
+private slots:
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<bool>("decodes");
+        QTest::addColumn<QString>("text");   // null: not compared
+
+        const QString none;
+        QTest::newRow("empty file") << QByteArray() << Encoding::Utf8 << true << QString("");
+        QTest::newRow("utf-8 without mark") << QByteArray("日本語 text") << Encoding::Utf8 << true << QString("日本語 text");
+        QTest::newRow("nul bytes are text") << bytes("a\0b\0", 4) << Encoding::Utf8 << true
+                                            << QString::fromUtf16(u"a\0b\0", 4);
+        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF" "あ") << Encoding::Utf8WithMark << true << QString("あ");
+        QTest::newRow("a second mark is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << Encoding::Utf8WithMark
+                                               << true << QChar(0xFEFF) + QStringLiteral("x");
+        QTest::newRow("utf-8 mark, invalid sequence") << QByteArray("\xEF\xBB\xBF" "a\xC3\x28") << Encoding::Utf8WithMark
+                                                      << false << none;
+        QTest::newRow("utf-8 mark, encoded surrogate") << QByteArray("\xEF\xBB\xBF\xED\xA0\x80") << Encoding::Utf8WithMark
+                                                       << false << none;
+        QTest::newRow("utf-8 mark, overlong") << QByteArray("\xEF\xBB\xBF\xC0\x80") << Encoding::Utf8WithMark << false << none;
+        QTest::newRow("utf-8 mark, cut short") << QByteArray("\xEF\xBB\xBF\xE3\x81") << Encoding::Utf8WithMark << false << none;
+        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE" "A\0\x42\x30", 6) << Encoding::Utf16Le << true << QString("Aあ");
+        QTest::newRow("utf-16le, only the mark") << QByteArray("\xFF\xFE") << Encoding::Utf16Le << true << QString("");
+        QTest::newRow("utf-16le, one byte after the mark") << QByteArray("\xFF\xFE" "A") << Encoding::Utf16Le << false << none;
+        QTest::newRow("utf-16le, final odd byte ignored") << QByteArray("\xFF\xFE" "A\0B", 5) << Encoding::Utf16Le << true
+                                                          << QString("A");
+        QTest::newRow("utf-16le, unpaired surrogate kept") << QByteArray("\xFF\xFE\x00\xD8", 4) << Encoding::Utf16Le << true
+                                                           << QString(QChar(0xD800));
+        QTest::newRow("utf-16be, pair") << QByteArray("\xFE\xFF\x30\x42\xD8\x3D\xDE\x00", 8) << Encoding::Utf16Be << true
+                                        << QString::fromUtf16(u"あ\U0001F600");
+        QTest::newRow("utf-16be, one byte after the mark") << QByteArray("\xFE\xFF\x30") << Encoding::Utf16Be << false << none;
+        QTest::newRow("cp932") << QByteArray("\x93\xFA\x96\x7B\x8C\xEA") << Encoding::Cp932 << true << QString("日本語");
+        QTest::newRow("cp932 5C trail byte, wave dash") << QByteArray("\x83\x5C\x81\x60\x5C") << Encoding::Cp932 << true
+                                                        << QString::fromUtf16(u"ソ\uFF5E\\");
+        QTest::newRow("cp932 undefined single bytes") << QByteArray("\x82\xA0\x80\xA0\xFD") << Encoding::Cp932 << true
+                                                      << QString::fromUtf16(u"あ\uFFFD\uFFFD\uFFFD");
+        QTest::newRow("cp932 lead byte without trail") << QByteArray("\x82\xA0\x81\x20\x82") << Encoding::Cp932 << true
+                                                       << QString::fromUtf16(u"あ\uFFFD \uFFFD");
+        QTest::newRow("cp932 undefined pair") << QByteArray("\x85\x40\x82\xA0") << Encoding::Cp932 << true
+                                              << QString::fromUtf16(u"\uFFFDあ");
+        QTest::newRow("utf-8 encoded surrogate without mark") << QByteArray("\xED\xA0\x80") << Encoding::Cp932 << true << none;
+        QTest::newRow("utf-8 mark cut short is no mark") << QByteArray("\xEF\xBB") << Encoding::Cp932 << true << none;
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Encoding, encoding);
+        QFETCH(bool, decodes);
+        QFETCH(QString, text);
+        const textencoding::Decoded decoded = textencoding::decode(file);
+        QCOMPARE(decoded.encoding, encoding);
+        QCOMPARE(decoded.text.has_value(), decodes);
+        if (decodes && !text.isNull())
+            QCOMPARE(*decoded.text, text);
+        if (decodes)
+            QVERIFY(textencoding::minimumDecodedLength(file) <= decoded.text->size());
+    }
+
+    void encode_data()
+    {
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("empty, utf-8") << Encoding::Utf8 << QString() << QByteArray();
+        QTest::newRow("empty, utf-8 with mark: the mark alone") << Encoding::Utf8WithMark << QString() << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("empty, cp932") << Encoding::Cp932 << QString() << QByteArray();
+        QTest::newRow("empty, utf-16le") << Encoding::Utf16Le << QString() << QByteArray("\xFF\xFE");
+        QTest::newRow("leading U+FEFF is kept") << Encoding::Utf8 << QChar(0xFEFF) + QStringLiteral("a") << QByteArray("\xEF\xBB\xBF" "a");
+        QTest::newRow("utf-16le") << Encoding::Utf16Le << QString("Aあ\r\n") << QByteArray("\xFF\xFE" "A\0\x42\x30\r\0\n\0", 10);
+        QTest::newRow("utf-16be, unpaired surrogate") << Encoding::Utf16Be << QString(QChar(0xDC00)) << QByteArray("\xFE\xFF\xDC\x00", 4);
+        QTest::newRow("cp932") << Encoding::Cp932 << QString::fromUtf16(u"日本\\\uFF5E") << QByteArray("\x93\xFA\x96\x7B\x5C\x81\x60");
+        QTest::newRow("cp932, characters it lacks become ?")
+            << Encoding::Cp932 << QString::fromUtf16(u"a\U0001F600b\u00A5\u2028") + QChar(0xD800) + u'c' << QByteArray("a?b???c");
+    }
+    void encode()
+    {
+        QFETCH(Encoding, encoding);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, file);
+        QCOMPARE(textencoding::encode(text, encoding), file);
+    }
+
+    void firstUnrepresentable_data()
+    {
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("position");
+        const QString plain = QString(9000, u'あ');
+        QTest::newRow("cp932, all written") << Encoding::Cp932 << QString::fromUtf16(u"日本語 abc \uFF5E\u2252\r\n") << qsizetype(-1);
+        QTest::newRow("cp932, pair") << Encoding::Cp932 << QString::fromUtf16(u"あ\U0001F600") << qsizetype(1);
+        QTest::newRow("cp932, yen sign") << Encoding::Cp932 << QString::fromUtf16(u"ab\u00A5") << qsizetype(2);
+        QTest::newRow("cp932, NBSP deep in the text") << Encoding::Cp932 << plain + QChar(0x00A0) << qsizetype(9000);
+        QTest::newRow("cp932, unpaired surrogate") << Encoding::Cp932 << QStringLiteral("a") + QChar(0xDC00) << qsizetype(1);
+        QTest::newRow("cp932, line separator") << Encoding::Cp932 << QString::fromUtf16(u"\u2028") << qsizetype(0);
+        QTest::newRow("utf-8 writes every character") << Encoding::Utf8 << QString::fromUtf16(u"\U0001F600\u2028\u00A0") << qsizetype(-1);
+        QTest::newRow("utf-16 writes every unit") << Encoding::Utf16Le << QString(QChar(0xD800)) << qsizetype(-1);
+    }
+    void firstUnrepresentable()
+    {
+        QFETCH(Encoding, encoding);
+        QFETCH(QString, text);
+        QFETCH(qsizetype, position);
+        QCOMPARE(textencoding::firstUnrepresentable(text, encoding), position);
+    }
+
+    void fileDialogEntries()
+    {
+        QCOMPARE(filedialogfilter::entries(QStringLiteral("テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*")),
+                 QStringList({QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("すべてのファイル(*)")}));
+        QCOMPARE(filedialogfilter::entries(QStringLiteral("Logs|*.log;*.txt")), QStringList({QStringLiteral("Logs (*.log *.txt)")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextEncoding)
+#include "tst_textencoding.moc"
