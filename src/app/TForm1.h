@@ -4,9 +4,13 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "search/TextSearch.h"
+
 #include <map>
 
 class BottomBar;
+class FindDialog;
+class ReplaceDialog;
 class EditSurface;
 class MemoEdit;
 class PanelButton;
@@ -153,6 +157,13 @@ public:
     // --- search (search/Form1Search.cpp) ---
     void mnuKensakuClick();
     void mnuTikanClick();
+    void FindDialog1Find();
+    void ReplaceDialog1Replace();
+    // The two modeless search dialogs, made when first asked for.
+    FindDialog *FindDialog1 = nullptr;
+    ReplaceDialog *ReplaceDialog1 = nullptr;
+    // The positions Find Next has already found in wgFindText.
+    search::FindWalk findWalk;
 
     // --- web (web/Form1Web.cpp) ---
     void GKensakuBtnClick();
