@@ -102,7 +102,7 @@ void TForm1::ReplaceDialog1Replace()
         }
         return !alive.isNull();
     };
-    const search::ReplaceAllResult done = search::replaceAll(text, find, replacement, serviceEvents);
+    search::ReplaceAllResult done = search::replaceAll(text, find, replacement, serviceEvents);
     if (!alive)
         return;
     if (done.end == search::ReplaceAllResult::End::TooLong)
@@ -112,7 +112,7 @@ void TForm1::ReplaceDialog1Replace()
 
     // Only the span the replacements touched is rewritten; afterwards the
     // caret stands after the last replacement, as after the last of single ones.
-    const QString span = done.changedSpan(text.size());
+    const QString span = done.takeChangedSpan(text.size());
     m_memo->setSelStart(int(done.changedFrom));
     m_memo->setSelLength(int(done.changedTo - done.changedFrom));
     m_memo->setSelText(span);

@@ -123,6 +123,8 @@ ReplaceDialog::ReplaceDialog(QWidget *owner) : SearchDialog(owner, searchtexts::
     replaceButton = addButton(searchtexts::kReplace);
     replaceAllButton = addButton(searchtexts::kReplaceAll);
     cancelButton = addButton(searchtexts::kCancel);
+    setTabOrder(findEdit, replaceEdit);
+    setTabOrder(replaceEdit, findNextButton);
     enableWithFindText(replaceButton);
     enableWithFindText(replaceAllButton);
     // Find Next stays without a handler here: it does nothing.

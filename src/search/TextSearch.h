@@ -63,6 +63,8 @@ struct ReplaceAllResult {
 
     // The new text of the changed span [changedFrom, changedTo) of the original.
     QString changedSpan(qsizetype originalLength) const;
+    // The same, taken out of `text` without copying it.
+    QString takeChangedSpan(qsizetype originalLength);
 };
 
 // Replace All. Each cycle replaces the first occurrence in the whole text,

@@ -45,7 +45,10 @@ void checkSpans(const QString &original, const ReplaceAllResult &r)
 {
     QCOMPARE(r.text.left(r.changedFrom), original.left(r.changedFrom));
     QCOMPARE(r.text.right(original.size() - r.changedTo), original.mid(r.changedTo));
-    QCOMPARE(original.left(r.changedFrom) + r.changedSpan(original.size()) + original.mid(r.changedTo), r.text);
+    const QString span = r.changedSpan(original.size());
+    QCOMPARE(original.left(r.changedFrom) + span + original.mid(r.changedTo), r.text);
+    ReplaceAllResult taken = r;
+    QCOMPARE(taken.takeChangedSpan(original.size()), span);
 }
 
 } // namespace
