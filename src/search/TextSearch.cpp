@@ -131,10 +131,10 @@ ReplaceAllResult replaceAll(QStringView text, QStringView find, QStringView repl
     const bool cascade = !replacement.contains(find);
     const qsizetype maxCycles = n + limits.extraCycles;
 
-    // `out` is the text built so far and holds no occurrence; the text still
-    // to read is the unread rest of the replacements in `pending` (innermost
-    // last), then text[i...]. Together they always make the text as it
-    // stands after `count` cycles.
+    // `out` is the text built so far; in the cycle it holds no occurrence.
+    // The text still to read is the unread rest of the replacements in
+    // `pending` (the latest, read first, at the back), then text[i...].
+    // Together they always make the text as it stands after `count` cycles.
     QString out;
     out.reserve(n);
     std::vector<qsizetype> pending;   // read offsets into the replacement
