@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentState.h"
+#include "search/TextSearch.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -13,6 +14,8 @@
 #include <memory>
 
 class BottomBar;
+class FindDialog;
+class ReplaceDialog;
 class EditSurface;
 class MemoEdit;
 class PanelButton;
@@ -178,6 +181,13 @@ public:
     // --- search (search/Form1Search.cpp) ---
     void mnuKensakuClick();
     void mnuTikanClick();
+    void FindDialog1Find();
+    void ReplaceDialog1Replace();
+    // The two modeless search dialogs, made when first asked for.
+    FindDialog *FindDialog1 = nullptr;
+    ReplaceDialog *ReplaceDialog1 = nullptr;
+    // The positions Find Next has already found in wgFindText.
+    search::FindWalk findWalk;
 
     // --- web (web/Form1Web.cpp) ---
     void GKensakuBtnClick();

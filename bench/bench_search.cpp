@@ -1,0 +1,93 @@
+// Find and replace on a big memo: Replace All with many occurrences against
+// one whole-text write, and Find Next that has to walk the whole snapshot.
+#include "Bench.h"
+
+#include "app/ModalDialogs.h"
+#include "app/TForm1.h"
+#include "editor/EditSurface.h"
+#include "search/SearchDialogs.h"
+#include "search/TextSearch.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kOccurrences = 100'000;
+const QString kToken = QStringLiteral("#@#");
+
+// The generated text with the token spread evenly through it, never between CR and LF.
+QString textWithTokens(qsizetype characters)
+{
+    const QString base = bench::generateText(characters);
+    const qsizetype step = std::max<qsizetype>(1, base.size() / (kOccurrences + 1));
+    QString text;
+    text.reserve(base.size() + kOccurrences * kToken.size());
+    int placed = 0;
+    qsizetype from = 0;
+    for (qsizetype at = step; placed < kOccurrences && at < base.size(); at += step) {
+        if (base[at - 1] == u'\r')
+            ++at;
+        text.append(QStringView(base).mid(from, at - from));
+        text.append(kToken);
+        from = at;
+        ++placed;
+    }
+    text.append(QStringView(base).mid(from));
+    return text;
+}
+
+void searchRows(const bench::Config &config, bench::Table &table)
+{
+    TForm1 form({});
+    form.show();
+    QCoreApplication::processEvents();
+    EditSurface *memo = form.memo();
+    if (memo->wordWrap() != config.wordWrap)
+        memo->setWordWrap(config.wordWrap);
+    modal::setHook([](QDialog &) { return 0; });
+
+    const QString text = textWithTokens(config.characters);
+    const double write = bench::ms([&] { memo->setText(text); });
+    table.add(QStringLiteral("reference: write the whole text"), config, bench::millis(write));
+    QCoreApplication::processEvents();
+
+    form.mnuTikanClick();
+    form.ReplaceDialog1->findEdit->setText(kToken);
+    form.ReplaceDialog1->replaceEdit->setText(QStringLiteral("置換"));
+    table.add(QStringLiteral("  of which: working out the result"), config, bench::millis(bench::ms([&] {
+        (void)search::replaceAll(text, kToken, QStringLiteral("置換"));
+    })));
+    const double replaceAll = bench::ms([&] { form.ReplaceDialog1->replaceAllButton->click(); });
+    const qsizetype replaced = text.count(kToken);
+    table.add(QStringLiteral("Replace All, %1 occurrences").arg(replaced), config, bench::millis(replaceAll));
+    table.add(QStringLiteral("Replace All / whole-text write"), config,
+              QStringLiteral("%1 x").arg(replaceAll / write, 0, 'f', 2));
+    QCoreApplication::processEvents();
+
+    // One occurrence, at the very end.
+    memo->setText(bench::generateText(config.characters) + QStringLiteral("終わり"));
+    QCoreApplication::processEvents();
+    table.add(QStringLiteral("Find command (takes the snapshot)"), config,
+              bench::millis(bench::ms([&] { form.mnuKensakuClick(); })));
+    form.FindDialog1->findEdit->setText(QStringLiteral("終わり"));
+    {
+        search::FindWalk walk;
+        table.add(QStringLiteral("  of which: the search"), config,
+                  bench::millis(bench::ms([&] { (void)walk.next(form.wgFindText, QStringLiteral("終わり")); })));
+    }
+    table.add(QStringLiteral("Find Next at the end of the snapshot"), config,
+              bench::millis(bench::ms([&] { form.FindDialog1->findNextButton->click(); })));
+    table.add(QStringLiteral("Find Next, none left"), config,
+              bench::millis(bench::ms([&] { form.FindDialog1->findNextButton->click(); })));
+    form.ReplaceDialog1->findEdit->setText(QStringLiteral("終わり"));
+    form.ReplaceDialog1->replaceEdit->setText(QStringLiteral("end"));
+    table.add(QStringLiteral("Replace, one occurrence at the end"), config,
+              bench::millis(bench::ms([&] { form.ReplaceDialog1->replaceButton->click(); })));
+    modal::setHook({});
+}
+
+const bench::Registrar registrar("search", searchRows);
+
+} // namespace
