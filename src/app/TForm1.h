@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDateTime>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -129,6 +132,11 @@ public:
     void mnuGetTimeClick();
     void mnuGetDayTimeClick();
     void mnuKugiriClick();
+    // The clock and the regional settings the date and time stamps read;
+    // tests fix them. A locale from QLocale::system() asks the system's
+    // settings as they stand each time a stamp is made.
+    std::function<QDateTime()> stampClock = [] { return QDateTime::currentDateTime(); };
+    QLocale stampLocale = QLocale::system();
 
     // --- documents (document/Form1Documents.cpp) ---
     void New1Click();

@@ -342,7 +342,7 @@ void EditSurface::settleStep()
     }
 }
 
-EditSurface::LineSpan EditSurface::lineSpan(int index)
+EditSurface::LineSpan EditSurface::lineSpan(int index, bool withLength)
 {
     LineSpan span;
     if (index < 0)
@@ -364,11 +364,18 @@ EditSurface::LineSpan EditSurface::lineSpan(int index)
             layOutThrough(b.isValid() ? b.blockNumber() : d->blockCount() - 1, -1);
             continue;
         }
+        span.block = b;
+        if (index == b.firstLineNumber() && (b.lineCount() == 1 || !withLength)) {
+            // A paragraph's first line starts with it; on one display line
+            // it is the whole paragraph. Neither needs a layout.
+            span.start = b.position();
+            span.length = b.lineCount() == 1 ? b.length() - 1 : -1;
+            return span;
+        }
         m_memo->memoLayout()->ensureBlockLayout(b);
         const QTextLine line = b.layout()->lineAt(index - b.firstLineNumber());
         if (!line.isValid())
-            return span;
-        span.block = b;
+            return {};
         span.start = b.position() + line.textStart();
         span.length = line.textLength();
         // A wrapped line ends where the next begins; the last one stops at the break.
@@ -407,6 +414,85 @@ void EditSurface::putLine(int index, const QString &text)
     const LineSpan span = lineSpan(index);
     if (span.valid())
         replaceRange(span.start, span.start + span.length, text);
+}
+
+qint64 EditSurface::prefixLines(qint64 first, qint64 last, QStringView prefix, qint64 budgetNs)
+{
+    first = std::max<qint64>(first, 0);
+    if (first > last || prefix.isEmpty())
+        return last + 1;
+    QElapsedTimer clock;
+    clock.start();
+    QTextDocument *d = doc();
+    MemoLayout *layout = m_memo->memoLayout();
+    const bool wrapped = wordWrap();
+    ++m_programEdits;
+    d->setUndoRedoEnabled(false);
+    // The batch is one edit: the view and the layout hear of it once, at its
+    // end. With wrapping, each paragraph written is laid out anew right away
+    // (its display-line count may change), so that the next line number
+    // refers to the re-wrapped text; size notices wait for the end.
+    QTextCursor cursor(d);
+    cursor.beginEditBlock();
+    const bool wasBlocked = layout->blockSignals(true);
+    bool written = false;
+    int caret = -1;   // -1 while the end of the line written last is not known
+    int firstBlock = -1;
+    int lastBlock = -1;
+    qint64 next = first;
+    while (next <= last) {
+        // The caret ends behind the last line written, so that line's length
+        // is needed; of the others only the start.
+        const bool lastOfBatch = next == last || clock.nsecsElapsed() >= budgetNs;
+        const LineSpan span = lineSpan(int(next), lastOfBatch);
+        ++next;
+        if (span.valid()) {
+            cursor.setPosition(span.start);
+            memotext::insert(cursor, prefix);
+            written = true;
+            caret = span.length >= 0 ? span.start + int(prefix.size()) + span.length : -1;
+            QTextBlock block = span.block;
+            lastBlock = block.blockNumber();
+            if (firstBlock < 0)
+                firstBlock = lastBlock;
+            if (wrapped) {
+                block.clearLayout();
+                layout->ensureBlockLayout(block);
+                layout->markCounted(block);
+            }
+        } else if (written && caret < 0) {
+            // Past the end: the line written before was the memo's last, so
+            // its text ran to the end.
+            caret = d->characterCount() - 1;
+        }
+        if (lastOfBatch)
+            break;
+    }
+    layout->blockSignals(wasBlocked);
+    const int exactBefore = m_exactBlocks;
+    cursor.endEditBlock();
+    d->setUndoRedoEnabled(true);
+    if (wrapped && firstBlock >= 0) {
+        // The edit's end took the counts of the paragraphs it touched for
+        // guesses; every one of them was counted for the current width.
+        for (QTextBlock b = d->findBlockByNumber(firstBlock); b.isValid() && b.blockNumber() < exactBefore; b = b.next()) {
+            if (b.blockNumber() > lastBlock && layout->isCounted(b))
+                break;
+            layout->markCounted(b);
+        }
+        m_exactBlocks = std::max(m_exactBlocks, exactBefore);
+        emit layout->documentSizeChanged(layout->documentSize());
+    }
+    --m_programEdits;
+    if (written) {
+        Q_ASSERT(caret >= 0);
+        QTextCursor c(d);
+        c.setPosition(caret);
+        m_memo->setTextCursor(c);
+        setModified(true);
+        finishProgramEdit(true);
+    }
+    return next;
 }
 
 int EditSurface::lineFromChar(int position)

@@ -41,6 +41,15 @@ public:
     int lineCount();                   // not counting an empty last line
     QString line(int index);           // the whole line, however long
     void putLine(int index, const QString &text);
+    // Puts prefix in front of the control lines first to last, in ascending
+    // order, as writing each line back behind the prefix (putLine) would: a
+    // wrapped paragraph wraps anew before the next line number is looked up,
+    // and a number past the last line changes nothing. Stops once budgetNs
+    // has been used (after at least one line) and returns the next number to
+    // do, last + 1 when done. The lines written make one change: one change
+    // notification, the modified flag set, the control's own undo emptied,
+    // the caret at the end of the last line written, scrolled into view.
+    qint64 prefixLines(qint64 first, qint64 last, QStringView prefix, qint64 budgetNs);
     int lineFromChar(int position);    // -1: the caret's or the selection start's line
     int lineIndex(int index);          // first position of a line, -1 when none
     int controlLineCount();            // at least 1, an empty last line counted
@@ -85,7 +94,9 @@ private:
     QTextDocument *doc() const;
     int toSpec(int docPos) const;
     int toDoc(int specPos) const;
-    LineSpan lineSpan(int index);
+    // Without withLength the length of a paragraph's first display line may
+    // be left unknown (-1): finding where the line starts then needs no layout.
+    LineSpan lineSpan(int index, bool withLength = true);
     int lineOfDocPos(int docPos);
     void replaceRange(int from, int to, QStringView text);
     void finishProgramEdit(bool textChanged);

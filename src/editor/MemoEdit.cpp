@@ -82,6 +82,11 @@ bool MemoLayout::count(QTextBlock block)
     return laidOut;
 }
 
+void MemoLayout::markCounted(QTextBlock block)
+{
+    block.setUserState(m_stamp);
+}
+
 void MemoLayout::forgetCounts()
 {
     ++m_stamp;

@@ -19,6 +19,9 @@ public:
     // Makes the block's display-line count exact; returns true when it had
     // to be laid out for that.
     bool count(QTextBlock block);
+    // The block's count was made anew for the current width (its layout
+    // done since its last change): it is exact again.
+    void markCounted(QTextBlock block);
     // Every count is stale: the wrap width, the font or the wrap mode changed.
     void forgetCounts();
 

@@ -1,0 +1,126 @@
+// The text commands on big memos: prefixes in front of all lines and of
+// selected lines, removal of empty lines and blanks over the whole text,
+// each against one write of the whole text.
+#include "Bench.h"
+
+#include "app/TForm1.h"
+#include "editor/EditSurface.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kSelectedLines = 100'000;
+
+// The generated text with an empty line after every fifth line and a line of
+// tabs after every seventh, so the removals have something to remove.
+QString withEmptyLines(const QString &text)
+{
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        out += lines[i];
+        if (i + 1 == lines.size())
+            break;
+        out += QStringLiteral("\r\n");
+        if (i % 5 == 0)
+            out += QStringLiteral("\r\n");
+        if (i % 7 == 0)
+            out += QStringLiteral("\t\t\r\n");
+    }
+    return out;
+}
+
+// About as many characters as the generated text, in exactly `lines` lines.
+QString inLines(const QString &text, int lines)
+{
+    QString flat = text;
+    flat.remove(QStringLiteral("\r\n"));
+    const qsizetype perLine = std::max<qsizetype>(1, flat.size() / lines);
+    QString out;
+    out.reserve(flat.size() + 2 * lines);
+    for (int i = 0; i < lines; ++i) {
+        if (i > 0)
+            out += QStringLiteral("\r\n");
+        out += QStringView(flat).mid(i * perLine, perLine);
+    }
+    return out;
+}
+
+// Puts the text in the memo and lets every display line be counted, as it
+// is once the memo has been idle for a moment after a load.
+void load(TForm1 &form, const QString &text)
+{
+    form.memo()->setText(text);
+    (void)form.memo()->controlLineCount();
+    QCoreApplication::processEvents();
+    form.bkTxt.clear();
+}
+
+// The median of three timed runs, each on a freshly loaded text.
+double median3(TForm1 &form, const QString &source, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i) {
+        load(form, source);
+        times.push_back(bench::ms(work));
+        QCoreApplication::processEvents();
+    }
+    std::sort(times.begin(), times.end());
+    return times[1];
+}
+
+QString againstWrite(double ms, double write)
+{
+    return QStringLiteral("%1 (%2 x write)").arg(bench::millis(ms)).arg(ms / write, 0, 'f', 2);
+}
+
+void textCommandRows(const bench::Config &config, bench::Table &table)
+{
+    TForm1 form({});
+    form.show();
+    QCoreApplication::processEvents();
+    EditSurface *memo = form.memo();
+    if (memo->wordWrap() != config.wordWrap)
+        memo->setWordWrap(config.wordWrap);
+    const QString text = withEmptyLines(bench::generateText(config.characters));
+    const QString other = QStringLiteral("x") + text;
+
+    // One whole-text write over a memo holding another text of the same size.
+    const double write = median3(form, other, [&] { memo->setText(text); });
+    table.add(QStringLiteral("write the whole text (reference)"), config, bench::millis(write));
+    const auto row = [&](const QString &what, void (TForm1::*command)()) {
+        table.add(what, config, againstWrite(median3(form, text, [&] { (form.*command)(); }), write));
+    };
+    row(QStringLiteral("quote mark, all lines"), &TForm1::mnuInyoufuFukaClick);
+    row(QStringLiteral("two spaces, all lines"), &TForm1::InsertSpaceAllClick);
+    row(QStringLiteral("remove empty lines, whole text"), &TForm1::mnKuhakuSakujyoClick);
+    row(QStringLiteral("remove blanks, whole text"), &TForm1::mnKuhakuSakujyoKanzenClick);
+    row(QStringLiteral("remove empty lines and blanks, whole text"), &TForm1::mnuKuhakuGyoutyuKuhakuZenbuSakujyoClick);
+
+    // Right after a write the display lines are not counted yet; the
+    // all-lines commands need their number first.
+    memo->setText(other);
+    memo->setText(text);
+    table.add(QStringLiteral("quote mark, all lines, right after a write"), config,
+              againstWrite(bench::ms([&] { form.mnuInyoufuFukaClick(); }), write));
+
+    const QString lined = inLines(text, kSelectedLines);
+    const double linedWrite = median3(form, QStringLiteral("x") + lined, [&] { memo->setText(lined); });
+    table.add(QStringLiteral("write a text of 100,000 lines (reference)"), config, bench::millis(linedWrite));
+    load(form, lined);
+    form.ASelStart = 0;
+    form.ASelEnd = kSelectedLines - 1;
+    table.add(QStringLiteral("quote mark, 100,000 selected lines"), config,
+              againstWrite(bench::ms([&] { form.InyoSentakuClick(); }), linedWrite));
+}
+
+const bench::Registrar registrar("textcommands", textCommandRows);
+
+} // namespace

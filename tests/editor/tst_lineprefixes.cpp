@@ -1,0 +1,370 @@
+#include "app/TForm1.h"
+#include "editor/EditSurface.h"
+#include "editor/MemoEdit.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <memory>
+
+// The selected-line range and the line-prefix commands on the real window.
+class TestLinePrefixes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+    EditSurface *memo = nullptr;
+
+    void select(int start, int length)
+    {
+        memo->setSelStart(start);
+        memo->setSelLength(length);
+    }
+    // A key released in the memo refreshes the selected-line range.
+    void releaseKey() { QTest::keyRelease(form->Memo1, Qt::Key_Shift); }
+    void trigger(const char *item) { form->action(QString::fromLatin1(item))->trigger(); }
+    QPoint pointOfLine(int block) const
+    {
+        QTextCursor c(form->Memo1->document()->findBlockByNumber(block));
+        return form->Memo1->cursorRect(c).center();
+    }
+    static QString lines(int count, const QString &prefix = {}, int prefixedFrom = 0)
+    {
+        QStringList out;
+        for (int i = 0; i < count; ++i)
+            out.append((i >= prefixedFrom ? prefix : QString()) + QStringLiteral("line %1").arg(i));
+        return out.join(QStringLiteral("\r\n"));
+    }
+
+private slots:
+    void init()
+    {
+        form = testsupport::makeForm();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        memo = form->memo();
+        memo->setWordWrap(false);
+        form->Memo1->setFocus();
+    }
+    void cleanup() { form.reset(); }
+
+    void eachCommandPutsItsPrefix_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("contextItem");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("allLines");
+        const QKeySequence none;
+        QTest::newRow("spaces, all") << "InsertSpaceAll" << "mnRSpaceSonyu1" << QKeySequence(Qt::CTRL | Qt::Key_T) << "  " << true;
+        QTest::newRow("spaces, selected") << "InsertSpaceSelect" << "mnRSpaceSentaku" << QKeySequence(Qt::CTRL | Qt::Key_U) << "  " << false;
+        QTest::newRow("quote, all") << "mnuInyoufuFuka" << "mnRInyouZSounyu1" << QKeySequence(Qt::CTRL | Qt::Key_I) << ">" << true;
+        QTest::newRow("quote, selected") << "InyoSentaku" << "mnRInyouSSounyu1" << QKeySequence(Qt::CTRL | Qt::Key_J) << ">" << false;
+        QTest::newRow("double circle") << "mnuGyouto0Sentaku" << "smenuGyouto0" << none << "\u25CE" << false;
+        QTest::newRow("black circle") << "mnuGyoutou2Sentaku" << "smnuGyouto2" << none << "\u25CF" << false;
+        QTest::newRow("diamond") << "mnuGyouto1Sentaku" << "smnuGyouto3" << none << "\u25C6" << false;
+        QTest::newRow("square") << "mnuGyoutou3Sentaku" << "smnuGyoutou4" << none << "\u25A0" << false;
+        QTest::newRow("middle dot") << "mnuGyoutou5Sentaku" << "smenuGyoutou4" << none << "\u30FB" << false;
+        QTest::newRow("indented dot") << "mnuGyoutou4Sentaku" << "smnuGyoutou6" << none << "\u3000\u30FB" << false;
+        QTest::newRow("indented bar") << "mnuGyoutou6Sentaku" << "smnuGyouto6Sentaku" << none << "\u3000\u2015" << false;
+    }
+    // From the main menu, the context menu and the shortcut alike; Undo brings the text back.
+    void eachCommandPutsItsPrefix()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, contextItem);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(QString, prefix);
+        QFETCH(bool, allLines);
+        const QString text = QStringLiteral("one\r\ntwo\r\nthree");
+        const QString expected = allLines ? prefix + "one\r\n" + prefix + "two\r\n" + prefix + "three"
+                                          : "one\r\n" + prefix + "two\r\nthree";
+        const int caret = allLines ? int(prefix.size()) + 3 : 5 + int(prefix.size()) + 3;
+
+        QList<std::function<void()>> ways = {[&] { form->action(item)->trigger(); },
+                                             [&] { form->action(contextItem)->trigger(); }};
+        if (!shortcut.isEmpty())
+            ways.append([&] { QTest::keyClick(form->Memo1, shortcut[0].key(), shortcut[0].keyboardModifiers()); });
+        for (const auto &run : ways) {
+            memo->setText(text);
+            select(6, 1);
+            releaseKey();
+            form->bkTxt.clear();
+            run();
+            QCOMPARE(memo->text(), expected);
+            QCOMPARE(form->TabStr, prefix);
+            QCOMPARE(form->bkTxt, text);
+            QVERIFY(memo->modified());
+            QCOMPARE(memo->selStart(), caret);
+            QCOMPARE(memo->selLength(), 0);
+            QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(memo->text(), text);
+        }
+    }
+
+    void rangeComesFromTheSelection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("caret inside a line") << "a\r\nbb\r\nc" << 4 << 0 << 1 << 1 << "a\r\n>bb\r\nc";
+        QTest::newRow("three lines") << "a\r\nbb\r\nc" << 1 << 6 << 0 << 2 << ">a\r\n>bb\r\n>c";
+        QTest::newRow("ending right behind a break") << "a\r\nbb\r\nc" << 0 << 3 << 0 << 1 << ">a\r\n>bb\r\nc";
+        QTest::newRow("caret behind a final break") << "a\r\n" << 3 << 0 << 1 << 1 << "a\r\n>";
+        QTest::newRow("empty memo") << "" << 0 << 0 << 0 << 0 << ">";
+    }
+    void rangeComesFromTheSelection()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QString, quoted);
+        memo->setText(text);
+        form->ASelStart = form->ASelEnd = -5;
+        select(start, length);
+        releaseKey();
+        QCOMPARE(form->ASelStart, first);
+        QCOMPARE(form->ASelEnd, last);
+        trigger("InyoSentaku");
+        QCOMPARE(memo->text(), quoted);
+        // The range outlives the run that used it.
+        QCOMPARE(form->ASelStart, first);
+        QCOMPARE(form->ASelEnd, last);
+    }
+
+    // Only releases in the memo refresh the range: a command chosen from the
+    // main menu works on the range of the last release.
+    void onlyReleasesInTheMemoRefreshTheRange()
+    {
+        memo->setText(QStringLiteral("a\r\nb\r\nc"));
+        select(6, 1);   // no release yet: the range is line 0, as at start
+        trigger("InyoSentaku");
+        QCOMPARE(memo->text(), QStringLiteral(">a\r\nb\r\nc"));
+
+        // A click in the memo puts the caret on line 2 and refreshes on its release.
+        QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton, {}, pointOfLine(2));
+        QCOMPARE(form->ASelStart, 2);
+        QCOMPARE(form->ASelEnd, 2);
+
+        // The right click's release comes before the context menu's command.
+        select(0, 4);
+        QTest::mouseClick(form->Memo1->viewport(), Qt::RightButton, {}, pointOfLine(2));
+        QTRY_VERIFY(form->popupMenu()->isVisible());
+        QCOMPARE(form->ASelStart, 0);
+        QCOMPARE(form->ASelEnd, 1);
+        trigger("smnuGyouto3");
+        form->popupMenu()->close();
+        QCOMPARE(memo->text(), QStringLiteral("\u25C6>a\r\n\u25C6b\r\nc"));
+    }
+
+    // An all-lines command sets the range to 0 and the line count, so a
+    // selected-line command from the menu then prefixes every line again;
+    // the number past the last line changes nothing.
+    void allLinesCommandSetsTheRange()
+    {
+        memo->setText(QStringLiteral("a\r\nb\r\nc"));
+        trigger("InsertSpaceAll");
+        QCOMPARE(form->ASelStart, 0);
+        QCOMPARE(form->ASelEnd, 3);
+        trigger("mnuGyoutou3Sentaku");
+        QCOMPARE(memo->text(), QStringLiteral("\u25A0  a\r\n\u25A0  b\r\n\u25A0  c"));
+        QCOMPARE(memo->selStart(), memo->textLength());
+
+        // After a final break the last, empty line gets the prefix too, and
+        // the count leaves it out.
+        memo->setText(QStringLiteral("a\r\nb\r\n"));
+        trigger("mnuInyoufuFuka");
+        QCOMPARE(memo->text(), QStringLiteral(">a\r\n>b\r\n>"));
+        QCOMPARE(form->ASelEnd, 2);
+        QCOMPARE(memo->selStart(), 2);
+        QCOMPARE(form->bkTxt, QStringLiteral("a\r\nb\r\n"));
+        QVERIFY(memo->modified());
+    }
+
+    void emptyMemoGetsThePrefixAlone_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("all lines") << "mnuInyoufuFuka";
+        QTest::newRow("selected lines") << "InyoSentaku";
+    }
+    void emptyMemoGetsThePrefixAlone()
+    {
+        QFETCH(QString, item);
+        form->action(item)->trigger();
+        QCOMPARE(memo->text(), QStringLiteral(">"));
+        // The snapshot of an empty memo counts as none: Undo has nothing to bring back.
+        QVERIFY(form->bkTxt.isEmpty());
+        form->mnuUndoClick();
+        QCOMPARE(memo->text(), QStringLiteral(">"));
+    }
+
+    void runningTwicePrefixesTheSameLinesTwice()
+    {
+        memo->setText(QStringLiteral("a\r\nb\r\nc"));
+        select(3, 4);
+        releaseKey();
+        trigger("InyoSentaku");
+        trigger("InyoSentaku");
+        QCOMPARE(memo->text(), QStringLiteral("a\r\n>>b\r\n>>c"));
+        form->mnuUndoClick();   // one step: the text before the second run
+        QCOMPARE(memo->text(), QStringLiteral("a\r\n>b\r\n>c"));
+    }
+
+    void longLinesKeepEveryCharacter_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("all lines") << "InsertSpaceAll";
+        QTest::newRow("selected lines") << "InsertSpaceSelect";
+    }
+    void longLinesKeepEveryCharacter()
+    {
+        QFETCH(QString, item);
+        const QString longLine(10000, QLatin1Char('x'));
+        memo->setText(longLine + "\r\n" + longLine + "y");
+        select(0, memo->textLength());
+        releaseKey();
+        form->action(item)->trigger();
+        QCOMPARE(memo->text(), "  " + longLine + "\r\n  " + longLine + "y");
+    }
+
+    // With word wrap on the lines are display lines, and each write wraps
+    // its paragraph anew before the next number is looked up: the result is
+    // that of reading and writing the lines one by one.
+    void prefixesMatchLineByLineWrites_data()
+    {
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("wrapped, inside a paragraph") << true << "\u3000\u30FB" << 1 << 4;
+        QTest::newRow("wrapped, across paragraphs") << true << ">" << 0 << 12;
+        QTest::newRow("wrapped, past the end") << true << "\u25C6" << 3 << 400;
+        QTest::newRow("unwrapped, past the end") << false << "  " << 1 << 9;
+    }
+    void prefixesMatchLineByLineWrites()
+    {
+        QFETCH(bool, wrap);
+        QFETCH(QString, prefix);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        memo->setWordWrap(wrap);
+        form->resize(320, 300);
+        QCoreApplication::processEvents();
+        const QString paragraph = QStringLiteral("今日は会議の資料を確認して、東京の天気と予定をメモに残す。").repeated(4);
+        const QString text = paragraph + "\r\nshort\r\n" + paragraph + "\r\n\r\nend";
+        memo->setText(text);
+        if (wrap)
+            QVERIFY(memo->controlLineCount() > 6);
+
+        // The same range written line by line through the edit surface.
+        for (int i = first; i <= last; ++i)
+            memo->putLine(i, prefix + memo->line(i));
+        const QString expected = memo->text();
+        const int caret = memo->selStart();
+
+        memo->setText(text);
+        form->TabStr = prefix;
+        form->ASelStart = first;
+        form->ASelEnd = last;
+        form->Sonyu();
+        QCOMPARE(memo->text(), expected);
+        QCOMPARE(memo->selStart(), caret);
+        QCOMPARE(form->bkTxt, text);
+        // The counts behind the display lines stay true after the batch.
+        const int count = memo->controlLineCount();
+        memo->setText(expected);
+        QCOMPARE(memo->controlLineCount(), count);
+    }
+
+    // Between slices of the run the window handles events: a command chosen
+    // meanwhile runs to its end, and the run goes on with the next line
+    // number on the text that command left.
+    void commandsRunBetweenSlices()
+    {
+        constexpr int kLines = 60000;
+        memo->setText(lines(kLines));
+        form->ASelStart = 0;
+        form->ASelEnd = kLines - 1;
+        int doneBeforeUndo = -1;
+        QTimer::singleShot(0, form.get(), [&] {
+            const QStringList sofar = memo->text().split(QStringLiteral("\r\n"));
+            doneBeforeUndo = int(std::count_if(sofar.begin(), sofar.end(), [](const QString &l) { return l.startsWith(u'>'); }));
+            form->action(QStringLiteral("mnuUndo"))->trigger();
+        });
+        trigger("InyoSentaku");
+        QVERIFY2(doneBeforeUndo > 0 && doneBeforeUndo < kLines, qPrintable(QString::number(doneBeforeUndo)));
+        QCOMPARE(memo->text(), lines(kLines, QStringLiteral(">"), doneBeforeUndo));
+        QVERIFY(form->bkTxt.isEmpty());
+    }
+
+    // Another prefix command run in between keeps its own prefix, and so
+    // does the run it interrupted.
+    void eachRunKeepsItsPrefix()
+    {
+        constexpr int kLines = 60000;
+        memo->setText(lines(kLines));
+        form->ASelStart = 0;
+        form->ASelEnd = kLines - 1;
+        int doneBefore = -1;
+        QTimer::singleShot(0, form.get(), [&] {
+            doneBefore = 0;
+            while (doneBefore < kLines && memo->line(doneBefore).startsWith(u'>'))
+                ++doneBefore;
+            trigger("InsertSpaceSelect");
+        });
+        trigger("InyoSentaku");
+        QVERIFY2(doneBefore > 0 && doneBefore < kLines, qPrintable(QString::number(doneBefore)));
+        QCOMPARE(memo->line(doneBefore - 1), QStringLiteral("  >line %1").arg(doneBefore - 1));
+        QCOMPARE(memo->line(doneBefore), QStringLiteral(">  line %1").arg(doneBefore));
+        QCOMPARE(memo->line(kLines - 1), QStringLiteral(">  line %1").arg(kLines - 1));
+        QCOMPARE(form->TabStr, QStringLiteral("  "));
+    }
+
+    void closingTheWindowEndsTheRun()
+    {
+        constexpr int kLines = 60000;
+        memo->setText(lines(kLines));
+        form->ASelStart = 0;
+        form->ASelEnd = kLines - 1;
+        QTimer::singleShot(0, form.get(), [&] {
+            memo->setModified(false);   // nothing to save: the close goes through at once
+            form->close();
+        });
+        trigger("InyoSentaku");
+        QVERIFY(!form->isVisible());
+        QVERIFY(memo->line(0).startsWith(u'>'));
+        QCOMPARE(memo->line(kLines - 1), QStringLiteral("line %1").arg(kLines - 1));
+    }
+
+    void destroyingTheWindowEndsTheRun()
+    {
+        constexpr int kLines = 60000;
+        memo->setText(lines(kLines));
+        form->ASelStart = 0;
+        form->ASelEnd = kLines - 1;
+        const QPointer<TForm1> watch(form.get());
+        QAction *item = form->action(QStringLiteral("InyoSentaku"));
+        bool destroyed = false;
+        QTimer::singleShot(0, [&] {
+            form.reset();
+            destroyed = true;
+        });
+        item->trigger();
+        QVERIFY(destroyed);
+        QVERIFY(watch.isNull());
+    }
+};
+
+QTEST_MAIN(TestLinePrefixes)
+#include "tst_lineprefixes.moc"
