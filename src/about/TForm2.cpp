@@ -56,6 +56,8 @@ TForm2::TForm2(TForm1 *mainWindow)
     Label2->setCursor(Qt::PointingHandCursor);
     Label2->setToolTip(kVersionHint);
     Label2->setMouseTracking(true);
+    // The window's clBtnFace background would give it the button text colour.
+    Label2->setForegroundRole(QPalette::WindowText);
     Label2->setAutoFillBackground(false);
     Label2->installEventFilter(this);
     setLabelColor(palette().color(QPalette::Link));   // clHotLight until the mouse first passes

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -39,6 +40,19 @@ struct Fixture {
 QColor labelColor(const TForm2 &about)
 {
     return about.Label2->palette().color(QPalette::WindowText);
+}
+
+// Whether the label's text shows in a colour, as drawn.
+bool drawnIn(QWidget *widget, const QColor &color)
+{
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == color)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -160,8 +174,10 @@ private slots:
         };
         QVERIFY(label->hasMouseTracking());
         QCOMPARE(labelColor(*f.about), f.about->palette().color(QPalette::Link));
+        QVERIFY(drawnIn(label, f.about->palette().color(QPalette::Link)));
         move();
         QCOMPARE(labelColor(*f.about), QColor(Qt::red));
+        QVERIFY(drawnIn(label, Qt::red));
         leave();
         const QColor highlight = f.about->palette().color(QPalette::Highlight);
         QCOMPARE(labelColor(*f.about), highlight);
