@@ -165,6 +165,9 @@ public:
     void fontSizeBiggerClick();
     void fontSizeSmallerClick();
     void mnuMemoColorClick();
+    // The stay-on-top state as one switch: the tick of mnuFront, the form
+    // style and the caption of HyojiKirikaeBtn (its bevel is left alone).
+    void setFrontState(bool on);
     void readSettingsFile();
     void writeSettingsFile();
     // The memo's look as the settings file names it (settings/MemoLook.h):

@@ -1,4 +1,10 @@
 // The main window's command that shows the calendar window.
 #include "app/TForm1.h"
 
-void TForm1::mnCalendarInputDayClick() {}
+#include "calendar/TfmCalender.h"
+
+void TForm1::mnCalendarInputDayClick()
+{
+    if (m_calendar)
+        m_calendar->showOverMainWindow();
+}

@@ -33,23 +33,23 @@ qint32 stepSize(qint32 size, int step)
 
 // --- stay on top ------------------------------------------------------------
 
-void TForm1::mnuFrontClick()
+void TForm1::setFrontState(bool on)
 {
-    QAction *front = action(QStringLiteral("mnuFront"));
-    const bool on = !front->isChecked();
-    front->setChecked(on);
+    action(QStringLiteral("mnuFront"))->setChecked(on);
     setTopmost(on);
     HyojiKirikaeBtn->setCaption(on ? texts::kFrontButtonOn : texts::kFrontButtonOff);
 }
 
+void TForm1::mnuFrontClick()
+{
+    setFrontState(!action(QStringLiteral("mnuFront"))->isChecked());
+}
+
 void TForm1::HyojiKirikaeBtnClick()
 {
-    QAction *front = action(QStringLiteral("mnuFront"));
-    const bool on = !front->isChecked();
-    front->setChecked(on);
-    setTopmost(on);
+    const bool on = !action(QStringLiteral("mnuFront"))->isChecked();
+    setFrontState(on);
     HyojiKirikaeBtn->setInnerBevel(on ? PanelButton::Bevel::Raised : PanelButton::Bevel::Lowered);
-    HyojiKirikaeBtn->setCaption(on ? texts::kFrontButtonOn : texts::kFrontButtonOff);
 }
 
 // --- opacity ----------------------------------------------------------------

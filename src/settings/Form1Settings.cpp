@@ -81,11 +81,8 @@ void TForm1::readSettingsFile()
     TrackBar1->setValue(position);
     if (position != 255)
         HantomeiBtn->setCaption(texts::kTranslucentCaption);
-    if (onTop == 0) {
-        action(QStringLiteral("mnuFront"))->setChecked(false);
-        setTopmost(false);
-        HyojiKirikaeBtn->setCaption(texts::kFrontButtonOff);
-    }
+    if (onTop == 0)
+        setFrontState(false);
     if (wordWrap == 0)
         mnuWordWrapClick();
 }

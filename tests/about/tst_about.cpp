@@ -1,0 +1,254 @@
+#include "about/AboutText.h"
+#include "about/TForm2.h"
+#include "app/BottomBar.h"
+#include "app/TForm1.h"
+#include "settings/MemoLook.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+using testsupport::makeForm;
+using testsupport::ModalScript;
+
+namespace {
+
+// The main window with its About window, as the program starts them.
+struct Fixture {
+    std::unique_ptr<TForm1> form = makeForm();
+    std::unique_ptr<TForm2> about = std::make_unique<TForm2>(form.get());
+
+    Fixture()
+    {
+        form->setCompanions(about.get(), nullptr);
+        form->show();
+    }
+    bool frontTicked() const { return form->action(QStringLiteral("mnuFront"))->isChecked(); }
+    QString frontCaption() const { return form->HyojiKirikaeBtn->caption(); }
+};
+
+QColor labelColor(const TForm2 &about)
+{
+    return about.Label2->palette().color(QPalette::WindowText);
+}
+
+// Whether the label's text shows in a colour, as drawn.
+bool drawnIn(QWidget *widget, const QColor &color)
+{
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == color)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestAbout : public QObject {
+    Q_OBJECT
+public slots:
+    void openUrl(const QUrl &url) { m_opened.append(url); }
+
+private:
+    QList<QUrl> m_opened;
+
+private slots:
+    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Velkan2018")); }
+
+    // While the About window shows, the main window is a normal window; after
+    // it, whatever the state before and however it was closed, on top.
+    void onTopAfterClosing_data()
+    {
+        QTest::addColumn<bool>("onTopBefore");
+        QTest::addColumn<QString>("closeBy");
+        for (bool onTop : {true, false}) {
+            for (const char *how : {"button", "title bar", "Escape"}) {
+                QTest::addRow("%s, %s", onTop ? "on top" : "normal", how) << onTop << QString::fromLatin1(how);
+            }
+        }
+    }
+    void onTopAfterClosing()
+    {
+        QFETCH(bool, onTopBefore);
+        QFETCH(QString, closeBy);
+        Fixture f;
+        if (!onTopBefore)
+            f.form->HyojiKirikaeBtnClick();   // off, with the bar button's lowered bevel
+        const auto bevel = f.form->HyojiKirikaeBtn->innerBevel();
+        bool topmostDuring = true;
+        bool tickDuring = true;
+        QString captionDuring;
+        ModalScript script([&](QDialog &dialog) {
+            dialog.show();
+            topmostDuring = f.form->isTopmost();
+            tickDuring = f.frontTicked();
+            captionDuring = f.frontCaption();
+            if (closeBy == u"button")
+                QTest::mouseClick(f.about->Button1, Qt::LeftButton);
+            else if (closeBy == u"title bar")
+                dialog.close();
+            else
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            return dialog.result();
+        });
+        f.form->mnuVersionClick();
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().first().title, QStringLiteral("Velkanについて"));
+        QVERIFY(!topmostDuring);
+        QVERIFY(!tickDuring);
+        QCOMPARE(captionDuring, QStringLiteral("通常表示\u3000"));
+        QVERIFY(!f.about->isVisible());
+        QCOMPARE(f.about->result(), int(QDialog::Rejected));
+        QVERIFY(f.form->isTopmost());
+        QVERIFY(f.frontTicked());
+        QCOMPARE(f.frontCaption(), QStringLiteral("最前面表示\u3000"));
+        QCOMPARE(f.form->HyojiKirikaeBtn->innerBevel(), bevel);
+    }
+
+    // The real modal showing, closed by the window system's close.
+    void realModalShowing()
+    {
+        Fixture f;
+        f.form->mnuFrontClick();
+        bool wasModal = false;
+        QTimer::singleShot(0, f.about.get(), [&] {
+            wasModal = QApplication::activeModalWidget() == f.about.get();
+            f.about->close();
+        });
+        f.form->mnuVersionClick();
+        QVERIFY(wasModal);
+        QVERIFY(!f.about->isVisible());
+        QVERIFY(f.form->isTopmost());
+        QVERIFY(f.frontTicked());
+    }
+
+    void copiesOpacityAndMemoColours()
+    {
+        Fixture f;
+        f.form->TrackBar1->setValue(155);
+        memolook::setColor(*f.form, memolook::fromColor(Qt::yellow));
+        memolook::setFontColor(*f.form, memolook::fromColor(Qt::blue));
+        qreal opacity = 0;
+        QPalette palette;
+        ModalScript script([&](QDialog &) {
+            opacity = f.about->windowOpacity();
+            palette = f.about->Memo1->palette();
+            return int(QDialog::Rejected);
+        });
+        f.form->mnuVersionClick();
+        QCOMPARE(qRound(opacity * 255), 155);
+        QCOMPARE(palette.color(QPalette::Base), QColor(Qt::yellow));
+        QCOMPARE(palette.color(QPalette::Text), QColor(Qt::blue));
+        // Each opening copies them again.
+        f.form->TrackBar1->setValue(255);
+        f.form->mnuVersionClick();
+        QCOMPARE(qRound(opacity * 255), 255);
+    }
+
+    void versionLabelColours()
+    {
+        Fixture f;
+        f.about->show();
+        QLabel *label = f.about->Label2;
+        const auto move = [label] {
+            QMouseEvent event(QEvent::MouseMove, QPointF(10, 10), label->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(label, &event);
+        };
+        const auto leave = [label] {
+            QEvent event(QEvent::Leave);
+            QApplication::sendEvent(label, &event);
+        };
+        QVERIFY(label->hasMouseTracking());
+        QCOMPARE(labelColor(*f.about), f.about->palette().color(QPalette::Link));
+        QVERIFY(drawnIn(label, f.about->palette().color(QPalette::Link)));
+        move();
+        QCOMPARE(labelColor(*f.about), QColor(Qt::red));
+        QVERIFY(drawnIn(label, Qt::red));
+        leave();
+        const QColor highlight = f.about->palette().color(QPalette::Highlight);
+        QCOMPARE(labelColor(*f.about), highlight);
+        QVERIFY(highlight != f.about->palette().color(QPalette::Link));
+        move();
+        QCOMPARE(labelColor(*f.about), QColor(Qt::red));
+    }
+
+    void versionLabelOpensTheMakersPage()
+    {
+        Fixture f;
+        f.about->show();
+        m_opened.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
+        QTest::mouseClick(f.about->Label2, Qt::LeftButton, {}, QPoint(20, 10));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first(), abouttext::makerUrl());
+        QVERIFY(m_opened.first().scheme().startsWith(u"http"));
+        QCOMPARE(f.about->Label2->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(f.about->Label2->toolTip(), QStringLiteral("作者HPへ"));
+    }
+
+    void showsTheProgramAndItsText()
+    {
+        Fixture f;
+        TForm2 &about = *f.about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("Velkanについて"));
+        QCOMPARE(about.size(), QSize(364, 368));
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        QCOMPARE(about.Label2->text(), QStringLiteral("Velkan2018 ver1.10"));
+        QCOMPARE(about.Label2->font().pixelSize(), 21);
+        // The icon, drawn stretched into the picture's frame.
+        QCOMPARE(about.Image1->size(), QSize(51, 62));
+        QVERIFY(about.Image1->hasScaledContents());
+        const QPixmap picture = about.Image1->pixmap();
+        QCOMPARE(picture.size(), QSize(144, 144));
+        QVERIFY(picture.hasAlphaChannel());
+        // The close button's font name names no font: a real one stands in.
+        QCOMPARE(about.Button1->text(), QStringLiteral("閉じる"));
+        QCOMPARE(about.Button1->font().pixelSize(), 11);
+        QVERIFY(QFontInfo(about.Button1->font()).family() != QStringLiteral("AboutForm"));
+
+        QVERIFY(about.Memo1->isReadOnly());
+        const QString text = about.Memo1->toPlainText();
+        const QStringList lines = text.split(u'\n');
+        QCOMPARE(lines.first(), QStringLiteral("【このソフトについて】"));
+        QVERIFY(lines.contains(QStringLiteral("\u3000【\u3000主\u3000な\u3000特\u3000徴\u3000】")));
+        const QString circled = QStringLiteral("①②③④⑤⑥⑦⑧⑨⑩⑪⑫⑬⑭");
+        int last = -1;
+        for (QChar digit : circled) {
+            int at = last + 1;
+            while (at < lines.size() && !lines[at].startsWith(digit))
+                ++at;
+            QVERIFY2(at < lines.size(), qPrintable(QString(digit)));
+            last = at;
+        }
+        const int history = lines.indexOf(QStringLiteral("＜バージョンアップ履歴＞"));
+        QVERIFY(history > last);
+        QVERIFY(lines[history + 1].startsWith(QStringLiteral("ver1.10")));
+        const int contact = lines.indexOf(QStringLiteral("\u3000"), history);
+        QVERIFY(contact > history);
+        QCOMPARE(lines[contact + 1], abouttext::makerUrl().toString());
+        QCOMPARE(lines[contact + 2], abouttext::makerSite());
+        QCOMPARE(lines[contact + 3], abouttext::makerMail());
+        QVERIFY(lines.last().endsWith(QStringLiteral("】")));
+        QVERIFY(text.contains(QStringLiteral("2018/08/01～2018/08/18")));
+    }
+};
+
+QTEST_MAIN(TestAbout)
+#include "tst_about.moc"
