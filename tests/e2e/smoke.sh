@@ -18,6 +18,18 @@ xdotool key ctrl+b ctrl+a ctrl+c
 sleep 0.3
 check "two lines reach the clipboard with desktop breaks" "$(printf 'hello world\nsecond')" "$(clipboard)"
 
+# The text helpers by their shortcuts: quote marks before all lines (Ctrl+I),
+# then a time stamp and a line break at the start of the last line (Ctrl+E, Ctrl+N).
+xdotool key ctrl+a ctrl+i
+xdotool key ctrl+a ctrl+c
+sleep 0.3
+check "quote marks before every line" "$(printf '>hello world\n>second')" "$(clipboard)"
+xdotool key ctrl+a ctrl+e ctrl+n ctrl+a ctrl+c
+sleep 0.3
+stamped=$(clipboard | sed -n 2p)
+[[ "$stamped" =~ [0-9]{1,2}:[0-9]{2}:[0-9]{2} ]] || fail "no time stamp in the last line: '$stamped'"
+echo "ok: time stamp at the caret"
+
 # The typed text is unsaved: closing asks first; いいえ closes without saving.
 request_close "$win"
 prompt=$(wait_window '^確認$')
