@@ -159,9 +159,7 @@ private slots:
     void goToTheFirstLine()
     {
         auto form = makeForm();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(testsupport::showActive(*form));
         QString text;
         for (int i = 0; i < 300; ++i)
             text += QStringLiteral("line %1\r\n").arg(i);

@@ -218,9 +218,7 @@ private slots:
     void shortcutsActOnTheMemoFromAnywhere()
     {
         auto form = testsupport::makeForm();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(testsupport::showActive(*form));
         EditSurface *memo = form->memo();
         memo->setText(QStringLiteral("memo text"));
 

@@ -38,9 +38,7 @@ private slots:
     void init()
     {
         form = testsupport::makeForm();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(testsupport::showActive(*form));
         memo = form->memo();
         form->Memo1->setFocus();
     }

@@ -45,9 +45,7 @@ private slots:
     void init()
     {
         form = testsupport::makeForm();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(testsupport::showActive(*form));
         memo = form->memo();
         memo->setWordWrap(false);
         form->Memo1->setFocus();

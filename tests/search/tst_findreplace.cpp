@@ -23,9 +23,7 @@ namespace {
 std::unique_ptr<TForm1> shownForm(const QString &text)
 {
     auto form = testsupport::makeForm();
-    form->show();
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get()))
+    if (!testsupport::showActive(*form))
         qWarning("the main window did not become active");
     form->memo()->setText(text);
     form->Memo1->setFocus();

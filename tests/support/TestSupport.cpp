@@ -5,6 +5,7 @@
 #include "settings/SettingsLocation.h"
 
 #include <QDialog>
+#include <QTest>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -53,6 +54,13 @@ QString freshSettingsPath()
     const QString folder = root.filePath(QString::number(++made));
     QDir().mkpath(folder);
     return folder + QStringLiteral("/Velkan2018.ini");
+}
+
+bool showActive(TForm1 &form)
+{
+    form.show();
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form);
 }
 
 std::unique_ptr<TForm1> makeForm(const QStringList &arguments)

@@ -37,6 +37,10 @@ private:
     QList<ShownDialog> m_shown;
 };
 
+// Shows the window and waits until it is the active one, as shortcuts need;
+// false when it never became active.
+bool showActive(TForm1 &form);
+
 // A main window as the program starts it, with no arguments. Its settings
 // file lies in a fresh temporary folder of its own, never beside the test
 // program or in the user's configuration.

@@ -37,9 +37,7 @@ class TestWebCommands : public QObject {
     std::unique_ptr<TForm1> shownForm(const QString &memoText)
     {
         auto form = testsupport::makeForm();
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
+        if (!testsupport::showActive(*form))
             qWarning("the main window did not become active");
         form->memo()->setText(memoText);
         return form;
