@@ -2,51 +2,41 @@
 
 #include <QFrame>
 
+class PanelButton;
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
 
-// A panel used as a button: a caption in a raised panel, with an inner
-// bevel that is none, raised or lowered.
-class PanelButton : public QFrame {
-    Q_OBJECT
-public:
-    enum class Bevel { None, Raised, Lowered };
-
-    PanelButton(const QString &caption, QWidget *parent);
-
-    QString caption() const { return m_caption; }
-    void setCaption(const QString &caption);
-    Bevel innerBevel() const { return m_bevel; }
-    void setInnerBevel(Bevel bevel);
-
-signals:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QString m_caption;
-    Bevel m_bevel = Bevel::None;
-    bool m_pressed = false;
-};
-
-// The bar under the memo: children at fixed places from the left, and one
-// label kept against the right edge, as wide as its text.
+// The bar under the memo: the on-top and translucency buttons, the opacity
+// slider, the note field with its Google button at fixed places from the
+// left, and the status label kept against the right edge, as wide as its
+// text.
 class BottomBar : public QFrame {
     Q_OBJECT
 public:
     explicit BottomBar(QWidget *parent);
 
-    void setRightLabel(QLabel *label);
-    void placeRightLabel();
+    PanelButton *onTopButton() const { return m_onTopButton; }
+    PanelButton *translucencyButton() const { return m_translucencyButton; }
+    QSlider *opacitySlider() const { return m_opacitySlider; }
+    QLineEdit *noteField() const { return m_noteField; }
+    QPushButton *googleButton() const { return m_googleButton; }
+    QLabel *statusLabel() const { return m_statusLabel; }
+
+    void showStatus(const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
-    QLabel *m_right = nullptr;
+    void placeStatusLabel();
+
+    PanelButton *m_onTopButton = nullptr;
+    PanelButton *m_translucencyButton = nullptr;
+    QSlider *m_opacitySlider = nullptr;
+    QLineEdit *m_noteField = nullptr;
+    QPushButton *m_googleButton = nullptr;
+    QLabel *m_statusLabel = nullptr;
 };

@@ -1,41 +1,146 @@
 #pragma once
 
-#include <QString>
 #include <QStringView>
 
 #include <map>
 #include <span>
 
+class MainWindow;
 class QAction;
 class QMenu;
 class QMenuBar;
-class TForm1;
 
-// Both menus of the main window, written once as data.
+// Every menu, item and submenu of the two menus, by a stable id.
+enum class MenuId {
+    None,   // separators
+    MenuBar,
+    ContextMenu,
+
+    FileMenu,
+    FileNew,
+    FileOpen,
+    FileSaveAs,
+    FileSave,
+    FilePageSetup,
+    FilePrintSelection,
+    FilePrintAll,
+    FileExit,
+
+    EditMenu,
+    EditUndo,
+    EditCut,
+    EditCopy,
+    EditPaste,
+    EditSelectAll,
+    EditFind,
+    EditReplace,
+    EditGoToStart,
+    EditGoToEnd,
+
+    DeleteMenu,
+    DeleteEmptyLines,
+    DeleteEmptyLinesInSelection,
+    DeleteBlanks,
+    DeleteBlanksInSelection,
+    DeleteEmptyLinesAndBlanks,
+    DeleteEmptyLinesAndBlanksInSelection,
+
+    InsertMenu,
+    InsertSeparatorLine,
+    InsertQuoteAll,
+    InsertQuoteSelection,
+    InsertIndentAll,
+    InsertIndentSelection,
+    InsertLenticularBrackets,
+    InsertCornerBrackets,
+    InsertWhiteCornerBrackets,
+    InsertSquareBrackets,
+    InsertAngleBrackets,
+    InsertParentheses,
+    InsertBulletDoubleCircle,
+    InsertBulletCircle,
+    InsertBulletDiamond,
+    InsertBulletSquare,
+    InsertBulletDot,
+    InsertBulletIndentedDot,
+    InsertBulletIndentedBar,
+    InsertDateFromCalendar,
+    InsertDate,
+    InsertTime,
+    InsertDateTime,
+
+    ViewMenu,
+    ViewOnTop,
+    ViewWordWrap,
+    ViewFont,
+    ViewFontBigger,
+    ViewFontSmaller,
+    ViewMemoColor,
+
+    HelpMenu,
+    HelpAbout,
+
+    ContextSearchGoogle,
+    ContextOpenLink,
+    ContextLineBreak,
+    ContextTwoLineBreaks,
+    ContextDeleteSelection,
+    ContextUndo,
+    ContextCut,
+    ContextCopy,
+    ContextPaste,
+    ContextSelectAll,
+    ContextSeparatorLine,
+    ContextQuoteAll,
+    ContextQuoteSelection,
+    ContextIndentAll,
+    ContextIndentSelection,
+    ContextBracketsMenu,
+    ContextLenticularBrackets,
+    ContextCornerBrackets,
+    ContextWhiteCornerBrackets,
+    ContextSquareBrackets,
+    ContextAngleBrackets,
+    ContextParentheses,
+    ContextBulletsMenu,
+    ContextBulletDoubleCircle,
+    ContextBulletCircle,
+    ContextBulletDiamond,
+    ContextBulletSquare,
+    ContextBulletDot,
+    ContextBulletIndentedDot,
+    ContextBulletIndentedBar,
+};
+
+// Both menus of the main window, written once as data: one row per menu,
+// item or separator, in the order they show.
 namespace menus {
-
-using Handler = void (TForm1::*)();
 
 enum class Kind { Menu, Item, Separator };
 
+// What an item runs, on the window's parts.
+using Command = void (*)(MainWindow &);
+
 struct Entry {
-    const char *parent;       // "MainMenu1", "PopupMenu1", or the name of the menu row above
-    const char *name;
+    MenuId id;
+    MenuId parent;            // MenuBar, ContextMenu, or the menu row above
     Kind kind;
     QStringView caption;
     QStringView shortcut;     // QKeySequence's portable text, empty for none
     bool ticked;              // a tick item, ticked at start
     QStringView hint;
-    Handler runs;             // the handler the item runs (a forward runs a main-menu handler)
-    const char *handlerName;  // the item's own handler
+    Command command;          // what the item runs; none for a menu or separator
+    MenuId sameAs;            // a context item that runs this main-menu item's command
 };
 
 std::span<const Entry> entries();
 
+using Actions = std::map<MenuId, QAction *>;
+
 // Builds the menu bar and the context menu from the table. Every item runs
-// its handler through the window's failure boundary. Separators at the
+// its command through the window's failure boundary. Separators at the
 // start or end of a menu, or right after another separator, are hidden.
-void build(TForm1 *form, QMenuBar *bar, QMenu *popup, std::map<QString, QAction *> &actions);
+Actions build(MainWindow &window, QMenuBar &bar, QMenu &context);
 
 void hideRedundantSeparators(QMenu *menu);
 

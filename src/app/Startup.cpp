@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 
-#include "about/TForm2.h"
-#include "app/Fonts.h"
-#include "app/TForm1.h"
-#include "app/Texts.h"
-#include "calendar/TfmCalender.h"
+#include "about/AboutWindow.h"
+#include "app/MainWindow.h"
+#include "calendar/CalendarWindow.h"
+#include "common/AppTexts.h"
+#include "common/Fonts.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -31,12 +31,12 @@ int runVelkan(int argc, char **argv)
     fonts::installSubstitutes();
     fonts::installJapaneseTranslation(app);
 
-    TForm1 form1(QApplication::arguments().mid(1));
-    TForm2 form2(&form1);
-    TfmCalender calendar(&form1);
-    form1.setCompanions(&form2, &calendar);
-    QObject::connect(&form1, &TForm1::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
+    MainWindow window(QApplication::arguments().mid(1));
+    AboutWindow about(&window);
+    CalendarWindow calendar(&window, &window.textCommands());
+    window.setCompanions(&about, &calendar);
+    QObject::connect(&window, &MainWindow::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
 
-    form1.show();
+    window.show();
     return QApplication::exec();
 }

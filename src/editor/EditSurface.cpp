@@ -50,31 +50,31 @@ QTextDocument *EditSurface::doc() const
 
 // --- positions -------------------------------------------------------------
 
-int EditSurface::toSpec(int docPos) const
+int EditSurface::toMemoPosition(int docPos) const
 {
     return docPos + doc()->findBlock(docPos).blockNumber();
 }
 
-int EditSurface::toDoc(int specPos) const
+int EditSurface::toDocumentPosition(int memoPos) const
 {
     QTextDocument *d = doc();
     const int docLength = d->characterCount() - 1;
-    specPos = std::clamp(specPos, 0, textLength());
+    memoPos = std::clamp(memoPos, 0, textLength());
     // Block n starts at position() + n in memo units; find the last block
-    // starting at or before specPos. Its number is at most that of the block
-    // holding document position specPos.
+    // starting at or before memoPos. Its number is at most that of the block
+    // holding document position memoPos.
     int lo = 0;
-    int hi = d->findBlock(std::min(specPos, docLength)).blockNumber();
+    int hi = d->findBlock(std::min(memoPos, docLength)).blockNumber();
     while (lo < hi) {
         const int mid = lo + (hi - lo + 1) / 2;
-        if (d->findBlockByNumber(mid).position() + mid <= specPos)
+        if (d->findBlockByNumber(mid).position() + mid <= memoPos)
             lo = mid;
         else
             hi = mid - 1;
     }
     const QTextBlock block = d->findBlockByNumber(lo);
     // A position between CR and LF falls back to the end of the line.
-    const int offset = std::min(specPos - (block.position() + lo), block.length() - 1);
+    const int offset = std::min(memoPos - (block.position() + lo), block.length() - 1);
     return block.position() + offset;
 }
 
@@ -165,18 +165,18 @@ void EditSurface::clear()
 
 // --- the selection ---------------------------------------------------------
 
-int EditSurface::selStart() const
+int EditSurface::selectionStart() const
 {
-    return toSpec(m_memo->textCursor().selectionStart());
+    return toMemoPosition(m_memo->textCursor().selectionStart());
 }
 
-int EditSurface::selLength() const
+int EditSurface::selectionLength() const
 {
     const QTextCursor c = m_memo->textCursor();
-    return toSpec(c.selectionEnd()) - toSpec(c.selectionStart());
+    return toMemoPosition(c.selectionEnd()) - toMemoPosition(c.selectionStart());
 }
 
-QString EditSurface::selText() const
+QString EditSurface::selectedText() const
 {
     const QTextCursor c = m_memo->textCursor();
     const int from = c.selectionStart();
@@ -195,7 +195,7 @@ QString EditSurface::selText() const
     return out;
 }
 
-void EditSurface::setSelStart(int position)
+void EditSurface::setSelectionStart(int position)
 {
     // The caret moves; the view stays where it is.
     QScrollBar *h = m_memo->horizontalScrollBar();
@@ -203,22 +203,22 @@ void EditSurface::setSelStart(int position)
     const int hValue = h->value();
     const int vValue = v->value();
     QTextCursor c(doc());
-    c.setPosition(toDoc(position));
+    c.setPosition(toDocumentPosition(position));
     m_memo->setTextCursor(c);
     h->setValue(hValue);
     v->setValue(vValue);
 }
 
-void EditSurface::setSelLength(int length)
+void EditSurface::setSelectionLength(int length)
 {
-    const int start = selStart();
+    const int start = selectionStart();
     QTextCursor c(doc());
-    c.setPosition(toDoc(start));
-    c.setPosition(toDoc(start + std::max(0, length)), QTextCursor::KeepAnchor);
+    c.setPosition(toDocumentPosition(start));
+    c.setPosition(toDocumentPosition(start + std::max(0, length)), QTextCursor::KeepAnchor);
     m_memo->setTextCursor(c);
 }
 
-void EditSurface::setSelText(const QString &text)
+void EditSurface::replaceSelection(const QString &text)
 {
     const QTextCursor c = m_memo->textCursor();
     replaceRange(c.selectionStart(), c.selectionEnd(), text);
@@ -409,7 +409,7 @@ QString EditSurface::line(int index)
     return memotext::blockText(span.block).mid(offset, span.length);
 }
 
-void EditSurface::putLine(int index, const QString &text)
+void EditSurface::setLine(int index, const QString &text)
 {
     const LineSpan span = lineSpan(index);
     if (span.valid())
@@ -495,16 +495,16 @@ qint64 EditSurface::prefixLines(qint64 first, qint64 last, QStringView prefix, q
     return next;
 }
 
-int EditSurface::lineFromChar(int position)
+int EditSurface::lineOfPosition(int position)
 {
-    const int docPos = position < 0 ? m_memo->textCursor().selectionStart() : toDoc(position);
+    const int docPos = position < 0 ? m_memo->textCursor().selectionStart() : toDocumentPosition(position);
     return lineOfDocPos(docPos);
 }
 
-int EditSurface::lineIndex(int index)
+int EditSurface::lineStart(int index)
 {
     const LineSpan span = lineSpan(index);
-    return span.valid() ? toSpec(span.start) : -1;
+    return span.valid() ? toMemoPosition(span.start) : -1;
 }
 
 int EditSurface::controlLineCount()
@@ -516,7 +516,7 @@ int EditSurface::controlLineCount()
     return std::max(1, d->lineCount());
 }
 
-void EditSurface::lineScroll(int lines)
+void EditSurface::scrollLines(int lines)
 {
     QScrollBar *v = m_memo->verticalScrollBar();
     v->setValue(v->value() + lines);
@@ -584,7 +584,7 @@ void EditSurface::copyToClipboard()
 {
     if (!m_memo->textCursor().hasSelection())
         return;
-    QGuiApplication::clipboard()->setText(textbreaks::toDesktop(selText()));
+    QGuiApplication::clipboard()->setText(textbreaks::toDesktop(selectedText()));
 }
 
 void EditSurface::cutToClipboard()

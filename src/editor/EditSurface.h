@@ -29,20 +29,20 @@ public:
     void clear();
 
     // The selection.
-    int selStart() const;
-    int selLength() const;
-    QString selText() const;
-    void setSelStart(int position);
-    void setSelLength(int length);
-    void setSelText(const QString &text);
+    int selectionStart() const;
+    int selectionLength() const;
+    QString selectedText() const;
+    void setSelectionStart(int position);
+    void setSelectionLength(int length);
+    void replaceSelection(const QString &text);
     void selectAll();
 
     // Control lines.
     int lineCount();                   // not counting an empty last line
     QString line(int index);           // the whole line, however long
-    void putLine(int index, const QString &text);
+    void setLine(int index, const QString &text);
     // Puts prefix in front of the control lines first to last, in ascending
-    // order, as writing each line back behind the prefix (putLine) would: a
+    // order, as writing each line back behind the prefix (setLine) would: a
     // wrapped paragraph wraps anew before the next line number is looked up,
     // and a number past the last line changes nothing. Stops once budgetNs
     // has been used (after at least one line) and returns the next number to
@@ -50,10 +50,10 @@ public:
     // notification, the modified flag set, the control's own undo emptied,
     // the caret at the end of the last line written, scrolled into view.
     qint64 prefixLines(qint64 first, qint64 last, QStringView prefix, qint64 budgetNs);
-    int lineFromChar(int position);    // -1: the caret's or the selection start's line
-    int lineIndex(int index);          // first position of a line, -1 when none
+    int lineOfPosition(int position);    // -1: the caret's or the selection start's line
+    int lineStart(int index);          // first position of a line, -1 when none
     int controlLineCount();            // at least 1, an empty last line counted
-    void lineScroll(int lines);
+    void scrollLines(int lines);
 
     bool wordWrap() const;
     void setWordWrap(bool on);
@@ -92,8 +92,8 @@ private:
     };
 
     QTextDocument *doc() const;
-    int toSpec(int docPos) const;
-    int toDoc(int specPos) const;
+    int toMemoPosition(int docPos) const;
+    int toDocumentPosition(int memoPos) const;
     // Without withLength the length of a paragraph's first display line may
     // be left unknown (-1): finding where the line starts then needs no layout.
     LineSpan lineSpan(int index, bool withLength = true);

@@ -1,6 +1,6 @@
 #include "printing/PrinterTextDevice.h"
 
-#include "app/Failure.h"
+#include "common/Errors.h"
 #include "printing/PrintTexts.h"
 
 #include <QPrinter>

@@ -1,11 +1,10 @@
 #include "settings/MemoLook.h"
 
-#include "app/TForm1.h"
-#include "editor/MemoEdit.h"
 #include "settings/ColorText.h"
 
 #include <QApplication>
 #include <QPalette>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -89,55 +88,67 @@ quint32 fromColor(const QColor &color)
     return colortext::fromRgb(rgb.red(), rgb.green(), rgb.blue());
 }
 
-void setColor(TForm1 &form, quint32 value)
+} // namespace memolook
+
+QString MemoLook::fontName() const
 {
-    form.memoLook.color = value;
-    setPaletteRole(form.Memo1, QPalette::Base, resolve(value));
+    return m_memo.font().family();
 }
 
-void setFontColor(TForm1 &form, quint32 value)
+int MemoLook::fontStyle() const
 {
-    form.memoLook.fontColor = value;
-    setPaletteRole(form.Memo1, QPalette::Text, resolve(value));
-}
-
-void setFontName(TForm1 &form, const QString &name)
-{
-    QFont font = form.Memo1->font();
-    font.setFamily(name);
-    form.Memo1->setFont(font);
-}
-
-int fontStyle(const TForm1 &form)
-{
-    const QFont font = form.Memo1->font();
+    const QFont font = m_memo.font();
     return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0);
 }
 
-void setFontStyle(TForm1 &form, int bits)
+void MemoLook::setColor(quint32 value)
 {
-    QFont font = form.Memo1->font();
+    m_color = value;
+    memolook::setPaletteRole(&m_memo, QPalette::Base, memolook::resolve(value));
+}
+
+void MemoLook::setFontColor(quint32 value)
+{
+    m_fontColor = value;
+    memolook::setPaletteRole(&m_memo, QPalette::Text, memolook::resolve(value));
+}
+
+void MemoLook::setFontName(const QString &name)
+{
+    QFont font = m_memo.font();
+    font.setFamily(name);
+    m_memo.setFont(font);
+}
+
+void MemoLook::setFontStyle(int bits)
+{
+    QFont font = m_memo.font();
     font.setBold(bits & 1);
     font.setItalic(bits & 2);
     font.setUnderline(bits & 4);
     font.setStrikeOut(bits & 8);
-    form.Memo1->setFont(font);
+    m_memo.setFont(font);
 }
 
-void setFontPitch(TForm1 &form, int pitch)
+void MemoLook::setFontWeight(QFont::Weight weight)
 {
-    form.memoLook.fontPitch = pitch;
-    QFont font = form.Memo1->font();
+    QFont font = m_memo.font();
+    font.setWeight(weight);
+    m_memo.setFont(font);
+}
+
+void MemoLook::setFontPitch(int pitch)
+{
+    m_fontPitch = pitch;
+    QFont font = m_memo.font();
     font.setFixedPitch(pitch == 2);
-    form.Memo1->setFont(font);
+    m_memo.setFont(font);
 }
 
-void setFontSize(TForm1 &form, qint32 points)
+void MemoLook::setFontSize(qint32 points)
 {
-    form.memoLook.fontSize = points;
-    QFont font = form.Memo1->font();
+    m_fontSize = points;
+    QFont font = m_memo.font();
     font.setPointSize(std::max(1, points));
-    form.Memo1->setFont(font);
+    m_memo.setFont(font);
 }
-
-} // namespace memolook

@@ -1,8 +1,7 @@
-// The main window's print commands.
-#include "app/TForm1.h"
+#include "printing/PrintController.h"
 
-#include "app/ModalDialogs.h"
-#include "app/Texts.h"
+#include "common/AppTexts.h"
+#include "common/ModalDialogs.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
 #include "printing/PrintTexts.h"
@@ -15,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QWidget>
 
 #include <climits>
 
@@ -55,75 +55,84 @@ QFont printingFont(const QWidget &memo)
 
 } // namespace
 
-void TForm1::mnuPrinterClick()
+PrintController::PrintController(EditSurface &memo, QWidget &window, std::function<LineRange()> selectedLines,
+                                 QObject *parent)
+    : QObject(parent), m_memo(memo), m_window(window), m_selectedLines(std::move(selectedLines))
+{
+}
+
+PrintController::~PrintController() = default;
+
+void PrintController::printAllLines()
 {
     printMemo(true);
 }
 
-void TForm1::mnuPrinterSenntakuHaniClick()
+void PrintController::printSelectedLines()
 {
     printMemo(false);
 }
 
-void TForm1::mnuPrintSettingClick()
+void PrintController::pageSetup()
 {
     // The setup changes the printer a running job draws on.
     if (!printerIdle())
         return;
-    QPageSetupDialog dialog(&printer(), this);
+    QPageSetupDialog dialog(&printer(), &m_window);
     modal::exec(dialog);
 }
 
-void TForm1::PrintDialog1Show(QAbstractPrintDialog &dialog)
+void PrintController::titlePrintDialog(QAbstractPrintDialog &dialog) const
 {
-    dialog.setWindowTitle(PrinterMode ? printtexts::kPrintAllTitle : printtexts::kPrintSelectedTitle);
+    dialog.setWindowTitle(m_allLines ? printtexts::kPrintAllTitle : printtexts::kPrintSelectedTitle);
 }
 
-QPrinter &TForm1::printer()
+QPrinter &PrintController::printer()
 {
     if (!m_printer)
-        m_printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *m_printer;
 }
 
-bool TForm1::printerIdle()
+bool PrintController::printerIdle()
 {
-    if (!m_printJobRunning)
+    if (!m_jobRunning)
         return true;
-    QMessageBox box(QMessageBox::NoIcon, texts::kAppTitle, printtexts::kJobBeingSent, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, texts::kAppTitle, printtexts::kJobBeingSent, QMessageBox::Ok, &m_window);
     modal::exec(box);
     return false;
 }
 
-void TForm1::printMemo(bool allLines)
+void PrintController::printMemo(bool allLines)
 {
     if (!printerIdle())
         return;
-    PrinterMode = allLines;
-    QPrintDialog dialog(&printer(), this);
+    m_allLines = allLines;
+    QPrintDialog dialog(&printer(), &m_window);
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
-    PrintDialog1Show(dialog);
+    titlePrintDialog(dialog);
     if (modal::exec(dialog) != QDialog::Accepted)
         return;
 
-    m_printJobRunning = true;
-    const auto jobSent = qScopeGuard([this] { m_printJobRunning = false; });
-    PrinterTextDevice device(printer(), printingFont(*Memo1));
+    m_jobRunning = true;
+    const auto jobSent = qScopeGuard([this] { m_jobRunning = false; });
+    PrinterTextDevice device(printer(), printingFont(*m_memo.widget()));
     EventService events;
     if (allLines) {
-        const int count = m_memo->lineCount();
+        const int count = m_memo.lineCount();
         for (int i = 0; i < count; ++i) {
-            device.printLine(m_memo->line(i));
+            device.printLine(m_memo.line(i));
             events.whenDue();
         }
         return;
     }
     // The range as it stands now: a refresh while the job runs does not
     // change what this job prints. A number without a line prints empty.
-    const qint64 first = ASelStart;
-    const qint64 last = ASelEnd;
+    const LineRange range = m_selectedLines();
+    const qint64 first = range.first;
+    const qint64 last = range.last;
     for (qint64 i = first; i <= last; ++i) {
-        device.printLine(i >= 0 && i <= INT_MAX ? m_memo->line(int(i)) : QString());
+        device.printLine(i >= 0 && i <= INT_MAX ? m_memo.line(int(i)) : QString());
         events.whenDue();
     }
 }

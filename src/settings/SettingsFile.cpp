@@ -1,22 +1,19 @@
-// Reading the settings file at start and writing it at each close.
-#include "app/TForm1.h"
+#include "settings/SettingsFile.h"
 
-#include "app/BottomBar.h"
-#include "app/Texts.h"
-#include "editor/MemoEdit.h"
+#include "common/AtomicFile.h"
+#include "common/Errors.h"
+#include "common/OuterGeometry.h"
 #include "settings/ColorText.h"
 #include "settings/IniFile.h"
-#include "settings/MemoLook.h"
+#include "settings/Presentation.h"
 #include "settings/ProfileInteger.h"
-#include "settings/SafeWrite.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SettingsTexts.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QSlider>
+#include <QWidget>
 
 #include <optional>
 
@@ -47,9 +44,13 @@ QString &at(settingskeys::Values &values, Key key)
 
 } // namespace
 
-void TForm1::readSettingsFile()
+SettingsFile::SettingsFile(QWidget &window, OuterGeometry &geometry, Presentation &presentation)
+    : m_window(window), m_geometry(geometry), m_presentation(presentation)
 {
-    // A missing or unreadable file gives every default.
+}
+
+void SettingsFile::read()
+{
     const IniFile ini = load(settingslocation::path()).value_or(IniFile());
     const auto integer = [&ini](Key key) { return settingskeys::readInteger(ini, key); };
     const auto text = [&ini](Key key) { return settingskeys::readText(ini, key); };
@@ -63,55 +64,50 @@ void TForm1::readSettingsFile()
     const qint32 style = integer(Key::FontStyle);
     const qint32 pitch = integer(Key::FontPitch);
     const qint32 size = integer(Key::FontSize);
-    memolook::setFontName(*this, text(Key::FontName));
-    memolook::setFontColor(*this, colorValue(text(Key::FontColor)));
+    MemoLook &look = m_presentation.memoLook();
+    look.setFontName(text(Key::FontName));
+    look.setFontColor(colorValue(text(Key::FontColor)));
     const QString memoColor = text(Key::MemoColor);
     const qint32 position = integer(Key::SliderPosition);
     const qint32 onTop = integer(Key::OnTop);
     const qint32 wordWrap = integer(Key::WordWrap);
 
-    setOuterGeometry(top, left, height, width);
-    memolook::setColor(*this, colorValue(memoColor));
+    m_geometry.set(top, left, height, width);
+    look.setColor(colorValue(memoColor));
     // Only the low 8 bits count; of those, the four styles.
-    memolook::setFontStyle(*this, style & 0x0F);
-    memolook::setFontPitch(*this, pitch & 0xFF);
-    memolook::setFontSize(*this, size);
-
-    // The slider clamps the value; TrackBar1Change runs only when it moves.
-    TrackBar1->setValue(position);
-    if (position != 255)
-        HantomeiBtn->setCaption(texts::kTranslucentCaption);
-    if (onTop == 0)
-        setFrontState(false);
-    if (wordWrap == 0)
-        mnuWordWrapClick();
+    look.setFontStyle(style & 0x0F);
+    look.setFontPitch(pitch & 0xFF);
+    look.setFontSize(size);
+    m_presentation.applyStored(position, onTop, wordWrap);
 }
 
-void TForm1::writeSettingsFile()
+void SettingsFile::write()
 {
     // The bounds the window has, with its frame; while minimised, those it
     // comes back to.
-    QRect outer = frameGeometry();
-    if (isMinimized() && !isMaximized() && normalGeometry().isValid()) {
-        const QMargins frame(geometry().left() - outer.left(), geometry().top() - outer.top(),
-                             outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
-        outer = normalGeometry().marginsAdded(frame);
+    QRect outer = m_window.frameGeometry();
+    const QRect inner = m_window.geometry();
+    if (m_window.isMinimized() && !m_window.isMaximized() && m_window.normalGeometry().isValid()) {
+        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+        outer = m_window.normalGeometry().marginsAdded(frame);
     }
+    const MemoLook &look = m_presentation.memoLook();
 
     settingskeys::Values values;
     at(values, Key::Top) = profileint::toText(outer.top());
     at(values, Key::Left) = profileint::toText(outer.left());
     at(values, Key::Height) = profileint::toText(outer.height());
     at(values, Key::Width) = profileint::toText(outer.width());
-    at(values, Key::MemoColor) = colortext::toText(memoLook.color);
-    at(values, Key::FontStyle) = profileint::toText(memolook::fontStyle(*this));
-    at(values, Key::FontPitch) = profileint::toText(memoLook.fontPitch);
-    at(values, Key::FontSize) = profileint::toText(memoLook.fontSize);
-    at(values, Key::FontName) = Memo1->font().family();
-    at(values, Key::FontColor) = colortext::toText(memoLook.fontColor);
-    at(values, Key::SliderPosition) = profileint::toText(TrackBar1->value());
-    at(values, Key::OnTop) = profileint::toText(action(QStringLiteral("mnuFront"))->isChecked() ? 1 : 0);
-    at(values, Key::WordWrap) = profileint::toText(action(QStringLiteral("mnuWordWrap"))->isChecked() ? 1 : 0);
+    at(values, Key::MemoColor) = colortext::toText(look.color());
+    at(values, Key::FontStyle) = profileint::toText(look.fontStyle());
+    at(values, Key::FontPitch) = profileint::toText(look.fontPitch());
+    at(values, Key::FontSize) = profileint::toText(look.fontSize());
+    at(values, Key::FontName) = look.fontName();
+    at(values, Key::FontColor) = colortext::toText(look.fontColor());
+    at(values, Key::SliderPosition) = profileint::toText(m_presentation.opacityPosition());
+    at(values, Key::OnTop) = profileint::toText(m_presentation.isOnTop() ? 1 : 0);
+    at(values, Key::WordWrap) = profileint::toText(m_presentation.wordWrap() ? 1 : 0);
 
     const QString path = settingslocation::path();
     const QString shownPath = QDir::toNativeSeparators(path);
@@ -123,6 +119,6 @@ void TForm1::writeSettingsFile()
     if (!ini)
         ini.emplace();
     settingskeys::writeAll(*ini, values);
-    if (!safewrite::replaceFile(path, ini->toBytes()))
+    if (atomicfile::replace(path, ini->toBytes(), {.makeFolder = true}))
         throw VelkanError(settingstexts::kCannotWrite.arg(shownPath));
 }

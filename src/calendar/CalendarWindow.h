@@ -5,37 +5,32 @@
 
 class MonthCalendar;
 class QPushButton;
-class TForm1;
+class TextCommands;
 
 // The calendar window: created hidden at start and kept for the whole run;
 // closing it only hides it. It stays in front of other windows whatever the
 // main window does, and puts a date or a range of dates into the memo.
-class TfmCalender : public QWidget {
+class CalendarWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TfmCalender(TForm1 *mainWindow);
+    // Dates go into the memo through `commands`, written as its locale
+    // writes them; errors show over `mainWindow`.
+    CalendarWindow(QWidget *mainWindow, TextCommands *commands);
 
     // Shows the window without waiting for it: the first time centred over
     // the main window, later where it was left; brought to the front.
     void showOverMainWindow();
 
-    MonthCalendar *MonthCalendar1 = nullptr;
-    QWidget *Panel1 = nullptr;
-    QPushButton *btn1MonthShow = nullptr;
-    QPushButton *btn2MonthShow = nullptr;
-    QPushButton *btn3MonthShow = nullptr;
-    QPushButton *btn6MonthShow = nullptr;
-    QPushButton *btn12MonthShow = nullptr;
-    QPushButton *btnKikanSounyu = nullptr;
+    // The window's outer size for 1, 2, 3, 6 or 12 months.
+    void showMonths(int months);
+    // The caption tells how many days the selection spans.
+    void showSelectionLength();
+    void insertSelectedDate();
+    void insertSelectedRange();
 
-    void btn1MonthShowClick();
-    void btn2MonthShowClick();
-    void btn3MonthShowClick();
-    void btn6MonthShowClick();
-    void btn12MonthShowClick();
-    void MonthCalendar1Click();
-    void MonthCalendar1DblClick();
-    void btnKikanSounyuClick();
+    MonthCalendar *monthCalendar() const { return m_month; }
+    QWidget *buttonBar() const { return m_bar; }
+    QPushButton *rangeButton() const { return m_rangeButton; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -44,13 +39,17 @@ private:
     // The window's outer size, title bar and frame included. The frame is
     // known only once the window manager has framed the window, so the size
     // is applied again then.
-    void setOuterSize(int width, int height);
+    void setOuterSize(QSize size);
     void applyOuterSize();
     // Puts text and a line break in place of the memo's selection, with the
     // snapshot taken first, and says so in the caption.
     void insertIntoMemo(const QString &text);
 
-    TForm1 *m_main;
+    QWidget *m_main;
+    TextCommands *m_commands;
+    MonthCalendar *m_month = nullptr;
+    QWidget *m_bar = nullptr;
+    QPushButton *m_rangeButton = nullptr;
     QSize m_outer;   // empty while the design client size holds
     bool m_placed = false;
 };

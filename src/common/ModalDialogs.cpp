@@ -1,4 +1,4 @@
-#include "app/ModalDialogs.h"
+#include "common/ModalDialogs.h"
 
 #include <QDialog>
 

@@ -1,7 +1,6 @@
-// The main window's web search and link opening.
-#include "app/TForm1.h"
+#include "web/WebCommands.h"
 
-#include "app/ModalDialogs.h"
+#include "common/ModalDialogs.h"
 #include "editor/EditSurface.h"
 #include "web/SearchAddress.h"
 #include "web/WebTexts.h"
@@ -34,40 +33,44 @@ void openInBrowser(const QString &address)
 
 } // namespace
 
-void TForm1::GKensakuBtnClick()
+WebCommands::WebCommands(EditSurface &memo, QLineEdit &noteField, QWidget &window, QObject *parent)
+    : QObject(parent), m_memo(memo), m_noteField(noteField), m_window(window)
 {
-    openInBrowser(web::searchAddress(Edit1->text()));
 }
 
-void TForm1::Edit1KeyDown(int key, Qt::KeyboardModifiers)
+void WebCommands::searchNote()
 {
-    // Enter searches whatever modifier is held.
+    openInBrowser(web::searchAddress(m_noteField.text()));
+}
+
+void WebCommands::noteKeyPressed(int key, Qt::KeyboardModifiers)
+{
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        GKensakuBtnClick();
+        searchNote();
 }
 
-void TForm1::mnRGoogoleClick()
+void WebCommands::searchSelection()
 {
-    const QString selected = m_memo->selText();
+    const QString selected = m_memo.selectedText();
     if (selected.isEmpty()) {
-        showInfo(this, webtexts::kNothingToSearch);
+        showInfo(&m_window, webtexts::kNothingToSearch);
         return;
     }
     openInBrowser(web::searchAddress(selected));
-    m_memo->setSelStart(m_memo->selStart());
-    m_memo->setSelLength(0);
+    m_memo.setSelectionStart(m_memo.selectionStart());
+    m_memo.setSelectionLength(0);
 }
 
-void TForm1::mnROpenLinkClick()
+void WebCommands::openSelectedLink()
 {
     using V = web::Link::Verdict;
-    const web::Link link = web::linkToOpen(m_memo->selText());
+    const web::Link link = web::linkToOpen(m_memo.selectedText());
     switch (link.verdict) {
     case V::NothingSelected:
-        showInfo(this, webtexts::kNoAddressSelected);
+        showInfo(&m_window, webtexts::kNoAddressSelected);
         break;
     case V::NoMark:
-        showInfo(this, webtexts::kNotAnAddress);
+        showInfo(&m_window, webtexts::kNotAnAddress);
         break;
     case V::NotAtStart:
         break;

@@ -1,6 +1,6 @@
-#include "app/Fonts.h"
+#include "common/Fonts.h"
 
-#include "app/Texts.h"
+#include "common/AppTexts.h"
 
 #include <QApplication>
 #include <QFont>

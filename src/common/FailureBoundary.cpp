@@ -1,7 +1,7 @@
-#include "app/Failure.h"
+#include "common/FailureBoundary.h"
 
-#include "app/ModalDialogs.h"
-#include "app/Texts.h"
+#include "common/ModalDialogs.h"
+#include "common/AppTexts.h"
 
 #include <QMessageBox>
 
@@ -20,10 +20,10 @@ void report(QWidget *parent, const QString &message)
     modal::exec(box);
 }
 
-bool guard(QWidget *parent, const std::function<void()> &handler)
+bool guard(QWidget *parent, const std::function<void()> &command)
 {
     try {
-        handler();
+        command();
         return true;
     } catch (const SilentAbort &) {
         return false;

@@ -1,0 +1,262 @@
+#include "app/MainWindow.h"
+
+#include "about/AboutWindow.h"
+#include "app/BottomBar.h"
+#include "app/ShortcutGuard.h"
+#include "calendar/CalendarWindow.h"
+#include "common/AppTexts.h"
+#include "common/FailureBoundary.h"
+#include "common/ModalDialogs.h"
+#include "common/OuterGeometry.h"
+#include "common/PanelButton.h"
+#include "common/WindowStacking.h"
+#include "document/DocumentController.h"
+#include "editor/EditSurface.h"
+#include "editor/MemoEdit.h"
+#include "editor/TextBreaks.h"
+#include "editor/TextCommands.h"
+#include "printing/PrintController.h"
+#include "search/SearchController.h"
+#include "settings/Presentation.h"
+#include "settings/SettingsFile.h"
+#include "web/WebCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDesignWidth = 655;
+constexpr int kDesignHeight = 432;
+
+} // namespace
+
+MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(texts::kInitialCaption);
+    setFont(QFont(texts::kWindowFontName, 8));
+    stacking::setStaysOnTop(*this, true);
+    buildControls();
+    buildMenus();
+    buildSubsystems();
+    connectControls();
+    m_geometry->set(0, 0, kDesignHeight, kDesignWidth);
+    failure::guard(this, [this, &arguments] { start(arguments); });
+}
+
+MainWindow::~MainWindow()
+{
+    setAcceptDrops(false);
+}
+
+void MainWindow::setCompanions(AboutWindow *about, CalendarWindow *calendar)
+{
+    m_about = about;
+    m_calendar = calendar;
+    // However the About window closes, the window is on top again.
+    if (about) {
+        connect(about, &AboutWindow::closing, this, [this] {
+            if (!m_presentation->isOnTop())
+                m_presentation->setOnTop(true);
+        });
+    }
+}
+
+QAction *MainWindow::action(MenuId id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+// --- building -----------------------------------------------------------------
+
+void MainWindow::buildControls()
+{
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_memoEdit = new MemoEdit(central);
+    m_memoEdit->setObjectName(QStringLiteral("memo"));
+    m_memoEdit->setFont(QFont(texts::kMemoFontName, 12));
+    m_memo = new EditSurface(m_memoEdit, this);
+    m_memo->setWordWrap(true);
+    column->addWidget(m_memoEdit, 1);
+
+    m_bar = new BottomBar(central);
+    column->addWidget(m_bar);
+
+    setCentralWidget(central);
+    setTabOrder(m_memoEdit, m_bar->googleButton());
+    setTabOrder(m_bar->googleButton(), m_bar->onTopButton());
+    setTabOrder(m_bar->onTopButton(), m_bar->translucencyButton());
+    m_memoEdit->setFocus();
+}
+
+void MainWindow::buildMenus()
+{
+    menuBar()->setFont(QApplication::font());
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("contextMenu"));
+    m_actions = menus::build(*this, *menuBar(), *m_contextMenu);
+
+    QList<QKeySequence> shortcuts;
+    for (const auto &[id, a] : m_actions) {
+        if (!a->shortcut().isEmpty())
+            shortcuts.append(a->shortcut());
+    }
+    auto *guard = new ShortcutGuard(shortcuts, this);
+    m_memoEdit->installEventFilter(guard);
+    m_bar->noteField()->installEventFilter(guard);
+}
+
+void MainWindow::buildSubsystems()
+{
+    m_geometry = new OuterGeometry(*this);
+    m_text = new TextCommands(*m_memo, *this, this);
+    m_documents = new DocumentController(*m_memo, *this, this);
+    m_search = new SearchController(*m_memo, m_text->undoSnapshot(), *this, *action(MenuId::ViewOnTop), this);
+    m_presentation = new Presentation({this, m_memo, m_bar->onTopButton(), m_bar->translucencyButton(),
+                                       m_bar->opacitySlider(), action(MenuId::ViewOnTop), action(MenuId::ViewWordWrap)},
+                                      this);
+    m_printing = new PrintController(*m_memo, *this, [this] { return m_text->selectedLines(); }, this);
+    m_web = new WebCommands(*m_memo, *m_bar->noteField(), *this, this);
+    m_settings = std::make_unique<SettingsFile>(*this, *m_geometry, *m_presentation);
+}
+
+void MainWindow::connectControls()
+{
+    // Every control runs its command through the failure boundary.
+    const auto guarded = [this](auto command) {
+        return [this, command] { failure::guard(this, command); };
+    };
+    const auto status = guarded([this] { showStatus(); });
+    connect(m_memo, &EditSurface::changed, this, status);
+    // Once the display lines above the caret are counted, the figure is made exact.
+    connect(m_memo, &EditSurface::settled, this, status);
+    connect(m_memoEdit, &MemoEdit::mouseMoved, this, status);
+    connect(m_text, &TextCommands::statusOutdated, this, status);
+    connect(m_documents, &DocumentController::statusOutdated, this, status);
+
+    const auto noteSelection = guarded([this] { m_text->noteSelectedLines(); });
+    connect(m_memoEdit, &MemoEdit::keyReleased, this, noteSelection);
+    connect(m_memoEdit, &MemoEdit::mouseReleased, this, noteSelection);
+    connect(m_memoEdit, &MemoEdit::contextMenuWanted, this, [this](const QPoint &at) { m_contextMenu->popup(at); });
+
+    connect(m_bar->onTopButton(), &PanelButton::clicked, this,
+            guarded([this] { m_presentation->toggleOnTopFromButton(); }));
+    connect(m_bar->translucencyButton(), &PanelButton::clicked, this,
+            guarded([this] { m_presentation->toggleTranslucency(); }));
+    connect(m_bar->opacitySlider(), &QSlider::valueChanged, this, guarded([this] { m_presentation->showOpacity(); }));
+    connect(m_bar->googleButton(), &QPushButton::clicked, this, guarded([this] { m_web->searchNote(); }));
+    m_bar->noteField()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_bar->noteField() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        failure::guard(this, [this, key] { m_web->noteKeyPressed(key->key(), key->modifiers()); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- start and close ----------------------------------------------------------
+
+void MainWindow::start(const QStringList &arguments)
+{
+    setAcceptDrops(true);
+    m_settings->read();
+    m_documents->openCommandLineFile(arguments);
+}
+
+bool MainWindow::mayClose()
+{
+    m_settings->write();
+    return !m_memo->modified() || m_documents->confirmClose();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    bool close = false;
+    failure::guard(this, [this, &close] { close = mayClose(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_text->stopRuns();
+    emit terminated();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    m_geometry->windowShown();
+}
+
+// --- what the window relays ---------------------------------------------------
+
+void MainWindow::showStatus()
+{
+    // Only the caret's line and the counts the document keeps are read: no
+    // copy of the text, whatever its size.
+    const EditSurface::CaretLine caret = m_memo->caretLineForStatus();
+    m_bar->showStatus(statusline::compose(m_memo->characterCountWithoutBreaks(), qint64(caret.line) + 1));
+}
+
+void MainWindow::showCalendar()
+{
+    if (m_calendar)
+        m_calendar->showOverMainWindow();
+}
+
+void MainWindow::showAbout()
+{
+    if (!m_about)
+        return;
+    // A window on top would cover the About window: off while it shows. Its
+    // close puts the window on top again.
+    if (m_presentation->isOnTop())
+        m_presentation->setOnTop(false);
+    m_about->setWindowOpacity(windowOpacity());
+    const QPalette memo = m_memoEdit->palette();
+    m_about->setTextColors(memo.color(QPalette::Base), memo.color(QPalette::Text));
+    modal::exec(*m_about);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (documentdrops::draggedFiles(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (documentdrops::draggedFiles(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const std::optional<QStringList> files = documentdrops::draggedFiles(event->mimeData());
+    if (!files)
+        return;
+    event->acceptProposedAction();
+    // The drag's source waits until this event returns; the files are taken
+    // up once it has, so a question about unsaved text does not hold it.
+    QTimer::singleShot(0, this, [this, paths = *files] {
+        failure::guard(this, [this, &paths] { m_documents->openDroppedFiles(paths); });
+    });
+}

@@ -1,0 +1,303 @@
+#include "document/DocumentController.h"
+
+#include "common/Errors.h"
+#include "common/ModalDialogs.h"
+#include "document/DocumentFile.h"
+#include "document/DocumentTexts.h"
+#include "document/FileDialogFilter.h"
+#include "document/TextEncoding.h"
+#include "editor/EditSurface.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QWidget>
+#include <QPushButton>
+#include <QUrl>
+
+#include <algorithm>
+#include <optional>
+
+namespace t = documenttexts;
+using textencoding::Encoding;
+
+namespace {
+
+enum class Answer { Yes, No, Cancel };
+
+// A 確認 box with はい / いいえ / キャンセル; はい is the default, and closing
+// the box counts as キャンセル.
+Answer askYesNoCancel(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, t::kConfirmTitle, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Yes)->setText(t::kYes);
+    box.button(QMessageBox::No)->setText(t::kNo);
+    box.button(QMessageBox::Cancel)->setText(t::kCancel);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = modal::exec(box);
+    if (answer == QMessageBox::Yes)
+        return Answer::Yes;
+    if (answer == QMessageBox::No)
+        return Answer::No;
+    return Answer::Cancel;
+}
+
+Answer askToSave(QWidget *parent)
+{
+    return askYesNoCancel(parent, t::kSavePrompt);
+}
+
+// The question before a save that would lose the character at `at`: the
+// character itself (when it can be shown) and its code.
+QString unrepresentableQuestion(QStringView text, qsizetype at, Encoding encoding)
+{
+    const bool pair = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+    const char32_t code = pair ? QChar::surrogateToUcs4(text[at], text[at + 1]) : text[at].unicode();
+    const bool shown = pair || (text[at].isPrint() && !text[at].isSurrogate());
+    const QString character = shown ? text.sliced(at, pair ? 2 : 1).toString() : QString();
+    const QString codeText = QStringLiteral("U+") + QString::number(uint(code), 16).toUpper().rightJustified(4, u'0');
+    return t::kUnrepresentable.arg(textencoding::displayName(encoding), character, codeText);
+}
+
+bool isExistingFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+} // namespace
+
+DocumentController::DocumentController(EditSurface &memo, QWidget &window, QObject *parent)
+    : QObject(parent), m_memo(memo), m_window(window)
+{
+}
+
+// --- the caption --------------------------------------------------------------
+
+void DocumentController::setCaption(QString caption)
+{
+    // The title bar reads "[*]" as the modified mark; "[*][*]" shows it as written.
+    m_window.setWindowTitle(caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
+void DocumentController::showPlaceholder(const QString &caption)
+{
+    setCaption(caption);
+    m_state.path.clear();
+}
+
+void DocumentController::showDocument(const QString &caption, const QString &path)
+{
+    setCaption(caption);
+    m_state.path = path;
+}
+
+// --- reading and writing ------------------------------------------------------
+
+void DocumentController::loadFile(const QString &path)
+{
+    // A failure leaves memo and memo encoding alone.
+    documentfile::Loaded loaded = documentfile::load(path, m_state.capacity);
+    m_memo.setText(loaded.text);
+    m_state.encoding = loaded.encoding;
+}
+
+void DocumentController::writeMemo(const QString &path)
+{
+    // When the memo encoding lacks one of the memo's characters the user
+    // chooses: UTF-8 (which then stays the memo encoding), "?" in their
+    // place, or no save at all.
+    const QString text = m_memo.text();
+    Encoding encoding = m_state.encoding;
+    if (const qsizetype at = textencoding::firstUnrepresentable(text, encoding); at >= 0) {
+        switch (askYesNoCancel(&m_window, unrepresentableQuestion(text, at, encoding))) {
+        case Answer::Cancel:
+            throw SilentAbort();
+        case Answer::Yes:
+            encoding = Encoding::Utf8;
+            break;
+        case Answer::No:
+            break;
+        }
+    }
+    documentfile::save(path, textencoding::encode(text, encoding));
+    m_state.encoding = encoding;
+}
+
+QString DocumentController::chooseFile(bool save)
+{
+    // The open or the save dialog; the chosen file's full path, or nothing.
+    QFileDialog dialog(&m_window);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = filedialogfilter::entries(t::kFileFilter);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
+    QString &last = save ? m_state.lastSaveName : m_state.lastOpenName;
+    const QString offered = last.isEmpty() && save ? t::kInitialSaveName : last;
+    if (!offered.isEmpty())
+        dialog.selectFile(offered);
+    if (modal::exec(dialog) != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return {};
+    last = chosen.first();
+    return last;
+}
+
+bool DocumentController::unsavedChangesSettled()
+{
+    // True when the text may go: it was saved, or the user let it go; a Yes
+    // whose save did not happen keeps it.
+    if (!m_memo.modified())
+        return true;
+    switch (askToSave(&m_window)) {
+    case Answer::Cancel:
+        return false;
+    case Answer::Yes:
+        save();
+        return !m_memo.modified();
+    case Answer::No:
+        break;
+    }
+    return true;
+}
+
+// --- the commands -------------------------------------------------------------
+
+void DocumentController::newDocument()
+{
+    if (m_memo.modified()) {
+        switch (askToSave(&m_window)) {
+        case Answer::Cancel:
+            return;
+        case Answer::Yes:
+            // Saved, and nothing more: the text stays for the user to look at.
+            save();
+            return;
+        case Answer::No:
+            m_memo.clear();
+            showPlaceholder(t::kNewTextCaption);
+            return;
+        }
+    }
+    m_memo.clear();
+    showPlaceholder(t::kNewFileCaption);
+}
+
+void DocumentController::open()
+{
+    if (!unsavedChangesSettled())
+        return;
+    const QString path = chooseFile(false);
+    if (!path.isEmpty()) {
+        loadFile(path);
+        showDocument(path, path);
+    }
+    emit statusOutdated();
+}
+
+void DocumentController::save()
+{
+    const QString path = m_state.path;
+    if (path.isEmpty() || !isExistingFile(path)) {
+        saveAs();
+        return;
+    }
+    writeMemo(path);
+    m_memo.setModified(false);
+}
+
+void DocumentController::saveAs()
+{
+    const QString path = chooseFile(true);
+    if (path.isEmpty())
+        return;
+    writeMemo(path);
+    showDocument(path, path);
+    m_memo.setModified(false);
+}
+
+void DocumentController::exit()
+{
+    if (m_memo.modified()) {
+        switch (askToSave(&m_window)) {
+        case Answer::Cancel:
+            return;
+        case Answer::Yes:
+            save();
+            if (m_memo.modified())
+                return;   // the save did not happen: the text stays
+            break;
+        case Answer::No:
+            m_state.exitAnswered = true;
+            break;
+        }
+    }
+    m_window.close();
+    m_state.exitAnswered = false;
+}
+
+void DocumentController::openDroppedFiles(const QStringList &paths)
+{
+    if (paths.size() != 1)
+        return;
+    const QString &name = paths.first();
+    if (name.isEmpty() || !unsavedChangesSettled())
+        return;
+    loadFile(name);
+    showDocument(name, name);
+    m_memo.setModified(true);
+}
+
+void DocumentController::openCommandLineFile(const QStringList &arguments)
+{
+    const auto first = std::find_if(arguments.cbegin(), arguments.cend(), [](const QString &a) { return !a.isEmpty(); });
+    if (first == arguments.cend())
+        return;
+    // A relative name means the file in the folder the program started in.
+    const QString path = QFileInfo(*first).absoluteFilePath();
+    loadFile(path);
+    showDocument(*first, path);
+    m_memo.setModified(true);
+}
+
+bool DocumentController::confirmClose()
+{
+    if (m_state.exitAnswered)
+        return true;
+    switch (askToSave(&m_window)) {
+    case Answer::Cancel:
+        return false;
+    case Answer::Yes:
+        save();
+        // A save that did not happen keeps the window and the text.
+        return !m_memo.modified();
+    case Answer::No:
+        break;
+    }
+    return true;
+}
+
+namespace documentdrops {
+
+// The local files a drag carries, or nothing when it carries anything else.
+std::optional<QStringList> draggedFiles(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    QStringList files;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            return std::nullopt;
+        files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+} // namespace documentdrops

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "document/DocumentState.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+class EditSurface;
+class QMimeData;
+class QWidget;
+
+// The document commands (New, Open, Save, Save As, Exit, a dropped file, the
+// file named on the command line) and the save prompt before anything
+// throws the memo's text away. The window's caption shows the document.
+class DocumentController : public QObject {
+    Q_OBJECT
+public:
+    // `window` shows the caption and owns the dialogs; Exit closes it.
+    DocumentController(EditSurface &memo, QWidget &window, QObject *parent = nullptr);
+
+    const DocumentState &state() const { return m_state; }
+    // The most UTF-16 units a load takes; tests lower it.
+    void setCapacity(qsizetype units) { m_state.capacity = units; }
+
+    void newDocument();
+    void open();
+    void save();
+    void saveAs();
+    void exit();
+    void openDroppedFiles(const QStringList &paths);
+    // The first non-empty argument names a file to open.
+    void openCommandLineFile(const QStringList &arguments);
+
+    // The save prompt of a close with unsaved changes; false when the
+    // window must stay open.
+    bool confirmClose();
+
+signals:
+    // The status line must be shown anew.
+    void statusOutdated();
+
+private:
+    bool unsavedChangesSettled();
+    void setCaption(QString caption);
+    void showPlaceholder(const QString &caption);
+    void showDocument(const QString &caption, const QString &path);
+    void loadFile(const QString &path);
+    void writeMemo(const QString &path);
+    QString chooseFile(bool save);
+
+    EditSurface &m_memo;
+    QWidget &m_window;
+    DocumentState m_state;
+};
+
+namespace documentdrops {
+
+// The local files a drag carries, or nothing when it carries anything else.
+std::optional<QStringList> draggedFiles(const QMimeData *data);
+
+} // namespace documentdrops

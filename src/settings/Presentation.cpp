@@ -1,0 +1,180 @@
+#include "settings/Presentation.h"
+
+#include "common/AppTexts.h"
+#include "common/ModalDialogs.h"
+#include "common/PanelButton.h"
+#include "common/WindowStacking.h"
+#include "editor/EditSurface.h"
+#include "editor/MemoEdit.h"
+#include "settings/MemoFontDialog.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QSlider>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int kOpaque = 255;
+constexpr int kTranslucent = 155;
+constexpr int kSliderLowest = 55;
+
+// One point up or down, without wrapping round at the ends of the range.
+qint32 stepSize(qint32 size, int step)
+{
+    const qint64 next = qint64(size) + step;
+    return qint32(std::clamp<qint64>(next, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
+} // namespace
+
+Presentation::Presentation(const Controls &controls, QObject *parent)
+    : QObject(parent), m_controls(controls), m_look(*controls.memo->widget())
+{
+}
+
+// --- stay on top ------------------------------------------------------------
+
+bool Presentation::isOnTop() const
+{
+    return m_controls.onTopTick->isChecked();
+}
+
+void Presentation::setOnTop(bool on)
+{
+    m_controls.onTopTick->setChecked(on);
+    stacking::setStaysOnTop(*m_controls.window, on);
+    m_controls.onTopButton->setCaption(on ? texts::kFrontButtonOn : texts::kFrontButtonOff);
+}
+
+void Presentation::toggleOnTop()
+{
+    setOnTop(!isOnTop());
+}
+
+void Presentation::toggleOnTopFromButton()
+{
+    const bool on = !isOnTop();
+    setOnTop(on);
+    m_controls.onTopButton->setInnerBevel(on ? PanelButton::Bevel::Raised : PanelButton::Bevel::Lowered);
+}
+
+// --- opacity ----------------------------------------------------------------
+
+int Presentation::opacityPosition() const
+{
+    return m_controls.opacitySlider->value();
+}
+
+void Presentation::showOpacity()
+{
+    const int position = m_controls.opacitySlider->value();
+    m_controls.window->setWindowOpacity(position / 255.0);
+    const int percent = (position - kSliderLowest) / 2;
+    m_controls.opacitySlider->setToolTip(QString::number(percent) + u'%');
+    const bool opaque = percent == 100;
+    PanelButton *button = m_controls.translucencyButton;
+    button->setInnerBevel(opaque ? PanelButton::Bevel::Raised : PanelButton::Bevel::Lowered);
+    button->setCaption(opaque ? texts::kOpaqueCaption : texts::kTranslucentCaption);
+}
+
+void Presentation::toggleTranslucency()
+{
+    // Moving the slider shows the new opacity before the caption is set.
+    PanelButton *button = m_controls.translucencyButton;
+    if (button->caption() == texts::kOpaqueCaption) {
+        button->setInnerBevel(PanelButton::Bevel::Lowered);
+        m_controls.opacitySlider->setValue(kTranslucent);
+        button->setCaption(texts::kTranslucentCaption);
+    } else {
+        button->setInnerBevel(PanelButton::Bevel::Raised);
+        m_controls.opacitySlider->setValue(kOpaque);
+        button->setCaption(texts::kOpaqueCaption);
+    }
+}
+
+// --- word wrap --------------------------------------------------------------
+
+bool Presentation::wordWrap() const
+{
+    return m_controls.wordWrapTick->isChecked();
+}
+
+void Presentation::toggleWordWrap()
+{
+    const bool on = !wordWrap();
+    m_controls.wordWrapTick->setChecked(on);
+    // Without wrapping the memo shows both scroll bars.
+    m_controls.memo->setWordWrap(on);
+}
+
+// --- font -------------------------------------------------------------------
+
+void Presentation::chooseFont()
+{
+    const QWidget &memo = *m_controls.memo->widget();
+    MemoFontDialog dialog(m_controls.window);
+    dialog.setCurrentFont(memo.font());
+    dialog.setColor(memolook::resolve(m_look.fontColor()));
+    // The family the dialog shows for the memo's font: a name it does not
+    // list (a font this desktop lacks) shows as its substitute.
+    const QString shownFamily = dialog.currentFont().family();
+    if (modal::exec(dialog) != QDialog::Accepted)
+        return;
+
+    const QFont chosen = dialog.currentFont();
+    // Left on the family it showed, the memo keeps its own font name; a
+    // family picked in the dialog brings its own pitch.
+    if (chosen.family() != shownFamily) {
+        m_look.setFontName(chosen.family());
+        m_look.setFontPitch(0);
+    }
+    m_look.setFontStyle((chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) | (chosen.underline() ? 4 : 0)
+                        | (chosen.strikeOut() ? 8 : 0));
+    m_look.setFontWeight(chosen.weight());
+    m_look.setFontSize(chosen.pointSize() > 0 ? chosen.pointSize() : m_look.fontSize());
+    m_look.setFontColor(memolook::fromColor(dialog.color()));
+}
+
+void Presentation::enlargeFont()
+{
+    m_look.setFontSize(stepSize(m_look.fontSize(), +1));
+}
+
+void Presentation::shrinkFont()
+{
+    qint32 size = stepSize(m_look.fontSize(), -1);
+    if (size == 7)
+        size = 8;
+    m_look.setFontSize(size);
+}
+
+// --- background colour ------------------------------------------------------
+
+void Presentation::chooseMemoColor()
+{
+    QColorDialog dialog(m_controls.window);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    // A desktop colour is offered as its current RGB value, and comes back
+    // as that plain colour on OK.
+    dialog.setCurrentColor(memolook::resolve(m_look.color()));
+    if (modal::exec(dialog) != QDialog::Accepted)
+        return;
+    m_look.setColor(memolook::fromColor(dialog.currentColor()));
+}
+
+// --- stored state -------------------------------------------------------------
+
+void Presentation::applyStored(qint32 sliderPosition, qint32 onTop, qint32 wordWrap)
+{
+    // The slider clamps the value; showOpacity runs only when it moves.
+    m_controls.opacitySlider->setValue(sliderPosition);
+    if (sliderPosition != kOpaque)
+        m_controls.translucencyButton->setCaption(texts::kTranslucentCaption);
+    if (onTop == 0)
+        setOnTop(false);
+    if (wordWrap == 0)
+        toggleWordWrap();
+}

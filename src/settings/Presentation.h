@@ -1,0 +1,64 @@
+#pragma once
+
+#include "settings/MemoLook.h"
+
+#include <QObject>
+
+class EditSurface;
+class PanelButton;
+class QAction;
+class QSlider;
+class QWidget;
+
+// How the main window presents itself and its memo: kept on top or not,
+// its opacity, word wrap, the memo's font and background colour.
+class Presentation : public QObject {
+    Q_OBJECT
+public:
+    struct Controls {
+        QWidget *window;
+        EditSurface *memo;
+        PanelButton *onTopButton;
+        PanelButton *translucencyButton;
+        QSlider *opacitySlider;
+        QAction *onTopTick;
+        QAction *wordWrapTick;
+    };
+
+    explicit Presentation(const Controls &controls, QObject *parent = nullptr);
+
+    MemoLook &memoLook() { return m_look; }
+    const MemoLook &memoLook() const { return m_look; }
+
+    // --- stay on top ---
+    bool isOnTop() const;
+    // The stay-on-top state as one switch: the menu's tick, the window's
+    // stacking and the on-top button's caption (its bevel is left alone).
+    void setOnTop(bool on);
+    void toggleOnTop();
+    // The button also shows the new state in its bevel.
+    void toggleOnTopFromButton();
+
+    // --- opacity ---
+    int opacityPosition() const;
+    // The slider moved: the window's opacity, the slider's hint and the
+    // translucency button follow.
+    void showOpacity();
+    void toggleTranslucency();
+
+    // --- word wrap, font, colour ---
+    bool wordWrap() const;
+    void toggleWordWrap();
+    void chooseFont();
+    void enlargeFont();
+    void shrinkFont();
+    void chooseMemoColor();
+
+    // The stored slider position, on-top and word-wrap switches, as the
+    // settings file gives them at start.
+    void applyStored(qint32 sliderPosition, qint32 onTop, qint32 wordWrap);
+
+private:
+    Controls m_controls;
+    MemoLook m_look;
+};
