@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-class TForm1;
+class MainWindow;
 
 // A small benchmark harness: groups register themselves, each run prints
 // rows of one table. Times are wall-clock milliseconds on this machine.

@@ -1,7 +1,6 @@
 #include "Bench.h"
-
-#include "app/Fonts.h"
-#include "app/Texts.h"
+#include "common/AppTexts.h"
+#include "common/Fonts.h"
 #include "settings/SettingsLocation.h"
 
 #include <QApplication>

@@ -3,8 +3,9 @@
 // group, so that scripts/bench.sh runs it in a process of its own and the
 // peak memory row belongs to that file alone.
 #include "Bench.h"
-
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "common/FailureBoundary.h"
+#include "document/DocumentController.h"
 #include "document/DocumentFile.h"
 #include "document/TextEncoding.h"
 #include "editor/EditSurface.h"
@@ -56,20 +57,20 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
     const QString path = makeFile(folder.path(), config.characters, encoding);
     const QString how = config.wordWrap ? QStringLiteral("command line") : QStringLiteral("drop");
 
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     double shown = 0;
     const double idle = bench::ms([&] {
         shown = bench::ms([&] {
             if (config.wordWrap) {
                 // As started with the file's name: loaded before the window shows.
-                form = std::make_unique<TForm1>(QStringList{path});
+                form = std::make_unique<MainWindow>(QStringList{path});
                 form->show();
             } else {
                 // Word wrap off comes from the settings file; here a drop follows.
-                form = std::make_unique<TForm1>(QStringList{});
-                form->memo()->setWordWrap(false);
+                form = std::make_unique<MainWindow>(QStringList{});
+                form->memo().setWordWrap(false);
                 form->show();
-                form->FilesDropped({path});
+                form->documents().openDroppedFiles({path});
             }
             QCoreApplication::processEvents();
         });
@@ -80,14 +81,14 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
     table.add(QStringLiteral("open %1 (%2): shown").arg(name, how), config, bench::millis(shown));
     table.add(QStringLiteral("open %1 (%2): idle").arg(name, how), config, bench::millis(idle));
     table.add(QStringLiteral("save %1 unchanged (Ctrl+S)").arg(name), config,
-              bench::millis(bench::ms([&] { form->run([&] { form->Save1Click(); }); })));
+              bench::millis(bench::ms([&] { failure::guard(form.get(), [&] { form->documents().save(); }); })));
 
     table.add(QStringLiteral("peak memory after open and save"), config,
               QStringLiteral("%1 MiB").arg(bench::peakMemoryMiB(), 0, 'f', 0));
 
     // Where the time goes.
     QString text;
-    table.add(QStringLiteral("  of which: read the memo's text"), config, bench::millis(bench::ms([&] { text = form->memo()->text(); })));
+    table.add(QStringLiteral("  of which: read the memo's text"), config, bench::millis(bench::ms([&] { text = form->memo().text(); })));
     QByteArray bytes;
     table.add(QStringLiteral("  of which: encode"), config, bench::millis(bench::ms([&] { bytes = textencoding::encode(text, encoding); })));
     table.add(QStringLiteral("  of which: write, flush to disk, rename"), config,
@@ -96,9 +97,9 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
     text.clear();
     table.add(QStringLiteral("  read and decode the file alone"), config,
               bench::millis(bench::ms([&] { text = documentfile::load(path).text; })));
-    TForm1 empty({});
+    MainWindow empty({});
     table.add(QStringLiteral("  put the text in the memo alone"), config,
-              bench::millis(bench::ms([&] { empty.memo()->setText(text); })));
+              bench::millis(bench::ms([&] { empty.memo().setText(text); })));
 }
 
 const bench::Registrar utf8("documents", [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::Utf8); });

@@ -1,9 +1,9 @@
 // Printing the memo to a PDF file through the real print command.
 #include "Bench.h"
-
-#include "app/ModalDialogs.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "common/ModalDialogs.h"
 #include "editor/EditSurface.h"
+#include "printing/PrintController.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,7 +16,7 @@
 namespace {
 
 // Runs the print-all command, the print dialog answered with a PDF file.
-double printAll(TForm1 &form, const QString &path)
+double printAll(MainWindow &form, const QString &path)
 {
     modal::setHook([path](QDialog &dialog) {
         auto *print = qobject_cast<QPrintDialog *>(&dialog);
@@ -26,7 +26,7 @@ double printAll(TForm1 &form, const QString &path)
         print->printer()->setOutputFileName(path);
         return int(QDialog::Accepted);
     });
-    const double time = bench::ms([&] { form.mnuPrinterClick(); });
+    const double time = bench::ms([&] { form.printing().printAllLines(); });
     modal::setHook({});
     return time;
 }
@@ -37,10 +37,10 @@ void printingRows(const bench::Config &full, bench::Table &table)
     bench::Config config = full;
     config.characters = std::min<qsizetype>(full.characters, 1'000'000);
     QTemporaryDir dir;
-    TForm1 form({});
+    MainWindow form({});
     form.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = form.memo();
+    EditSurface *memo = &form.memo();
     memo->setWordWrap(config.wordWrap);
 
     const QString text = bench::generateText(config.characters);

@@ -1,10 +1,10 @@
 // Find and replace on a big memo: Replace All with many occurrences against
 // one whole-text write, and Find Next that has to walk the whole snapshot.
 #include "Bench.h"
-
-#include "app/ModalDialogs.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "common/ModalDialogs.h"
 #include "editor/EditSurface.h"
+#include "search/SearchController.h"
 #include "search/SearchDialogs.h"
 #include "search/TextSearch.h"
 
@@ -40,10 +40,10 @@ QString textWithTokens(qsizetype characters)
 
 void searchRows(const bench::Config &config, bench::Table &table)
 {
-    TForm1 form({});
+    MainWindow form({});
     form.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = form.memo();
+    EditSurface *memo = &form.memo();
     if (memo->wordWrap() != config.wordWrap)
         memo->setWordWrap(config.wordWrap);
     modal::setHook([](QDialog &) { return 0; });
@@ -53,13 +53,13 @@ void searchRows(const bench::Config &config, bench::Table &table)
     table.add(QStringLiteral("reference: write the whole text"), config, bench::millis(write));
     QCoreApplication::processEvents();
 
-    form.mnuTikanClick();
-    form.ReplaceDialog1->findEdit->setText(kToken);
-    form.ReplaceDialog1->replaceEdit->setText(QStringLiteral("置換"));
+    form.search().openReplace();
+    form.search().replaceDialog()->findEdit->setText(kToken);
+    form.search().replaceDialog()->replaceEdit->setText(QStringLiteral("置換"));
     table.add(QStringLiteral("  of which: working out the result"), config, bench::millis(bench::ms([&] {
         (void)search::replaceAll(text, kToken, QStringLiteral("置換"));
     })));
-    const double replaceAll = bench::ms([&] { form.ReplaceDialog1->replaceAllButton->click(); });
+    const double replaceAll = bench::ms([&] { form.search().replaceDialog()->replaceAllButton->click(); });
     const qsizetype replaced = text.count(kToken);
     table.add(QStringLiteral("Replace All, %1 occurrences").arg(replaced), config, bench::millis(replaceAll));
     table.add(QStringLiteral("Replace All / whole-text write"), config,
@@ -70,21 +70,21 @@ void searchRows(const bench::Config &config, bench::Table &table)
     memo->setText(bench::generateText(config.characters) + QStringLiteral("終わり"));
     QCoreApplication::processEvents();
     table.add(QStringLiteral("Find command (takes the snapshot)"), config,
-              bench::millis(bench::ms([&] { form.mnuKensakuClick(); })));
-    form.FindDialog1->findEdit->setText(QStringLiteral("終わり"));
+              bench::millis(bench::ms([&] { form.search().openFind(); })));
+    form.search().findDialog()->findEdit->setText(QStringLiteral("終わり"));
     {
         search::FindWalk walk;
         table.add(QStringLiteral("  of which: the search"), config,
-                  bench::millis(bench::ms([&] { (void)walk.next(form.wgFindText, QStringLiteral("終わり")); })));
+                  bench::millis(bench::ms([&] { (void)walk.next(form.search().findSnapshot(), QStringLiteral("終わり")); })));
     }
     table.add(QStringLiteral("Find Next at the end of the snapshot"), config,
-              bench::millis(bench::ms([&] { form.FindDialog1->findNextButton->click(); })));
+              bench::millis(bench::ms([&] { form.search().findDialog()->findNextButton->click(); })));
     table.add(QStringLiteral("Find Next, none left"), config,
-              bench::millis(bench::ms([&] { form.FindDialog1->findNextButton->click(); })));
-    form.ReplaceDialog1->findEdit->setText(QStringLiteral("終わり"));
-    form.ReplaceDialog1->replaceEdit->setText(QStringLiteral("end"));
+              bench::millis(bench::ms([&] { form.search().findDialog()->findNextButton->click(); })));
+    form.search().replaceDialog()->findEdit->setText(QStringLiteral("終わり"));
+    form.search().replaceDialog()->replaceEdit->setText(QStringLiteral("end"));
     table.add(QStringLiteral("Replace, one occurrence at the end"), config,
-              bench::millis(bench::ms([&] { form.ReplaceDialog1->replaceButton->click(); })));
+              bench::millis(bench::ms([&] { form.search().replaceDialog()->replaceButton->click(); })));
     modal::setHook({});
 }
 

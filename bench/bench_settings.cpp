@@ -1,9 +1,10 @@
 // Presentation on a big memo, and the settings file at start and close.
 #include "Bench.h"
-
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "editor/EditSurface.h"
 #include "settings/IniFile.h"
+#include "settings/Presentation.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsLocation.h"
 
@@ -20,26 +21,26 @@ void settingsRows(const bench::Config &config, bench::Table &table)
     const QString path = folder.filePath(QStringLiteral("Velkan2018.ini"));
     settingslocation::setOverride(path);
 
-    TForm1 form({});
+    MainWindow form({});
     form.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = form.memo();
+    EditSurface *memo = &form.memo();
     if (memo->wordWrap() != config.wordWrap)
-        form.mnuWordWrapClick();
+        form.presentation().toggleWordWrap();
     memo->setText(bench::generateText(config.characters));
     QCoreApplication::processEvents();
 
     table.add(QStringLiteral("word wrap toggled twice"), config, bench::millis(bench::ms([&] {
-        form.mnuWordWrapClick();
-        form.mnuWordWrapClick();
+        form.presentation().toggleWordWrap();
+        form.presentation().toggleWordWrap();
         QCoreApplication::processEvents();
     })));
     table.add(QStringLiteral("font one point larger"), config, bench::millis(bench::ms([&] {
-        form.fontSizeBiggerClick();
+        form.presentation().enlargeFont();
         QCoreApplication::processEvents();
     })));
     table.add(QStringLiteral("write the settings file (close)"), config,
-              bench::spread(20, [&] { form.writeSettingsFile(); }));
+              bench::spread(20, [&] { form.settingsFile().write(); }));
     QFile typical(path);
     const QByteArray typicalBytes = typical.open(QIODevice::ReadOnly) ? typical.readAll() : QByteArray();
     table.add(QStringLiteral("read the 13 keys (start)"), config, bench::spread(20, [&] {
@@ -56,9 +57,9 @@ void settingsRows(const bench::Config &config, bench::Table &table)
         file.write(junk + "\n[Form]\nWidth=700\n");
     file.close();
     table.add(QStringLiteral("settings file as big as the text: read"), config,
-              bench::millis(bench::ms([&] { form.readSettingsFile(); })));
+              bench::millis(bench::ms([&] { form.settingsFile().read(); })));
     table.add(QStringLiteral("settings file as big as the text: write"), config,
-              bench::millis(bench::ms([&] { form.writeSettingsFile(); })));
+              bench::millis(bench::ms([&] { form.settingsFile().write(); })));
     settingslocation::setOverride(QString());
 }
 

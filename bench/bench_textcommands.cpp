@@ -2,9 +2,9 @@
 // selected lines, removal of empty lines and blanks over the whole text,
 // each against one write of the whole text.
 #include "Bench.h"
-
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "editor/EditSurface.h"
+#include "editor/TextCommands.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -55,16 +55,16 @@ QString inLines(const QString &text, int lines)
 
 // Puts the text in the memo and lets every display line be counted, as it
 // is once the memo has been idle for a moment after a load.
-void load(TForm1 &form, const QString &text)
+void load(MainWindow &form, const QString &text)
 {
-    form.memo()->setText(text);
-    (void)form.memo()->controlLineCount();
+    form.memo().setText(text);
+    (void)form.memo().controlLineCount();
     QCoreApplication::processEvents();
-    form.bkTxt.clear();
+    form.textCommands().undoSnapshot().clear();
 }
 
 // The median of three timed runs, each on a freshly loaded text.
-double median3(TForm1 &form, const QString &source, const std::function<void()> &work)
+double median3(MainWindow &form, const QString &source, const std::function<void()> &work)
 {
     std::vector<double> times;
     for (int i = 0; i < 3; ++i) {
@@ -83,10 +83,10 @@ QString againstWrite(double ms, double write)
 
 void textCommandRows(const bench::Config &config, bench::Table &table)
 {
-    TForm1 form({});
+    MainWindow form({});
     form.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = form.memo();
+    EditSurface *memo = &form.memo();
     if (memo->wordWrap() != config.wordWrap)
         memo->setWordWrap(config.wordWrap);
     const QString text = withEmptyLines(bench::generateText(config.characters));
@@ -95,30 +95,31 @@ void textCommandRows(const bench::Config &config, bench::Table &table)
     // One whole-text write over a memo holding another text of the same size.
     const double write = median3(form, other, [&] { memo->setText(text); });
     table.add(QStringLiteral("write the whole text (reference)"), config, bench::millis(write));
-    const auto row = [&](const QString &what, void (TForm1::*command)()) {
-        table.add(what, config, againstWrite(median3(form, text, [&] { (form.*command)(); }), write));
+    TextCommands &commands = form.textCommands();
+    const auto row = [&](const QString &what, const std::function<void()> &command) {
+        table.add(what, config, againstWrite(median3(form, text, command), write));
     };
-    row(QStringLiteral("quote mark, all lines"), &TForm1::mnuInyoufuFukaClick);
-    row(QStringLiteral("two spaces, all lines"), &TForm1::InsertSpaceAllClick);
-    row(QStringLiteral("remove empty lines, whole text"), &TForm1::mnKuhakuSakujyoClick);
-    row(QStringLiteral("remove blanks, whole text"), &TForm1::mnKuhakuSakujyoKanzenClick);
-    row(QStringLiteral("remove empty lines and blanks, whole text"), &TForm1::mnuKuhakuGyoutyuKuhakuZenbuSakujyoClick);
+    row(QStringLiteral("quote mark, all lines"), [&] { commands.prefixAllLines(lineprefixes::kQuote); });
+    row(QStringLiteral("two spaces, all lines"), [&] { commands.prefixAllLines(lineprefixes::kIndent); });
+    row(QStringLiteral("remove empty lines, whole text"), [&] { commands.removeEmptyLines(Scope::AllLines); });
+    row(QStringLiteral("remove blanks, whole text"), [&] { commands.removeBlanks(Scope::AllLines); });
+    row(QStringLiteral("remove empty lines and blanks, whole text"),
+        [&] { commands.removeEmptyLinesAndBlanks(Scope::AllLines); });
 
     // Right after a write the display lines are not counted yet; the
     // all-lines commands need their number first.
     memo->setText(other);
     memo->setText(text);
     table.add(QStringLiteral("quote mark, all lines, right after a write"), config,
-              againstWrite(bench::ms([&] { form.mnuInyoufuFukaClick(); }), write));
+              againstWrite(bench::ms([&] { commands.prefixAllLines(lineprefixes::kQuote); }), write));
 
     const QString lined = inLines(text, kSelectedLines);
     const double linedWrite = median3(form, QStringLiteral("x") + lined, [&] { memo->setText(lined); });
     table.add(QStringLiteral("write a text of 100,000 lines (reference)"), config, bench::millis(linedWrite));
     load(form, lined);
-    form.ASelStart = 0;
-    form.ASelEnd = kSelectedLines - 1;
+    commands.setSelectedLines({0, kSelectedLines - 1});
     table.add(QStringLiteral("quote mark, 100,000 selected lines"), config,
-              againstWrite(bench::ms([&] { form.InyoSentakuClick(); }), linedWrite));
+              againstWrite(bench::ms([&] { commands.prefixSelectedLines(lineprefixes::kQuote); }), linedWrite));
 }
 
 const bench::Registrar registrar("textcommands", textCommandRows);

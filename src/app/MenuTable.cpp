@@ -182,6 +182,7 @@ Actions build(MainWindow &window, QMenuBar &bar, QMenu &context)
         if (e.kind == Kind::Menu) {
             QMenu *menu = into ? into->addMenu(e.caption.toString()) : bar.addMenu(e.caption.toString());
             containers[e.id] = menu;
+            menu->menuAction()->setData(int(e.id));
             actions[e.id] = menu->menuAction();
             built.append(menu);
             continue;

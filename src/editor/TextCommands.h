@@ -70,6 +70,7 @@ public:
     // --- line prefixes ---
     // Notes the control lines the selection runs over, as the user left it.
     void noteSelectedLines();
+    void setSelectedLines(LineRange lines) { m_selectedLines = lines; }
     void prefixSelectedLines(QStringView prefix);
     void prefixAllLines(QStringView prefix);
     // Ends the prefix runs under way after their current slice (the window

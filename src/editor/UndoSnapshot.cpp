@@ -31,5 +31,5 @@ void UndoSnapshot::restoreInto(EditSurface &memo)
         memo.setText(m_text);
     else
         memo.controlUndo();
-    m_text.clear();
+    clear();
 }

@@ -21,6 +21,7 @@ public:
     // none is held. Nothing is held afterwards.
     void restoreInto(EditSurface &memo);
 
+    void clear() { m_text.clear(); }
     bool isEmpty() const { return m_text.isEmpty(); }
     const QString &text() const { return m_text; }
 

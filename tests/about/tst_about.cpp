@@ -1,8 +1,12 @@
 #include "about/AboutText.h"
-#include "about/TForm2.h"
+#include "about/AboutWindow.h"
 #include "app/BottomBar.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "common/PanelButton.h"
+#include "common/WindowStacking.h"
+#include "editor/MemoEdit.h"
 #include "settings/MemoLook.h"
+#include "settings/Presentation.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -25,21 +29,21 @@ namespace {
 
 // The main window with its About window, as the program starts them.
 struct Fixture {
-    std::unique_ptr<TForm1> form = makeForm();
-    std::unique_ptr<TForm2> about = std::make_unique<TForm2>(form.get());
+    std::unique_ptr<MainWindow> form = makeForm();
+    std::unique_ptr<AboutWindow> about = std::make_unique<AboutWindow>(form.get());
 
     Fixture()
     {
         form->setCompanions(about.get(), nullptr);
         form->show();
     }
-    bool frontTicked() const { return form->action(QStringLiteral("mnuFront"))->isChecked(); }
-    QString frontCaption() const { return form->HyojiKirikaeBtn->caption(); }
+    bool frontTicked() const { return form->action(MenuId::ViewOnTop)->isChecked(); }
+    QString frontCaption() const { return form->bottomBar().onTopButton()->caption(); }
 };
 
-QColor labelColor(const TForm2 &about)
+QColor labelColor(const AboutWindow &about)
 {
-    return about.Label2->palette().color(QPalette::WindowText);
+    return about.versionLabel()->palette().color(QPalette::WindowText);
 }
 
 // Whether the label's text shows in a colour, as drawn.
@@ -86,25 +90,25 @@ private slots:
         QFETCH(QString, closeBy);
         Fixture f;
         if (!onTopBefore)
-            f.form->HyojiKirikaeBtnClick();   // off, with the bar button's lowered bevel
-        const auto bevel = f.form->HyojiKirikaeBtn->innerBevel();
+            f.form->presentation().toggleOnTopFromButton();   // off, with the bar button's lowered bevel
+        const auto bevel = f.form->bottomBar().onTopButton()->innerBevel();
         bool topmostDuring = true;
         bool tickDuring = true;
         QString captionDuring;
         ModalScript script([&](QDialog &dialog) {
             dialog.show();
-            topmostDuring = f.form->isTopmost();
+            topmostDuring = stacking::staysOnTop(*f.form);
             tickDuring = f.frontTicked();
             captionDuring = f.frontCaption();
             if (closeBy == u"button")
-                QTest::mouseClick(f.about->Button1, Qt::LeftButton);
+                QTest::mouseClick(f.about->closeButton(), Qt::LeftButton);
             else if (closeBy == u"title bar")
                 dialog.close();
             else
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             return dialog.result();
         });
-        f.form->mnuVersionClick();
+        f.form->showAbout();
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown().first().title, QStringLiteral("Velkanについて"));
         QVERIFY(!topmostDuring);
@@ -112,49 +116,49 @@ private slots:
         QCOMPARE(captionDuring, QStringLiteral("通常表示\u3000"));
         QVERIFY(!f.about->isVisible());
         QCOMPARE(f.about->result(), int(QDialog::Rejected));
-        QVERIFY(f.form->isTopmost());
+        QVERIFY(stacking::staysOnTop(*f.form));
         QVERIFY(f.frontTicked());
         QCOMPARE(f.frontCaption(), QStringLiteral("最前面表示\u3000"));
-        QCOMPARE(f.form->HyojiKirikaeBtn->innerBevel(), bevel);
+        QCOMPARE(f.form->bottomBar().onTopButton()->innerBevel(), bevel);
     }
 
     // The real modal showing, closed by the window system's close.
     void realModalShowing()
     {
         Fixture f;
-        f.form->mnuFrontClick();
+        f.form->presentation().toggleOnTop();
         bool wasModal = false;
         QTimer::singleShot(0, f.about.get(), [&] {
             wasModal = QApplication::activeModalWidget() == f.about.get();
             f.about->close();
         });
-        f.form->mnuVersionClick();
+        f.form->showAbout();
         QVERIFY(wasModal);
         QVERIFY(!f.about->isVisible());
-        QVERIFY(f.form->isTopmost());
+        QVERIFY(stacking::staysOnTop(*f.form));
         QVERIFY(f.frontTicked());
     }
 
     void copiesOpacityAndMemoColours()
     {
         Fixture f;
-        f.form->TrackBar1->setValue(155);
-        memolook::setColor(*f.form, memolook::fromColor(Qt::yellow));
-        memolook::setFontColor(*f.form, memolook::fromColor(Qt::blue));
+        f.form->bottomBar().opacitySlider()->setValue(155);
+        f.form->presentation().memoLook().setColor(memolook::fromColor(Qt::yellow));
+        f.form->presentation().memoLook().setFontColor(memolook::fromColor(Qt::blue));
         qreal opacity = 0;
         QPalette palette;
         ModalScript script([&](QDialog &) {
             opacity = f.about->windowOpacity();
-            palette = f.about->Memo1->palette();
+            palette = f.about->textBox()->palette();
             return int(QDialog::Rejected);
         });
-        f.form->mnuVersionClick();
+        f.form->showAbout();
         QCOMPARE(qRound(opacity * 255), 155);
         QCOMPARE(palette.color(QPalette::Base), QColor(Qt::yellow));
         QCOMPARE(palette.color(QPalette::Text), QColor(Qt::blue));
         // Each opening copies them again.
-        f.form->TrackBar1->setValue(255);
-        f.form->mnuVersionClick();
+        f.form->bottomBar().opacitySlider()->setValue(255);
+        f.form->showAbout();
         QCOMPARE(qRound(opacity * 255), 255);
     }
 
@@ -162,7 +166,7 @@ private slots:
     {
         Fixture f;
         f.about->show();
-        QLabel *label = f.about->Label2;
+        QLabel *label = f.about->versionLabel();
         const auto move = [label] {
             QMouseEvent event(QEvent::MouseMove, QPointF(10, 10), label->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
                               Qt::NoButton, Qt::NoModifier);
@@ -193,38 +197,38 @@ private slots:
         m_opened.clear();
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
-        QTest::mouseClick(f.about->Label2, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseClick(f.about->versionLabel(), Qt::LeftButton, {}, QPoint(20, 10));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.first(), abouttext::makerUrl());
         QVERIFY(m_opened.first().scheme().startsWith(u"http"));
-        QCOMPARE(f.about->Label2->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(f.about->Label2->toolTip(), QStringLiteral("作者HPへ"));
+        QCOMPARE(f.about->versionLabel()->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(f.about->versionLabel()->toolTip(), QStringLiteral("作者HPへ"));
     }
 
     void showsTheProgramAndItsText()
     {
         Fixture f;
-        TForm2 &about = *f.about;
+        AboutWindow &about = *f.about;
         QCOMPARE(about.windowTitle(), QStringLiteral("Velkanについて"));
         QCOMPARE(about.size(), QSize(364, 368));
         QCOMPARE(about.minimumSize(), about.maximumSize());
-        QCOMPARE(about.Label2->text(), QStringLiteral("Velkan2018 ver1.10"));
-        QCOMPARE(about.Label2->font().pixelSize(), 21);
+        QCOMPARE(about.versionLabel()->text(), QStringLiteral("Velkan2018 ver1.10"));
+        QCOMPARE(about.versionLabel()->font().pixelSize(), 21);
         // The icon, drawn stretched into the picture's frame.
-        QCOMPARE(about.Image1->size(), QSize(51, 62));
-        QVERIFY(about.Image1->hasScaledContents());
-        const QPixmap picture = about.Image1->pixmap();
+        QCOMPARE(about.picture()->size(), QSize(51, 62));
+        QVERIFY(about.picture()->hasScaledContents());
+        const QPixmap picture = about.picture()->pixmap();
         QCOMPARE(picture.size(), QSize(144, 144));
         QVERIFY(picture.hasAlphaChannel());
         // The close button's font name names no font: a real one stands in.
-        QCOMPARE(about.Button1->text(), QStringLiteral("閉じる"));
-        QCOMPARE(about.Button1->font().pixelSize(), 11);
-        QVERIFY(QFontInfo(about.Button1->font()).family() != QStringLiteral("AboutForm"));
+        QCOMPARE(about.closeButton()->text(), QStringLiteral("閉じる"));
+        QCOMPARE(about.closeButton()->font().pixelSize(), 11);
+        QVERIFY(QFontInfo(about.closeButton()->font()).family() != QStringLiteral("AboutForm"));
 
-        QVERIFY(about.Memo1->isReadOnly());
-        const QString text = about.Memo1->toPlainText();
+        QVERIFY(about.textBox()->isReadOnly());
+        const QString text = about.textBox()->toPlainText();
         const QStringList lines = text.split(u'\n');
         QCOMPARE(lines.first(), QStringLiteral("【このソフトについて】"));
         QVERIFY(lines.contains(QStringLiteral("\u3000【\u3000主\u3000な\u3000特\u3000徴\u3000】")));

@@ -1,10 +1,12 @@
 #include "app/BottomBar.h"
-#include "app/Fonts.h"
-#include "app/Failure.h"
-#include "app/ModalDialogs.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "common/FailureBoundary.h"
+#include "common/Fonts.h"
+#include "common/ModalDialogs.h"
+#include "common/PanelButton.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
+#include "editor/TextCommands.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -25,7 +27,7 @@ using testsupport::ModalScript;
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    static QString status(TForm1 &form) { return form.lblGenzaiGyo->text(); }
+    static QString status(MainWindow &form) { return form.bottomBar().statusLabel()->text(); }
 
     static QWidget *nextTabStop(QWidget *from)
     {
@@ -36,10 +38,10 @@ class TestMainWindow : public QObject {
         return nullptr;
     }
 
-    static void hover(TForm1 &form)
+    static void hover(MainWindow &form)
     {
-        QTest::mouseMove(form.Memo1->viewport(), QPoint(20, 20));
-        QTest::mouseMove(form.Memo1->viewport(), QPoint(21, 21));
+        QTest::mouseMove(form.memoEdit().viewport(), QPoint(20, 20));
+        QTest::mouseMove(form.memoEdit().viewport(), QPoint(21, 21));
     }
 
 private slots:
@@ -56,43 +58,43 @@ private slots:
         QCOMPARE(form->frameGeometry().center().x(), work.left() + (work.width() - 655) / 2 + 655 / 2);
         QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(form->windowOpacity(), 1.0);
-        QVERIFY(form->memo()->wordWrap());
-        QVERIFY(!form->memo()->modified());
-        QCOMPARE(form->memo()->text(), QString());
+        QVERIFY(form->memo().wordWrap());
+        QVERIFY(!form->memo().modified());
+        QCOMPARE(form->memo().text(), QString());
         QCOMPARE(status(*form), QStringLiteral("  "));
 
-        QCOMPARE(form->HyojiKirikaeBtn->caption(), QStringLiteral(" 最前面表示"));
-        QCOMPARE(form->HyojiKirikaeBtn->toolTip(), QStringLiteral("クリックで表示切替"));
-        QCOMPARE(form->HyojiKirikaeBtn->geometry(), QRect(1, 1, 72, 25));
-        QCOMPARE(form->HyojiKirikaeBtn->innerBevel(), PanelButton::Bevel::None);
-        QCOMPARE(form->HantomeiBtn->caption(), QStringLiteral("非透明"));
-        QCOMPARE(form->HantomeiBtn->toolTip(), QStringLiteral("クリックで半透明切替"));
-        QCOMPARE(form->HantomeiBtn->geometry(), QRect(73, 1, 41, 25));
-        QCOMPARE(form->TrackBar1->geometry(), QRect(114, 1, 82, 25));
-        QCOMPARE(form->TrackBar1->minimum(), 55);
-        QCOMPARE(form->TrackBar1->maximum(), 255);
-        QCOMPARE(form->TrackBar1->value(), 255);
-        QCOMPARE(form->TrackBar1->toolTip(), QStringLiteral("スライドで透明度を調整出来ます"));
-        QCOMPARE(form->Edit1->geometry(), QRect(196, 3, 173, 21));
-        QCOMPARE(form->Edit1->toolTip(), QStringLiteral("メモ＆Google検索欄"));
-        QCOMPARE(form->GKensakuBtn->geometry(), QRect(369, 2, 49, 23));
-        QCOMPARE(form->GKensakuBtn->text(), QStringLiteral("Google"));
-        QCOMPARE(form->Panel1->height(), 27);
-        QCOMPARE(form->lblGenzaiGyo->geometry().right(), form->Panel1->width() - 2);
+        QCOMPARE(form->bottomBar().onTopButton()->caption(), QStringLiteral(" 最前面表示"));
+        QCOMPARE(form->bottomBar().onTopButton()->toolTip(), QStringLiteral("クリックで表示切替"));
+        QCOMPARE(form->bottomBar().onTopButton()->geometry(), QRect(1, 1, 72, 25));
+        QCOMPARE(form->bottomBar().onTopButton()->innerBevel(), PanelButton::Bevel::None);
+        QCOMPARE(form->bottomBar().translucencyButton()->caption(), QStringLiteral("非透明"));
+        QCOMPARE(form->bottomBar().translucencyButton()->toolTip(), QStringLiteral("クリックで半透明切替"));
+        QCOMPARE(form->bottomBar().translucencyButton()->geometry(), QRect(73, 1, 41, 25));
+        QCOMPARE(form->bottomBar().opacitySlider()->geometry(), QRect(114, 1, 82, 25));
+        QCOMPARE(form->bottomBar().opacitySlider()->minimum(), 55);
+        QCOMPARE(form->bottomBar().opacitySlider()->maximum(), 255);
+        QCOMPARE(form->bottomBar().opacitySlider()->value(), 255);
+        QCOMPARE(form->bottomBar().opacitySlider()->toolTip(), QStringLiteral("スライドで透明度を調整出来ます"));
+        QCOMPARE(form->bottomBar().noteField()->geometry(), QRect(196, 3, 173, 21));
+        QCOMPARE(form->bottomBar().noteField()->toolTip(), QStringLiteral("メモ＆Google検索欄"));
+        QCOMPARE(form->bottomBar().googleButton()->geometry(), QRect(369, 2, 49, 23));
+        QCOMPARE(form->bottomBar().googleButton()->text(), QStringLiteral("Google"));
+        QCOMPARE(form->bottomBar().height(), 27);
+        QCOMPARE(form->bottomBar().statusLabel()->geometry().right(), form->bottomBar().width() - 2);
 
-        QCOMPARE(form->Memo1->font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
-        QCOMPARE(form->Memo1->font().pointSize(), 12);
+        QCOMPARE(form->memoEdit().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
+        QCOMPARE(form->memoEdit().font().pointSize(), 12);
         QCOMPARE(form->font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(form->font().pointSize(), 8);
-        QCOMPARE(form->lblGenzaiGyo->font().pointSize(), 9);
+        QCOMPARE(form->bottomBar().statusLabel()->font().pointSize(), 9);
 
         // Tab goes from the memo's neighbours in the design's order; the field
         // and the slider are no tab stops.
-        QCOMPARE(form->Edit1->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(form->TrackBar1->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(nextTabStop(form->Memo1), static_cast<QWidget *>(form->GKensakuBtn));
-        QCOMPARE(nextTabStop(form->GKensakuBtn), static_cast<QWidget *>(form->HyojiKirikaeBtn));
-        QCOMPARE(nextTabStop(form->HyojiKirikaeBtn), static_cast<QWidget *>(form->HantomeiBtn));
+        QCOMPARE(form->bottomBar().noteField()->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(form->bottomBar().opacitySlider()->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(nextTabStop(&form->memoEdit()), static_cast<QWidget *>(form->bottomBar().googleButton()));
+        QCOMPARE(nextTabStop(form->bottomBar().googleButton()), static_cast<QWidget *>(form->bottomBar().onTopButton()));
+        QCOMPARE(nextTabStop(form->bottomBar().onTopButton()), static_cast<QWidget *>(form->bottomBar().translucencyButton()));
     }
 
     void windowsFontsAndQtsOwnTextsAreJapanese()
@@ -112,20 +114,20 @@ private slots:
     {
         auto form = makeForm();
         form->show();
-        EditSurface *memo = form->memo();
+        EditSurface *memo = &form->memo();
         hover(*form);
         QCOMPARE(status(*form), QStringLiteral("文字数:0 編集行:1"));
 
         memo->setText(QStringLiteral("ab\r\nc"));   // a change recomputes at once
         QCOMPARE(status(*form), QStringLiteral("文字数:3 編集行:1"));
-        form->Memo1->moveCursor(QTextCursor::End);   // a caret move does not...
+        form->memoEdit().moveCursor(QTextCursor::End);   // a caret move does not...
         QCOMPARE(status(*form), QStringLiteral("文字数:3 編集行:1"));
         hover(*form);   // ...until the mouse moves over the memo
         QCOMPARE(status(*form), QStringLiteral("文字数:3 編集行:2"));
 
         memo->setText(QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6"));
-        memo->setSelStart(memo->lineIndex(2));
-        memo->setSelLength(memo->lineIndex(4) + 1 - memo->selStart());
+        memo->setSelectionStart(memo->lineStart(2));
+        memo->setSelectionLength(memo->lineStart(4) + 1 - memo->selectionStart());
         hover(*form);
         QCOMPARE(status(*form), QStringLiteral("文字数:6 編集行:3"));
 
@@ -149,10 +151,10 @@ private slots:
         QFETCH(QString, shown);
         auto form = makeForm();
         form->show();
-        form->memo()->setText(text);
-        form->mnuMatubiClick();
-        QCOMPARE(form->memo()->selStart(), caret);
-        QCOMPARE(form->memo()->selLength(), 0);
+        form->memo().setText(text);
+        form->textCommands().goToEnd();
+        QCOMPARE(form->memo().selectionStart(), caret);
+        QCOMPARE(form->memo().selectionLength(), 0);
         QCOMPARE(status(*form), shown);
     }
 
@@ -163,70 +165,70 @@ private slots:
         QString text;
         for (int i = 0; i < 300; ++i)
             text += QStringLiteral("line %1\r\n").arg(i);
-        EditSurface *memo = form->memo();
+        EditSurface *memo = &form->memo();
         memo->setText(text);
-        form->Edit1->setFocus();
-        memo->setSelStart(memo->lineIndex(1));
-        form->Memo1->verticalScrollBar()->setValue(100);
-        form->mnuSentouClick();
-        QCOMPARE(memo->selStart(), 0);
-        QCOMPARE(form->Memo1->verticalScrollBar()->value(), 99);   // scrolled up by the caret's line only
+        form->bottomBar().noteField()->setFocus();
+        memo->setSelectionStart(memo->lineStart(1));
+        form->memoEdit().verticalScrollBar()->setValue(100);
+        form->textCommands().goToStart();
+        QCOMPARE(memo->selectionStart(), 0);
+        QCOMPARE(form->memoEdit().verticalScrollBar()->value(), 99);   // scrolled up by the caret's line only
         QCOMPARE(status(*form), QStringLiteral("文字数:%1 編集行:1").arg(text.size() - 600));
-        QVERIFY(form->Memo1->hasFocus());
+        QVERIFY(form->memoEdit().hasFocus());
     }
 
     void selectAllToggles()
     {
         auto form = makeForm();
-        EditSurface *memo = form->memo();
-        form->mnuSelectAllClick();   // empty memo: nothing to see
-        QCOMPARE(memo->selLength(), 0);
+        EditSurface *memo = &form->memo();
+        form->textCommands().toggleSelectAll();   // empty memo: nothing to see
+        QCOMPARE(memo->selectionLength(), 0);
         memo->setText(QStringLiteral("ab\r\ncd"));
-        memo->setSelStart(2);
-        form->mnuSelectAllClick();
-        QCOMPARE(memo->selStart(), 0);
-        QCOMPARE(memo->selLength(), 6);
-        form->mnuSelectAllClick();
-        QCOMPARE(memo->selStart(), 0);
-        QCOMPARE(memo->selLength(), 0);
+        memo->setSelectionStart(2);
+        form->textCommands().toggleSelectAll();
+        QCOMPARE(memo->selectionStart(), 0);
+        QCOMPARE(memo->selectionLength(), 6);
+        form->textCommands().toggleSelectAll();
+        QCOMPARE(memo->selectionStart(), 0);
+        QCOMPARE(memo->selectionLength(), 0);
     }
 
     void undoRestoresTheSnapshotOrTheControlsOwnStep()
     {
         auto form = makeForm();
         form->show();
-        EditSurface *memo = form->memo();
+        EditSurface *memo = &form->memo();
         memo->setText(QStringLiteral("before"));
-        form->bkTxt = memo->text();
-        memo->setSelStart(6);
-        memo->setSelText(QStringLiteral(" after"));
+        form->textCommands().undoSnapshot().hold(memo->text());
+        memo->setSelectionStart(6);
+        memo->replaceSelection(QStringLiteral(" after"));
         QVERIFY(memo->modified());
         QSignalSpy changes(memo, &EditSurface::changed);
-        form->mnuUndoClick();
+        form->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("before"));
-        QCOMPARE(memo->selStart(), 0);
+        QCOMPARE(memo->selectionStart(), 0);
         QVERIFY(!memo->modified());
         QCOMPARE(changes.count(), 1);
-        QVERIFY(form->bkTxt.isEmpty());
+        QVERIFY(form->textCommands().undoSnapshot().text().isEmpty());
 
         // No snapshot: the control's own undo, which a Text write emptied.
-        form->mnuUndoClick();
+        form->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("before"));
 
         // A snapshot equal to the text: nothing moves, the snapshot goes.
-        memo->setSelStart(3);
-        form->bkTxt = QStringLiteral("before");
-        form->mnuUndoClick();
-        QCOMPARE(memo->selStart(), 3);
-        QVERIFY(form->bkTxt.isEmpty());
+        memo->setSelectionStart(3);
+        form->textCommands().undoSnapshot().hold(QStringLiteral("before"));
+        form->textCommands().undo();
+        QCOMPARE(memo->selectionStart(), 3);
+        QVERIFY(form->textCommands().undoSnapshot().text().isEmpty());
 
         // Typing without a snapshot: Undo takes the typing back, a second Undo brings it again.
-        form->Memo1->setFocus();
-        form->Memo1->moveCursor(QTextCursor::End);
-        QTest::keyClicks(form->Memo1, "xyz");
-        form->mnuUndoClick();
+        form->memoEdit().setFocus();
+        form->memoEdit().moveCursor(QTextCursor::End);
+        QTest::keyClicks(&form->memoEdit(), "xyz");
+        form->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("before"));
-        form->mnuUndoClick();
+        form->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("beforexyz"));
     }
 
@@ -235,15 +237,15 @@ private slots:
         auto form = makeForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        EditSurface *memo = form->memo();
+        EditSurface *memo = &form->memo();
         memo->setText(QStringLiteral("hello world"));
-        memo->setSelStart(6);
-        memo->setSelLength(5);
-        QTest::mouseClick(form->Memo1->viewport(), Qt::RightButton, {}, QPoint(5, 5));
-        QTRY_VERIFY(form->popupMenu()->isVisible());
-        QCOMPARE(memo->selText(), QStringLiteral("world"));
-        QVERIFY(form->Memo1->hasFocus());
-        form->popupMenu()->close();
+        memo->setSelectionStart(6);
+        memo->setSelectionLength(5);
+        QTest::mouseClick(form->memoEdit().viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(form->contextMenu().isVisible());
+        QCOMPARE(memo->selectedText(), QStringLiteral("world"));
+        QVERIFY(form->memoEdit().hasFocus());
+        form->contextMenu().close();
     }
 
     void failureBoxText_data()
@@ -270,7 +272,7 @@ private slots:
         auto form = makeForm();
         ModalScript script;
         int reached = 0;
-        QVERIFY(!form->run([&] {
+        QVERIFY(!failure::guard(form.get(), [&] {
             ++reached;
             throw VelkanError(QStringLiteral("壊れました"));
             ++reached;
@@ -281,9 +283,9 @@ private slots:
         QCOMPARE(script.shown().at(0).text, QStringLiteral("壊れました."));
         QCOMPARE(script.shown().at(0).icon, QMessageBox::Critical);
 
-        QVERIFY(!form->run([] { throw SilentAbort(); }));
+        QVERIFY(!failure::guard(form.get(), [] { throw SilentAbort(); }));
         QCOMPARE(script.shown().size(), 1);
-        QVERIFY(form->run([] {}));
+        QVERIFY(failure::guard(form.get(), [] {}));
     }
 
     void theRealErrorBoxOpensAndCloses()
@@ -305,7 +307,7 @@ private slots:
     {
         auto form = makeForm();
         form->show();
-        QSignalSpy ended(form.get(), &TForm1::terminated);
+        QSignalSpy ended(form.get(), &MainWindow::terminated);
         QVERIFY(form->close());
         QCOMPARE(ended.count(), 1);
     }
@@ -319,13 +321,13 @@ private slots:
         const QString odd = QString::fromUtf16(u"\0\xD800\u2028\u2029\u00a0日本\t", 8);
         while (text.size() < (1 << 21))
             text += odd + QStringLiteral("line\r\n");
-        form->memo()->setText(text);
-        QCOMPARE(form->memo()->text(), text);
+        form->memo().setText(text);
+        QCOMPARE(form->memo().text(), text);
         hover(*form);
         QVERIFY(status(*form).startsWith(QStringLiteral("文字数:")));
-        form->mnuMatubiClick();
-        form->mnuSentouClick();
-        QCOMPARE(form->memo()->text(), text);
+        form->textCommands().goToEnd();
+        form->textCommands().goToStart();
+        QCOMPARE(form->memo().text(), text);
     }
 };
 

@@ -1,7 +1,9 @@
+#include "app/BottomBar.h"
+#include "app/MainWindow.h"
 #include "app/MenuTable.h"
-#include "app/TForm1.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
+#include "editor/TextCommands.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -15,79 +17,88 @@
 namespace {
 
 struct Shown {
-    const char *name;
+    MenuId id;
     const char16_t *caption;
     const char *shortcut;
 };
 
 // The menus as the user must see them, top to bottom.
 const Shown kMainMenu[] = {
-    {"New1", u"新規", ""}, {"Open1", u"ファイルを開く", ""}, {"SaveAs1", u"名前を付けて保存", ""},
-    {"Save1", u"上書き保存", "Ctrl+S"}, {"mnuPrintSetting", u"印刷設定", ""},
-    {"mnuPrinterSenntakuHani", u"印刷(選択範囲のみ)", ""}, {"mnuPrinter", u"印刷(全行）", ""}, {"Close1", u"終了", ""},
-    {"mnuUndo", u"元に戻す", "Ctrl+Z"}, {"mnuCut", u"切り取り", "Ctrl+X"}, {"mnuCopy", u"コピー", "Ctrl+C"},
-    {"mnuPaste", u"貼り付け", "Ctrl+V"}, {"mnuSelectAll", u"すべて選択", "Ctrl+A"}, {"mnuKensaku", u"検索", "Ctrl+F"},
-    {"mnuTikan", u"置換", "Ctrl+H"}, {"mnuSentou", u"先頭行に移動", "Ctrl+B"}, {"mnuMatubi", u"末尾に移動", "Ctrl+E"},
-    {"mnKuhakuSakujyo", u"空白行削除(全行)", "Ctrl+K"}, {"mnKuhakuSakujyoSentaku", u"空白行削除(選択範囲）", ""},
-    {"mnKuhakuSakujyoKanzen", u"行中空白削除(全行)", "Ctrl+P"},
-    {"mnKuhakuSakujyoKanzenSentaku", u"行中空白削除(選択範囲)", ""},
-    {"mnuKuhakuGyoutyuKuhakuZenbuSakujyo", u"空白＆行中空白削除(全行）", "Ctrl+Q"},
-    {"mnuKuhakuGyoutyuKuhakuSentakuSakujyo", u"空白＆行中空白削除(選択範囲)", ""},
-    {"mnuKugiri", u"区切り線挿入", "Ctrl+L"}, {"mnuInyoufuFuka", u"引用文字’＞'(全行)", "Ctrl+I"},
-    {"InyoSentaku", u"引用文字’＞’(選択範囲)", "Ctrl+J"}, {"InsertSpaceAll", u"スペース(全行)", "Ctrl+T"},
-    {"InsertSpaceSelect", u"スペース(選択範囲)", "Ctrl+U"}, {"mnSentakuZengo1", u"【】(選択範囲前後)挿入", ""},
-    {"mnSentakuzenngo2", u"「」(選択範囲前後)挿入", ""}, {"mnSentakuZengo5", u"『』(選択範囲前後)挿入", ""},
-    {"mnSentakuZengo4", u" [ ] (選択範囲前後)挿入", ""}, {"mnSentakuZengo6", u"＜＞ (選択範囲前後)挿入", ""},
-    {"mnSentakuZengo3", u" ( ) (選択範囲前後)挿入", ""}, {"mnuGyouto0Sentaku", u"行頭に'◎'挿入(選択範囲)", ""},
-    {"mnuGyoutou2Sentaku", u"行頭に'●'挿入(選択範囲)", ""}, {"mnuGyouto1Sentaku", u"行頭に'◆'挿入(選択範囲)", ""},
-    {"mnuGyoutou3Sentaku", u"行頭に'■'挿入(選択範囲)", ""}, {"mnuGyoutou5Sentaku", u"行頭に'・'挿入(選択範囲)", ""},
-    {"mnuGyoutou4Sentaku", u"行頭に'　・'挿入(選択範囲)", ""}, {"mnuGyoutou6Sentaku", u"行頭に'　―'挿入(選択範囲)", ""},
-    {"mnCalendarInputDay", u"カレンダーから日付入力", ""}, {"mnuGetDay", u"日      付", "Ctrl+D"},
-    {"mnuGetTime", u"現在時刻", "Ctrl+N"}, {"mnuGetDayTime", u"日      時", "Ctrl+G"},
-    {"mnuFront", u"最前面表示", ""}, {"mnuWordWrap", u"右端で折り返す", ""}, {"mnuFont", u"フォントの設定", ""},
-    {"fontSizeBigger", u"フォントサイズ拡大", "Ctrl+Shift+B"}, {"fontSizeSmaller", u"フォントサイズ縮小", "Ctrl+Shift+S"},
-    {"mnuMemoColor", u"背景色の設定", ""}, {"mnuVersion", u"このソフトについて", ""},
+    {MenuId::FileNew, u"新規", ""}, {MenuId::FileOpen, u"ファイルを開く", ""}, {MenuId::FileSaveAs, u"名前を付けて保存", ""},
+    {MenuId::FileSave, u"上書き保存", "Ctrl+S"}, {MenuId::FilePageSetup, u"印刷設定", ""},
+    {MenuId::FilePrintSelection, u"印刷(選択範囲のみ)", ""}, {MenuId::FilePrintAll, u"印刷(全行）", ""}, {MenuId::FileExit, u"終了", ""},
+    {MenuId::EditUndo, u"元に戻す", "Ctrl+Z"}, {MenuId::EditCut, u"切り取り", "Ctrl+X"}, {MenuId::EditCopy, u"コピー", "Ctrl+C"},
+    {MenuId::EditPaste, u"貼り付け", "Ctrl+V"}, {MenuId::EditSelectAll, u"すべて選択", "Ctrl+A"}, {MenuId::EditFind, u"検索", "Ctrl+F"},
+    {MenuId::EditReplace, u"置換", "Ctrl+H"}, {MenuId::EditGoToStart, u"先頭行に移動", "Ctrl+B"}, {MenuId::EditGoToEnd, u"末尾に移動", "Ctrl+E"},
+    {MenuId::DeleteEmptyLines, u"空白行削除(全行)", "Ctrl+K"}, {MenuId::DeleteEmptyLinesInSelection, u"空白行削除(選択範囲）", ""},
+    {MenuId::DeleteBlanks, u"行中空白削除(全行)", "Ctrl+P"},
+    {MenuId::DeleteBlanksInSelection, u"行中空白削除(選択範囲)", ""},
+    {MenuId::DeleteEmptyLinesAndBlanks, u"空白＆行中空白削除(全行）", "Ctrl+Q"},
+    {MenuId::DeleteEmptyLinesAndBlanksInSelection, u"空白＆行中空白削除(選択範囲)", ""},
+    {MenuId::InsertSeparatorLine, u"区切り線挿入", "Ctrl+L"}, {MenuId::InsertQuoteAll, u"引用文字’＞'(全行)", "Ctrl+I"},
+    {MenuId::InsertQuoteSelection, u"引用文字’＞’(選択範囲)", "Ctrl+J"}, {MenuId::InsertIndentAll, u"スペース(全行)", "Ctrl+T"},
+    {MenuId::InsertIndentSelection, u"スペース(選択範囲)", "Ctrl+U"}, {MenuId::InsertLenticularBrackets, u"【】(選択範囲前後)挿入", ""},
+    {MenuId::InsertCornerBrackets, u"「」(選択範囲前後)挿入", ""}, {MenuId::InsertWhiteCornerBrackets, u"『』(選択範囲前後)挿入", ""},
+    {MenuId::InsertSquareBrackets, u" [ ] (選択範囲前後)挿入", ""}, {MenuId::InsertAngleBrackets, u"＜＞ (選択範囲前後)挿入", ""},
+    {MenuId::InsertParentheses, u" ( ) (選択範囲前後)挿入", ""}, {MenuId::InsertBulletDoubleCircle, u"行頭に'◎'挿入(選択範囲)", ""},
+    {MenuId::InsertBulletCircle, u"行頭に'●'挿入(選択範囲)", ""}, {MenuId::InsertBulletDiamond, u"行頭に'◆'挿入(選択範囲)", ""},
+    {MenuId::InsertBulletSquare, u"行頭に'■'挿入(選択範囲)", ""}, {MenuId::InsertBulletDot, u"行頭に'・'挿入(選択範囲)", ""},
+    {MenuId::InsertBulletIndentedDot, u"行頭に'　・'挿入(選択範囲)", ""}, {MenuId::InsertBulletIndentedBar, u"行頭に'　―'挿入(選択範囲)", ""},
+    {MenuId::InsertDateFromCalendar, u"カレンダーから日付入力", ""}, {MenuId::InsertDate, u"日      付", "Ctrl+D"},
+    {MenuId::InsertTime, u"現在時刻", "Ctrl+N"}, {MenuId::InsertDateTime, u"日      時", "Ctrl+G"},
+    {MenuId::ViewOnTop, u"最前面表示", ""}, {MenuId::ViewWordWrap, u"右端で折り返す", ""}, {MenuId::ViewFont, u"フォントの設定", ""},
+    {MenuId::ViewFontBigger, u"フォントサイズ拡大", "Ctrl+Shift+B"}, {MenuId::ViewFontSmaller, u"フォントサイズ縮小", "Ctrl+Shift+S"},
+    {MenuId::ViewMemoColor, u"背景色の設定", ""}, {MenuId::HelpAbout, u"このソフトについて", ""},
 };
 
 const Shown kContextMenu[] = {
-    {"mnRGoogole", u"選択文字列Goolge検索", ""}, {"mnROpenLink", u"選択したURLを開く", ""},
-    {"mnRkaigou1", u"改行挿入(1行)", ""}, {"mnRkaigyou2", u"改行挿入(2行)", ""},
-    {"mnRSentakuMojiretuSakujyo", u"選択文字列削除", ""}, {"mnRUndo", u"元に戻す", ""}, {"mnRCut", u"切り取り", ""},
-    {"mnRCopy", u"コピー", ""}, {"mnRPaste", u"貼り付け", ""}, {"mnRSelectAll", u"すべて選択", ""},
-    {"mnRRKugiri", u"区切り線挿入", ""}, {"mnRInyouZSounyu1", u"引用文字’＞’(全行)挿入", ""},
-    {"mnRInyouSSounyu1", u"引用文字‘＞’(選択範囲)挿入", ""}, {"mnRSpaceSonyu1", u"スペース(全行)挿入", ""},
-    {"mnRSpaceSentaku", u"スペース(選択範囲)挿入", ""}, {"N16", u"カッコ(選択範囲前後)挿入", ""},
-    {"mnRSentakuZengo1", u"【】", ""}, {"mnRSentakuzenngo2", u"「」", ""}, {"mnRSentakuZengo", u"『』", ""},
-    {"mnRSentakuZengo4", u" []", ""}, {"mnRSentakuZengo5", u"＜＞", ""}, {"mnRSentakuZengo6", u"（ ）", ""},
-    {"N15", u"行頭文字(選択範囲)挿入", ""}, {"smenuGyouto0", u"◎", ""}, {"smnuGyouto2", u"●", ""},
-    {"smnuGyouto3", u"◆", ""}, {"smnuGyoutou4", u"■", ""}, {"smenuGyoutou4", u"・", ""},
-    {"smnuGyoutou6", u"　・", ""}, {"smnuGyouto6Sentaku", u"　―", ""},
+    {MenuId::ContextSearchGoogle, u"選択文字列Goolge検索", ""}, {MenuId::ContextOpenLink, u"選択したURLを開く", ""},
+    {MenuId::ContextLineBreak, u"改行挿入(1行)", ""}, {MenuId::ContextTwoLineBreaks, u"改行挿入(2行)", ""},
+    {MenuId::ContextDeleteSelection, u"選択文字列削除", ""}, {MenuId::ContextUndo, u"元に戻す", ""}, {MenuId::ContextCut, u"切り取り", ""},
+    {MenuId::ContextCopy, u"コピー", ""}, {MenuId::ContextPaste, u"貼り付け", ""}, {MenuId::ContextSelectAll, u"すべて選択", ""},
+    {MenuId::ContextSeparatorLine, u"区切り線挿入", ""}, {MenuId::ContextQuoteAll, u"引用文字’＞’(全行)挿入", ""},
+    {MenuId::ContextQuoteSelection, u"引用文字‘＞’(選択範囲)挿入", ""}, {MenuId::ContextIndentAll, u"スペース(全行)挿入", ""},
+    {MenuId::ContextIndentSelection, u"スペース(選択範囲)挿入", ""}, {MenuId::ContextBracketsMenu, u"カッコ(選択範囲前後)挿入", ""},
+    {MenuId::ContextLenticularBrackets, u"【】", ""}, {MenuId::ContextCornerBrackets, u"「」", ""}, {MenuId::ContextWhiteCornerBrackets, u"『』", ""},
+    {MenuId::ContextSquareBrackets, u" []", ""}, {MenuId::ContextAngleBrackets, u"＜＞", ""}, {MenuId::ContextParentheses, u"（ ）", ""},
+    {MenuId::ContextBulletsMenu, u"行頭文字(選択範囲)挿入", ""}, {MenuId::ContextBulletDoubleCircle, u"◎", ""}, {MenuId::ContextBulletCircle, u"●", ""},
+    {MenuId::ContextBulletDiamond, u"◆", ""}, {MenuId::ContextBulletSquare, u"■", ""}, {MenuId::ContextBulletDot, u"・", ""},
+    {MenuId::ContextBulletIndentedDot, u"　・", ""}, {MenuId::ContextBulletIndentedBar, u"　―", ""},
 };
 
-// Visible items of a menu and its submenus, in order, as "name" strings.
-void collect(QMenu *menu, QStringList &names)
+// Visible items of a menu and its submenus, in order, by id.
+void collect(QMenu *menu, QList<MenuId> &ids)
 {
     for (QAction *a : menu->actions()) {
         if (a->isSeparator() || !a->isVisible())
             continue;
-        names.append(a->objectName().isEmpty() && a->menu() ? a->menu()->objectName() : a->objectName());
+        ids.append(MenuId(a->data().toInt()));
         if (a->menu())
-            collect(a->menu(), names);
+            collect(a->menu(), ids);
     }
 }
 
-const menus::Entry &entry(const char *name)
+const menus::Entry &entry(MenuId id)
 {
     for (const menus::Entry &e : menus::entries()) {
-        if (qstrcmp(e.name, name) == 0)
+        if (e.id == id)
             return e;
     }
-    qFatal("no menu entry %s", name);
+    qFatal("no menu entry %d", int(id));
+}
+
+// The separators of a menu and its submenus, in order.
+void separators(QMenu *menu, QList<QAction *> &found)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            found.append(a);
+        else if (a->menu())
+            separators(a->menu(), found);
+    }
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(menus::Handler)
 
 class TestMenus : public QObject {
     Q_OBJECT
@@ -96,7 +107,7 @@ private slots:
     {
         auto form = testsupport::makeForm();
         QStringList bar;
-        QStringList names;
+        QList<MenuId> names;
         for (QAction *top : form->menuBar()->actions()) {
             bar.append(top->text());
             collect(top->menu(), names);
@@ -104,45 +115,57 @@ private slots:
         QCOMPARE(bar, QStringList({QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"), QStringLiteral("  削除(&D)"),
                                    QStringLiteral("挿入(&I)"), QStringLiteral("表示書式(&V)"),
                                    QStringLiteral("ヘルプ(&H)")}));
-        QStringList expected;
+        QList<MenuId> expected;
         for (const Shown &s : kMainMenu) {
-            expected.append(QString::fromLatin1(s.name));
-            QAction *a = form->action(QString::fromLatin1(s.name));
-            QVERIFY2(a, s.name);
+            expected.append(s.id);
+            QAction *a = form->action(s.id);
+            QVERIFY(a);
             QCOMPARE(a->text(), QString::fromUtf16(s.caption));
             QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(s.shortcut)));
         }
         QCOMPARE(names, expected);
-        QVERIFY(form->action("mnuFront")->isChecked());
-        QVERIFY(form->action("mnuWordWrap")->isChecked());
-        QCOMPARE(form->action("mnKuhakuSakujyo")->statusTip(), QStringLiteral("半角全角のみの行は削除しません"));
-        QCOMPARE(form->action("mnKuhakuSakujyoKanzen")->statusTip(), QStringLiteral("先頭の半角と全角スペースもカット"));
+        QVERIFY(form->action(MenuId::ViewOnTop)->isChecked());
+        QVERIFY(form->action(MenuId::ViewWordWrap)->isChecked());
+        QCOMPARE(form->action(MenuId::DeleteEmptyLines)->statusTip(), QStringLiteral("半角全角のみの行は削除しません"));
+        QCOMPARE(form->action(MenuId::DeleteBlanks)->statusTip(), QStringLiteral("先頭の半角と全角スペースもカット"));
     }
 
     void contextMenuShowsEveryItem()
     {
         auto form = testsupport::makeForm();
-        QStringList names;
-        collect(form->popupMenu(), names);
-        QStringList expected;
+        QList<MenuId> names;
+        collect(&form->contextMenu(), names);
+        QList<MenuId> expected;
         for (const Shown &s : kContextMenu) {
-            expected.append(QString::fromLatin1(s.name));
-            QAction *a = form->action(QString::fromLatin1(s.name));
-            QVERIFY2(a, s.name);
+            expected.append(s.id);
+            QAction *a = form->action(s.id);
+            QVERIFY(a);
             QCOMPARE(a->text(), QString::fromUtf16(s.caption));
             QVERIFY(a->shortcut().isEmpty());
         }
         QCOMPARE(names, expected);
-        QCOMPARE(form->action("mnROpenLink")->statusTip(), QStringLiteral("URL以外の文字列では開きません"));
+        QCOMPARE(form->action(MenuId::ContextOpenLink)->statusTip(), QStringLiteral("URL以外の文字列では開きません"));
     }
 
     void separatorsAtTheEdgesAreHidden()
     {
         auto form = testsupport::makeForm();
-        QVERIFY(!form->action("N8")->isVisible());
-        QVERIFY(!form->action("N13")->isVisible());
-        for (const char *shown : {"N7", "N14", "N4", "N9", "N5", "N3", "N19", "N10", "N12", "N18", "N17"})
-            QVERIFY2(form->action(QString::fromLatin1(shown))->isVisible(), shown);
+        // The Edit menu starts with a separator and the context menu ends
+        // with one: those two are hidden, every other one shows.
+        QMenu *edit = form->action(MenuId::EditMenu)->menu();
+        QVERIFY(edit->actions().first()->isSeparator());
+        QVERIFY(!edit->actions().first()->isVisible());
+        QVERIFY(form->contextMenu().actions().last()->isSeparator());
+        QVERIFY(!form->contextMenu().actions().last()->isVisible());
+        QList<QAction *> all;
+        for (QAction *top : form->menuBar()->actions())
+            separators(top->menu(), all);
+        separators(&form->contextMenu(), all);
+        QCOMPARE(all.size(), 13);
+        for (QAction *a : all) {
+            const bool edge = a == edit->actions().first() || a == form->contextMenu().actions().last();
+            QCOMPARE(a->isVisible(), !edge);
+        }
 
         QMenu menu;
         QAction *lead = menu.addSeparator();
@@ -158,98 +181,91 @@ private slots:
         QVERIFY(!tail->isVisible());
     }
 
-    void contextItemsForwardToTheirCommands_data()
+    void contextItemsRunTheirMainMenuCommands_data()
     {
-        QTest::addColumn<QByteArray>("item");
-        QTest::addColumn<QByteArray>("ownHandler");
-        QTest::addColumn<menus::Handler>("runs");
-        QTest::newRow("undo") << QByteArray("mnRUndo") << QByteArray("mnRUndoClick") << &TForm1::mnuUndoClick;
-        QTest::newRow("cut") << QByteArray("mnRCut") << QByteArray("mnRCutClick") << &TForm1::mnuCutClick;
-        QTest::newRow("copy") << QByteArray("mnRCopy") << QByteArray("mnRCopyClick") << &TForm1::mnuCopyClick;
-        QTest::newRow("paste") << QByteArray("mnRPaste") << QByteArray("mnRPasteClick") << &TForm1::mnuPasteClick;
-        QTest::newRow("select all") << QByteArray("mnRSelectAll") << QByteArray("mnRSelectAllClick")
-                                    << &TForm1::mnuSelectAllClick;
-        QTest::newRow("separator") << QByteArray("mnRRKugiri") << QByteArray("mnRRKugiriClick") << &TForm1::mnuKugiriClick;
-        QTest::newRow("quote all") << QByteArray("mnRInyouZSounyu1") << QByteArray("mnRInyouZSounyu1Click")
-                                   << &TForm1::mnuInyoufuFukaClick;
-        QTest::newRow("quote sel") << QByteArray("mnRInyouSSounyu1") << QByteArray("mnRInyouSSounyu1Click")
-                                   << &TForm1::InyoSentakuClick;
-        QTest::newRow("space all") << QByteArray("mnRSpaceSonyu1") << QByteArray("mnRSpaceSonyu1Click")
-                                   << &TForm1::InsertSpaceAllClick;
-        QTest::newRow("space sel") << QByteArray("mnRSpaceSentaku") << QByteArray("mnRSpaceSentakuClick")
-                                   << &TForm1::InsertSpaceSelectClick;
-        QTest::newRow("【】") << QByteArray("mnRSentakuZengo1") << QByteArray("mnRSentakuZengo1Click")
-                            << &TForm1::mnSentakuZengo1Click;
-        QTest::newRow("「」") << QByteArray("mnRSentakuzenngo2") << QByteArray("mnRSentakuzenngo2Click")
-                            << &TForm1::mnSentakuzenngo2Click;
-        QTest::newRow("『』") << QByteArray("mnRSentakuZengo") << QByteArray("mnRSentakuZengoClick")
-                            << &TForm1::mnSentakuZengo5Click;
-        QTest::newRow("[]") << QByteArray("mnRSentakuZengo4") << QByteArray("mnRSentakuZengo4Click")
-                            << &TForm1::mnSentakuZengo4Click;
-        QTest::newRow("＜＞") << QByteArray("mnRSentakuZengo5") << QByteArray("mnRSentakuZengo5Click")
-                            << &TForm1::mnSentakuZengo6Click;
-        QTest::newRow("（ ）") << QByteArray("mnRSentakuZengo6") << QByteArray("mnRSentakuZengo6Click")
-                             << &TForm1::mnSentakuZengo3Click;
-        QTest::newRow("◎") << QByteArray("smenuGyouto0") << QByteArray("smenuGyouto0Click")
-                           << &TForm1::mnuGyouto0SentakuClick;
-        QTest::newRow("●") << QByteArray("smnuGyouto2") << QByteArray("smnuGyouto2Click")
-                           << &TForm1::mnuGyoutou2SentakuClick;
-        QTest::newRow("◆") << QByteArray("smnuGyouto3") << QByteArray("smnuGyouto3Click")
-                           << &TForm1::mnuGyouto1SentakuClick;
-        QTest::newRow("■") << QByteArray("smnuGyoutou4") << QByteArray("smnuGyoutou4Click")
-                           << &TForm1::mnuGyoutou3SentakuClick;
-        QTest::newRow("・") << QByteArray("smenuGyoutou4") << QByteArray("smenuGyoutou4Click")
-                           << &TForm1::mnuGyoutou5SentakuClick;
-        QTest::newRow("　・") << QByteArray("smnuGyoutou6") << QByteArray("smnuGyoutou6Click")
-                            << &TForm1::mnuGyoutou4SentakuClick;
-        QTest::newRow("　―") << QByteArray("smnuGyouto6Sentaku") << QByteArray("smnuGyouto6SentakuClick")
-                            << &TForm1::mnuGyoutou6SentakuClick;
+        QTest::addColumn<MenuId>("item");
+        QTest::addColumn<MenuId>("runs");
+        QTest::newRow("undo") << MenuId::ContextUndo << MenuId::EditUndo;
+        QTest::newRow("cut") << MenuId::ContextCut << MenuId::EditCut;
+        QTest::newRow("copy") << MenuId::ContextCopy << MenuId::EditCopy;
+        QTest::newRow("paste") << MenuId::ContextPaste << MenuId::EditPaste;
+        QTest::newRow("select all") << MenuId::ContextSelectAll << MenuId::EditSelectAll;
+        QTest::newRow("separator") << MenuId::ContextSeparatorLine << MenuId::InsertSeparatorLine;
+        QTest::newRow("quote all") << MenuId::ContextQuoteAll << MenuId::InsertQuoteAll;
+        QTest::newRow("quote sel") << MenuId::ContextQuoteSelection << MenuId::InsertQuoteSelection;
+        QTest::newRow("space all") << MenuId::ContextIndentAll << MenuId::InsertIndentAll;
+        QTest::newRow("space sel") << MenuId::ContextIndentSelection << MenuId::InsertIndentSelection;
+        QTest::newRow("【】") << MenuId::ContextLenticularBrackets << MenuId::InsertLenticularBrackets;
+        QTest::newRow("「」") << MenuId::ContextCornerBrackets << MenuId::InsertCornerBrackets;
+        QTest::newRow("『』") << MenuId::ContextWhiteCornerBrackets << MenuId::InsertWhiteCornerBrackets;
+        QTest::newRow("[]") << MenuId::ContextSquareBrackets << MenuId::InsertSquareBrackets;
+        QTest::newRow("＜＞") << MenuId::ContextAngleBrackets << MenuId::InsertAngleBrackets;
+        QTest::newRow("（ ）") << MenuId::ContextParentheses << MenuId::InsertParentheses;
+        QTest::newRow("◎") << MenuId::ContextBulletDoubleCircle << MenuId::InsertBulletDoubleCircle;
+        QTest::newRow("●") << MenuId::ContextBulletCircle << MenuId::InsertBulletCircle;
+        QTest::newRow("◆") << MenuId::ContextBulletDiamond << MenuId::InsertBulletDiamond;
+        QTest::newRow("■") << MenuId::ContextBulletSquare << MenuId::InsertBulletSquare;
+        QTest::newRow("・") << MenuId::ContextBulletDot << MenuId::InsertBulletDot;
+        QTest::newRow("　・") << MenuId::ContextBulletIndentedDot << MenuId::InsertBulletIndentedDot;
+        QTest::newRow("　―") << MenuId::ContextBulletIndentedBar << MenuId::InsertBulletIndentedBar;
     }
-    void contextItemsForwardToTheirCommands()
+    void contextItemsRunTheirMainMenuCommands()
     {
-        QFETCH(QByteArray, item);
-        QFETCH(QByteArray, ownHandler);
-        QFETCH(menus::Handler, runs);
-        const menus::Entry &e = entry(item.constData());
-        QCOMPARE(QByteArray(e.handlerName), ownHandler);
-        QVERIFY(e.runs == runs);
+        QFETCH(MenuId, item);
+        QFETCH(MenuId, runs);
+        const menus::Entry &e = entry(item);
+        QCOMPARE(e.sameAs, runs);
+        QVERIFY(!e.command);
+        QVERIFY(entry(runs).command);
+        QVERIFY(entry(runs).parent != MenuId::ContextMenu);
+    }
+
+    // Every item runs something; only the context items forward.
+    void everyItemRunsACommand()
+    {
+        for (const menus::Entry &e : menus::entries()) {
+            if (e.kind != menus::Kind::Item)
+                continue;
+            QVERIFY(e.id != MenuId::None);
+            QVERIFY2(bool(e.command) != (e.sameAs != MenuId::None), qPrintable(QString::number(int(e.id))));
+        }
     }
 
     void shortcutsActOnTheMemoFromAnywhere()
     {
         auto form = testsupport::makeForm();
         QVERIFY(testsupport::showActive(*form));
-        EditSurface *memo = form->memo();
+        EditSurface *memo = &form->memo();
         memo->setText(QStringLiteral("memo text"));
 
         // In the one-line field: Ctrl+A selects the memo, Ctrl+C copies it, Ctrl+V pastes into it.
-        form->Edit1->setText(QStringLiteral("field"));
-        form->Edit1->setFocus();
-        QTest::keyClick(form->Edit1, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(memo->selText(), QStringLiteral("memo text"));
-        QTest::keyClick(form->Edit1, Qt::Key_C, Qt::ControlModifier);
+        form->bottomBar().noteField()->setText(QStringLiteral("field"));
+        form->bottomBar().noteField()->setFocus();
+        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(memo->selectedText(), QStringLiteral("memo text"));
+        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("memo text"));
-        memo->setSelStart(4);
+        memo->setSelectionStart(4);
         QGuiApplication::clipboard()->setText(QStringLiteral("!"));
-        QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("memo! text"));
-        QCOMPARE(form->Edit1->text(), QStringLiteral("field"));
-        QVERIFY(form->Edit1->hasFocus());
+        QCOMPARE(form->bottomBar().noteField()->text(), QStringLiteral("field"));
+        QVERIFY(form->bottomBar().noteField()->hasFocus());
 
         // In the memo, Ctrl+Z is the program's Undo: the snapshot comes back.
-        form->Memo1->setFocus();
-        form->bkTxt = QStringLiteral("snapshot");
-        QTest::keyClicks(form->Memo1, "typed");
-        QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+        form->memoEdit().setFocus();
+        form->textCommands().undoSnapshot().hold(QStringLiteral("snapshot"));
+        QTest::keyClicks(&form->memoEdit(), "typed");
+        QTest::keyClick(&form->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("snapshot"));
-        QVERIFY(form->bkTxt.isEmpty());
+        QVERIFY(form->textCommands().undoSnapshot().text().isEmpty());
 
         // Ctrl+A twice: select all, then nothing selected.
-        QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(memo->selLength(), memo->textLength());
-        QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(memo->selLength(), 0);
-        QCOMPARE(memo->selStart(), 0);
+        QTest::keyClick(&form->memoEdit(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(memo->selectionLength(), memo->textLength());
+        QTest::keyClick(&form->memoEdit(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(memo->selectionLength(), 0);
+        QCOMPARE(memo->selectionStart(), 0);
     }
 };
 

@@ -1,8 +1,13 @@
-#include "app/TForm1.h"
+#include "app/BottomBar.h"
+#include "app/MainWindow.h"
 #include "calendar/CalendarDates.h"
+#include "calendar/CalendarWindow.h"
 #include "calendar/MonthCalendar.h"
-#include "calendar/TfmCalender.h"
+#include "common/OuterGeometry.h"
+#include "common/WindowStacking.h"
 #include "editor/EditSurface.h"
+#include "editor/TextCommands.h"
+#include "settings/Presentation.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -19,19 +24,19 @@ const QDate kToday(2018, 8, 3);
 // A main window with its calendar window, as the program starts them, with
 // the regional short date yyyy/MM/dd and today fixed on 3 August 2018.
 struct Fixture {
-    std::unique_ptr<TForm1> form = makeForm();
-    std::unique_ptr<TfmCalender> calendar = std::make_unique<TfmCalender>(form.get());
-    MonthCalendar *month = calendar->MonthCalendar1;
+    std::unique_ptr<MainWindow> form = makeForm();
+    std::unique_ptr<CalendarWindow> calendar = std::make_unique<CalendarWindow>(form.get(), &form->textCommands());
+    MonthCalendar *month = calendar->monthCalendar();
 
     Fixture()
     {
-        form->stampLocale = QLocale(QLocale::Japanese, QLocale::Japan);
+        form->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
         form->setCompanions(nullptr, calendar.get());
         month->setFirstDayOfWeek(Qt::Sunday);
         month->setToday(kToday);
         month->setSelection(kToday, kToday);
         form->show();
-        form->mnCalendarInputDayClick();
+        form->showCalendar();
     }
 
     QPoint at(QDate day) const
@@ -48,7 +53,7 @@ struct Fixture {
         QTest::mouseMove(month, at(to));
         QTest::mouseRelease(month, Qt::LeftButton, {}, at(to));
     }
-    QString memoText() const { return form->memo()->text(); }
+    QString memoText() const { return form->memo().text(); }
 };
 
 } // namespace
@@ -61,33 +66,33 @@ private slots:
     void opensOnTodayCentredOverTheMainWindow()
     {
         auto form = makeForm();
-        TfmCalender calendar(form.get());
+        CalendarWindow calendar(form.get(), &form->textCommands());
         form->setCompanions(nullptr, &calendar);
-        QCOMPARE(calendar.MonthCalendar1->selectionStart(), QDate::currentDate());
-        QCOMPARE(calendar.MonthCalendar1->selectionEnd(), QDate::currentDate());
-        QCOMPARE(calendar.MonthCalendar1->firstDayOfWeek(), QLocale::system().firstDayOfWeek());
+        QCOMPARE(calendar.monthCalendar()->selectionStart(), QDate::currentDate());
+        QCOMPARE(calendar.monthCalendar()->selectionEnd(), QDate::currentDate());
+        QCOMPARE(calendar.monthCalendar()->firstDayOfWeek(), QLocale::system().firstDayOfWeek());
         QCOMPARE(calendar.size(), QSize(218, 213));
         form->move(300, 200);
         form->show();
-        form->mnCalendarInputDayClick();
+        form->showCalendar();
         QVERIFY(calendar.isVisible());
         QVERIFY(!calendar.isModal());
         QCOMPARE(calendar.windowTitle(), QStringLiteral("カレンダーから日付入力"));
         QVERIFY(qAbs(calendar.frameGeometry().center().x() - form->frameGeometry().center().x()) <= 1);
         QVERIFY(qAbs(calendar.frameGeometry().center().y() - form->frameGeometry().center().y()) <= 1);
-        QVERIFY(calendar.MonthCalendar1->height() > calendar.Panel1->height());
+        QVERIFY(calendar.monthCalendar()->height() > calendar.buttonBar()->height());
     }
 
     void firstPlacementStaysInsideTheDesktop()
     {
         auto form = makeForm();
-        TfmCalender calendar(form.get());
+        CalendarWindow calendar(form.get(), &form->textCommands());
         form->setCompanions(nullptr, &calendar);
-        calendar.btn12MonthShowClick();
+        calendar.showMonths(12);
         const QRect desktop = form->screen()->virtualGeometry();
-        form->setOuterGeometry(desktop.top() + 1, desktop.left() + 1, 100, 200);
+        form->outerGeometry().set(desktop.top() + 1, desktop.left() + 1, 100, 200);
         form->show();
-        form->mnCalendarInputDayClick();
+        form->showCalendar();
         QCOMPARE(calendar.frameGeometry().topLeft(), desktop.topLeft());
     }
 
@@ -97,17 +102,17 @@ private slots:
     void staysOnTopAndKeepsItsStateWhenClosed()
     {
         Fixture f;
-        f.form->mnuFrontClick();
-        QVERIFY(!f.form->isTopmost());
+        f.form->presentation().toggleOnTop();
+        QVERIFY(!stacking::staysOnTop(*f.form));
         QVERIFY(f.calendar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         f.drag(QDate(2018, 8, 6), QDate(2018, 8, 9));
         const QString caption = f.calendar->windowTitle();
         f.calendar->move(40, 50);
-        QPointer<TfmCalender> alive(f.calendar.get());
+        QPointer<CalendarWindow> alive(f.calendar.get());
         QVERIFY(f.calendar->close());
         QVERIFY(alive);
         QVERIFY(!f.calendar->isVisible());
-        f.form->mnCalendarInputDayClick();
+        f.form->showCalendar();
         QVERIFY(f.calendar->isVisible());
         QCOMPARE(f.calendar->pos(), QPoint(40, 50));
         QCOMPARE(f.calendar->windowTitle(), caption);
@@ -121,11 +126,11 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QSize>("outer");
         QTest::addColumn<int>("months");
-        QTest::newRow("1M") << QStringLiteral("btn1MonthShow") << QSize(234, 251) << 1;
-        QTest::newRow("2M") << QStringLiteral("btn2MonthShow") << QSize(448, 251) << 2;
-        QTest::newRow("3M") << QStringLiteral("btn3MonthShow") << QSize(660, 251) << 3;
-        QTest::newRow("6M") << QStringLiteral("btn6MonthShow") << QSize(660, 410) << 6;
-        QTest::newRow("12M") << QStringLiteral("btn12MonthShow") << QSize(660, 729) << 12;
+        QTest::newRow("1M") << QStringLiteral("monthsButton1") << QSize(234, 251) << 1;
+        QTest::newRow("2M") << QStringLiteral("monthsButton2") << QSize(448, 251) << 2;
+        QTest::newRow("3M") << QStringLiteral("monthsButton3") << QSize(660, 251) << 3;
+        QTest::newRow("6M") << QStringLiteral("monthsButton6") << QSize(660, 410) << 6;
+        QTest::newRow("12M") << QStringLiteral("monthsButton12") << QSize(660, 729) << 12;
     }
     void sizeButtonsShowWholeMonths()
     {
@@ -134,7 +139,7 @@ private slots:
         QFETCH(int, months);
         Fixture f;
         // From the largest size back, so "1M" after "12M" is covered.
-        QTest::mouseClick(f.calendar->btn12MonthShow, Qt::LeftButton);
+        QTest::mouseClick(f.calendar->findChild<QPushButton *>(QStringLiteral("monthsButton12")), Qt::LeftButton);
         QTest::mouseClick(f.calendar->findChild<QPushButton *>(button), Qt::LeftButton);
         QCOMPARE(f.calendar->frameGeometry().size(), outer);
         QCOMPARE(f.month->pages().count(), months);
@@ -142,7 +147,7 @@ private slots:
         const QDate last = f.month->lastShownDay();
         QCOMPARE(last, QDate(2018, 8, 1).addMonths(months).addDays(-1));
         QVERIFY(f.month->rect().contains(f.month->dayRect(last)));
-        QVERIFY(f.calendar->btnKikanSounyu->geometry().right() < f.calendar->Panel1->width());
+        QVERIFY(f.calendar->rangeButton()->geometry().right() < f.calendar->buttonBar()->width());
     }
 
     void clickShowsTheDayCount()
@@ -168,18 +173,18 @@ private slots:
     void rangeButtonInsertsTheRange()
     {
         Fixture f;
-        f.form->memo()->setText(QStringLiteral("予定\r\n"));
-        f.form->memo()->setSelStart(4);
+        f.form->memo().setText(QStringLiteral("予定\r\n"));
+        f.form->memo().setSelectionStart(4);
         f.drag(QDate(2018, 8, 1), QDate(2018, 8, 18));
-        QTest::mouseClick(f.calendar->btnKikanSounyu, Qt::LeftButton);
+        QTest::mouseClick(f.calendar->rangeButton(), Qt::LeftButton);
         QCOMPARE(f.memoText(), QStringLiteral("予定\r\n2018/08/01～2018/08/18\r\n"));
-        QCOMPARE(f.form->memo()->selStart(), f.memoText().size());
-        QCOMPARE(f.form->bkTxt, QStringLiteral("予定\r\n"));
+        QCOMPARE(f.form->memo().selectionStart(), f.memoText().size());
+        QCOMPARE(f.form->textCommands().undoSnapshot().text(), QStringLiteral("予定\r\n"));
         QCOMPARE(f.calendar->windowTitle(), QStringLiteral("2018/08/01～2018/08/18をメモに挿入しました"));
-        QVERIFY(f.form->memo()->modified());
+        QVERIFY(f.form->memo().modified());
         // A single day is a range from it to itself.
         f.click(QDate(2018, 8, 3));
-        QTest::mouseClick(f.calendar->btnKikanSounyu, Qt::LeftButton);
+        QTest::mouseClick(f.calendar->rangeButton(), Qt::LeftButton);
         QVERIFY(f.memoText().endsWith(QStringLiteral("2018/08/03～2018/08/03\r\n")));
     }
 
@@ -196,9 +201,9 @@ private slots:
         QFETCH(bool, byEnter);
         Fixture f;
         const QString before = QStringLiteral("会議 XYZ 予定");
-        f.form->memo()->setText(before);
-        f.form->memo()->setSelStart(3);
-        f.form->memo()->setSelLength(3);
+        f.form->memo().setText(before);
+        f.form->memo().setSelectionStart(3);
+        f.form->memo().setSelectionLength(3);
         if (byEnter) {
             f.click(QDate(2018, 8, 3));
             QTest::keyClick(f.month, Qt::Key_Return);
@@ -207,8 +212,8 @@ private slots:
         }
         QCOMPARE(f.memoText(), QStringLiteral("会議 2018/08/03\r\n 予定"));
         QCOMPARE(f.calendar->windowTitle(), QStringLiteral("2018/08/03をメモに挿入しました"));
-        QCOMPARE(f.form->bkTxt, before);
-        f.form->mnuUndoClick();
+        QCOMPARE(f.form->textCommands().undoSnapshot().text(), before);
+        f.form->textCommands().undo();
         QCOMPARE(f.memoText(), before);
     }
 
@@ -275,7 +280,7 @@ private slots:
     void dragStopsAt365Days()
     {
         Fixture f;
-        f.calendar->btn12MonthShowClick();
+        f.calendar->showMonths(12);
         f.month->setSelection(QDate(2018, 1, 1), QDate(2018, 1, 1));
         QCOMPARE(f.month->lastShownDay(), QDate(2018, 12, 31));
         f.drag(QDate(2018, 1, 1), QDate(2018, 12, 31));

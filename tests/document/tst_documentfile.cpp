@@ -1,4 +1,4 @@
-#include "app/Failure.h"
+#include "common/FailureBoundary.h"
 #include "document/DocumentFile.h"
 
 #include <QDir>

@@ -1,5 +1,7 @@
-#include "app/Failure.h"
-#include "app/TForm1.h"
+#include "app/BottomBar.h"
+#include "app/MainWindow.h"
+#include "common/FailureBoundary.h"
+#include "document/DocumentController.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
 #include "support/TestSupport.h"
@@ -124,10 +126,10 @@ private:
     ModalScript m_script;
 };
 
-void edit(TForm1 &form, const QString &text)
+void edit(MainWindow &form, const QString &text)
 {
-    form.memo()->setSelStart(form.memo()->textLength());
-    form.memo()->setSelText(text);
+    form.memo().setSelectionStart(form.memo().textLength());
+    form.memo().replaceSelection(text);
 }
 
 // A drag from the desktop's file manager, dropped on a widget of the window
@@ -167,10 +169,10 @@ class TestDocuments : public QObject {
     }
 
     // A window whose memo shows a saved document, then an edit.
-    std::unique_ptr<TForm1> editedDocument(const QString &p)
+    std::unique_ptr<MainWindow> editedDocument(const QString &p)
     {
         auto form = makeForm({p});
-        form->memo()->setModified(false);
+        form->memo().setModified(false);
         edit(*form, QStringLiteral(" edited"));
         return form;
     }
@@ -236,17 +238,17 @@ private slots:
         const QString p = this->file(file);
         auto form = makeForm();
         Answers answers({choose(p)});
-        form->Open1Click();
+        form->documents().open();
         QCOMPARE(form->windowTitle(), p);
-        QVERIFY(!form->memo()->modified());
-        QCOMPARE(form->documentState.encoding, encoding);
+        QVERIFY(!form->memo().modified());
+        QCOMPARE(form->documents().state().encoding, encoding);
         if (!shown.isNull())
-            QCOMPARE(form->memo()->text(), shown);
-        form->Save1Click();
+            QCOMPARE(form->memo().text(), shown);
+        form->documents().save();
         QVERIFY(answers.allUsed());
         QCOMPARE(answers.fileDialogs().size(), 1);   // Save wrote to the file it had
         QCOMPARE(readFile(p), saved);
-        QVERIFY(!form->memo()->modified());
+        QVERIFY(!form->memo().modified());
     }
 
     void commandLineFile()
@@ -257,16 +259,16 @@ private slots:
         auto form = makeForm({QString(), QFileInfo(p).fileName(), QStringLiteral("ignored-second.txt")});
         QDir::setCurrent(QDir::tempPath());
         QCOMPARE(form->windowTitle(), QFileInfo(p).fileName());   // as it was passed
-        QCOMPARE(form->memo()->text(), QStringLiteral("command line"));
-        QVERIFY(form->memo()->modified());
+        QCOMPARE(form->memo().text(), QStringLiteral("command line"));
+        QVERIFY(form->memo().modified());
         // The relative name stays the file it named at start.
         Answers answers;
         edit(*form, QStringLiteral("!"));
-        form->Save1Click();
+        form->documents().save();
         QDir::setCurrent(previous);
         QVERIFY(answers.fileDialogs().isEmpty());
         QCOMPARE(readFile(p), QByteArray("command line!"));
-        QVERIFY(!form->memo()->modified());
+        QVERIFY(!form->memo().modified());
     }
 
     void commandLineFileMissing()
@@ -276,8 +278,8 @@ private slots:
         auto form = makeForm({p});
         QCOMPARE(answers.texts(), QStringList(QStringLiteral("ファイル %1 は開けません。 %2 ").arg(p, systemMessage(ENOENT))));
         QCOMPARE(form->windowTitle(), QStringLiteral("Velkan"));
-        QCOMPARE(form->memo()->text(), QString());
-        QVERIFY(!form->memo()->modified());
+        QCOMPARE(form->memo().text(), QString());
+        QVERIFY(!form->memo().modified());
     }
 
     void newDocument_data()
@@ -301,20 +303,20 @@ private slots:
         QFETCH(bool, saved);
         const QString p = file("text");
         auto form = makeForm({p});
-        form->memo()->setModified(false);
+        form->memo().setModified(false);
         if (modified)
             edit(*form, QStringLiteral(" more"));
-        const QString text = form->memo()->text();
+        const QString text = form->memo().text();
         Answers answers(answer ? QList<Step>{press(QMessageBox::StandardButton(answer))} : QList<Step>{});
-        form->New1Click();
+        form->documents().newDocument();
         QCOMPARE(answers.savePrompts(), answer ? 1 : 0);
         QCOMPARE(form->windowTitle(), caption.isEmpty() ? p : caption);
-        QCOMPARE(form->memo()->text(), cleared ? QString() : text);
-        QCOMPARE(form->memo()->modified(), !cleared && !saved);
+        QCOMPARE(form->memo().text(), cleared ? QString() : text);
+        QCOMPARE(form->memo().modified(), !cleared && !saved);
         QCOMPARE(readFile(p), saved ? QByteArray("text more") : QByteArray("text"));
         if (saved) {
             // The save went through: the next New asks nothing.
-            form->New1Click();
+            form->documents().newDocument();
             QCOMPARE(answers.savePrompts(), 1);
             QCOMPARE(form->windowTitle(), QStringLiteral("NewFile"));
         }
@@ -337,7 +339,7 @@ private slots:
             escapeCancel = box.escapeButton() == box.button(QMessageBox::Cancel);
             return int(QMessageBox::Cancel);
         });
-        form->New1Click();
+        form->documents().newDocument();
         QCOMPARE(title, QStringLiteral("確認"));
         QCOMPARE(text, kSavePrompt);
         QCOMPARE(yes, QStringLiteral("はい(&Y)"));
@@ -360,10 +362,10 @@ private slots:
             seen = box->text() == kSavePrompt;
             box->close();
         });
-        form->New1Click();
+        form->documents().newDocument();
         QVERIFY(seen);
-        QCOMPARE(form->memo()->text(), QStringLiteral("kept"));
-        QVERIFY(form->memo()->modified());
+        QCOMPARE(form->memo().text(), QStringLiteral("kept"));
+        QVERIFY(form->memo().modified());
     }
 
     // The close box and Exit on a modified memo.
@@ -401,10 +403,10 @@ private slots:
         if (!hasFile)
             edit(*form, QStringLiteral("old edited"));
         form->show();
-        QSignalSpy ended(form.get(), &TForm1::terminated);
+        QSignalSpy ended(form.get(), &MainWindow::terminated);
         Answers answers(steps);
         if (viaExit)
-            form->run([&] { form->Close1Click(); });
+            failure::guard(form.get(), [&] { form->documents().exit(); });
         else
             form->close();
         QVERIFY(answers.allUsed());
@@ -413,8 +415,8 @@ private slots:
         QCOMPARE(form->isVisible(), !closed);
         QCOMPARE(readFile(p), saved ? QByteArray("old edited") : QByteArray("old"));
         if (!closed) {
-            QCOMPARE(form->memo()->text(), QStringLiteral("old edited"));
-            QVERIFY(form->memo()->modified());
+            QCOMPARE(form->memo().text(), QStringLiteral("old edited"));
+            QVERIFY(form->memo().modified());
         }
     }
 
@@ -444,32 +446,32 @@ private slots:
             steps << choose(other);
         Answers answers(steps);
         if (viaDrop)
-            form->FilesDropped({other});
+            form->documents().openDroppedFiles({other});
         else
-            form->Open1Click();
+            form->documents().open();
         QVERIFY(answers.allUsed());
         QCOMPARE(answers.savePrompts(), 1);
         QCOMPARE(answers.fileDialogs().contains(QFileDialog::AcceptOpen), replaced && !viaDrop);
-        QCOMPARE(form->memo()->text(), replaced ? QStringLiteral("other") : QStringLiteral("unsaved"));
+        QCOMPARE(form->memo().text(), replaced ? QStringLiteral("other") : QStringLiteral("unsaved"));
         QCOMPARE(form->windowTitle(), replaced ? other : QStringLiteral("Velkan"));
-        QCOMPARE(form->memo()->modified(), !replaced || viaDrop);
+        QCOMPARE(form->memo().modified(), !replaced || viaDrop);
     }
 
     void openNeverAsksForAnUnmodifiedMemo()
     {
         const QString p = file("same");
         auto form = makeForm();
-        form->memo()->setText(QStringLiteral("same"));
+        form->memo().setText(QStringLiteral("same"));
         Answers answers({choose(p)});
-        form->Open1Click();
+        form->documents().open();
         QCOMPARE(answers.savePrompts(), 0);
         QCOMPARE(form->windowTitle(), p);
         // Opening the text the memo holds leaves the modified flag as it was.
-        form->memo()->setModified(true);
+        form->memo().setModified(true);
         Answers again({press(QMessageBox::No), choose(p)});
-        form->Open1Click();
-        QVERIFY(form->memo()->modified());
-        QCOMPARE(form->memo()->text(), QStringLiteral("same"));
+        form->documents().open();
+        QVERIFY(form->memo().modified());
+        QCOMPARE(form->memo().text(), QStringLiteral("same"));
     }
 
     // A load that fails changes nothing: memo, caption, flag, memo encoding.
@@ -496,21 +498,21 @@ private slots:
             writeFile(path(name), bytes);
         const QString start = file(QByteArray("\xFF\xFE" "a\0", 4));
         auto form = makeForm();
-        form->documentState.capacity = 1000;
+        form->documents().setCapacity(1000);
         Answers answers({choose(start), choose(path(name))});
-        form->Open1Click();
-        form->run([&] { form->Open1Click(); });
+        form->documents().open();
+        failure::guard(form.get(), [&] { form->documents().open(); });
         QCOMPARE(answers.texts(), QStringList(failure::boxText(message)));
-        QCOMPARE(form->memo()->text(), QStringLiteral("a"));
+        QCOMPARE(form->memo().text(), QStringLiteral("a"));
         QCOMPARE(form->windowTitle(), start);
-        QVERIFY(!form->memo()->modified());
-        QCOMPARE(form->documentState.encoding, Encoding::Utf16Le);
+        QVERIFY(!form->memo().modified());
+        QCOMPARE(form->documents().state().encoding, Encoding::Utf16Le);
         // The drop and the command line fail the same way.
-        form->run([&] { form->FilesDropped({path(name)}); });
+        failure::guard(form.get(), [&] { form->documents().openDroppedFiles({path(name)}); });
         QCOMPARE(answers.texts().size(), 2);
         QCOMPARE(form->windowTitle(), start);
-        QVERIFY(!form->memo()->modified());
-        QCOMPARE(form->documentState.encoding, Encoding::Utf16Le);
+        QVERIFY(!form->memo().modified());
+        QCOMPARE(form->documents().state().encoding, Encoding::Utf16Le);
     }
 
     void saveFollowsTheCaption()
@@ -525,13 +527,13 @@ private slots:
         {
             // Right after start, and after New: Save asks for a name.
             Answers answers({cancelDialog(), press(QMessageBox::No), cancelDialog()});
-            form->Save1Click();
-            form->New1Click();
+            form->documents().save();
+            form->documents().newDocument();
             edit(*form, QStringLiteral("y"));
-            form->Save1Click();
+            form->documents().save();
             QCOMPARE(answers.fileDialogs(), QList<QFileDialog::AcceptMode>({QFileDialog::AcceptSave, QFileDialog::AcceptSave}));
             QCOMPARE(readFile(path("NewFile")), QByteArray("placeholder's namesake"));
-            QVERIFY(form->memo()->modified());   // a cancelled Save As changes nothing
+            QVERIFY(form->memo().modified());   // a cancelled Save As changes nothing
             QCOMPARE(form->windowTitle(), QStringLiteral("NewText"));
         }
         QDir::setCurrent(previous);
@@ -540,7 +542,7 @@ private slots:
         auto other = editedDocument(p);
         QFile::remove(p);
         Answers answers({cancelDialog()});
-        other->Save1Click();
+        other->documents().save();
         QCOMPARE(answers.fileDialogs().size(), 1);
         QVERIFY(!QFile::exists(p));
     }
@@ -566,7 +568,7 @@ private slots:
         const QString second = path("second");   // no extension is added
         {
             Answers answers({[&](QDialog &d) { look(d); return choose(first)(d); }});
-            form->SaveAs1Click();
+            form->documents().saveAs();
         }
         QCOMPARE(filters, QStringList({QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("すべてのファイル(*)")}));
         QCOMPARE(selectedFilter, filters.first());
@@ -576,29 +578,29 @@ private slots:
         QCOMPARE(suffix, QString());
         QCOMPARE(form->windowTitle(), first);
         QCOMPARE(readFile(first), QByteArray("body"));
-        QVERIFY(!form->memo()->modified());
+        QVERIFY(!form->memo().modified());
 
         // The open dialog offers nothing at first, then its own last name;
         // Save As goes on offering the save dialog's last name.
         {
             Answers answers({[&](QDialog &d) { look(d); return choose(first)(d); }});
-            form->Open1Click();
+            form->documents().open();
         }
         QCOMPARE(offered, QString());
         {
             Answers answers({[&](QDialog &d) { look(d); return choose(second)(d); }});
-            form->SaveAs1Click();
+            form->documents().saveAs();
         }
         QCOMPARE(offered, first);
         QCOMPARE(readFile(second), QByteArray("body"));
         {
             Answers answers({[&](QDialog &d) { look(d); return int(QDialog::Rejected); }});
-            form->Open1Click();
+            form->documents().open();
         }
         QCOMPARE(offered, first);
         {
             Answers answers({[&](QDialog &d) { look(d); return int(QDialog::Rejected); }});
-            form->SaveAs1Click();
+            form->documents().saveAs();
         }
         QCOMPARE(offered, second);
     }
@@ -609,11 +611,11 @@ private slots:
         edit(*form, QStringLiteral("text"));
         const QString nowhere = path("missing-folder/x.txt");
         Answers answers({choose(nowhere)});
-        form->run([&] { form->SaveAs1Click(); });
+        failure::guard(form.get(), [&] { form->documents().saveAs(); });
         QCOMPARE(answers.texts(),
                  QStringList(failure::boxText(QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(nowhere, systemMessage(ENOENT)))));
         QCOMPARE(form->windowTitle(), QStringLiteral("Velkan"));
-        QVERIFY(form->memo()->modified());
+        QVERIFY(form->memo().modified());
     }
 
     // A full disk part-way through the write, in this very process.
@@ -629,13 +631,13 @@ private slots:
         limited.rlim_cur = 16 * 1024;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
         Answers answers;
-        form->run([&] { form->Save1Click(); });
+        failure::guard(form.get(), [&] { form->documents().save(); });
         ::setrlimit(RLIMIT_FSIZE, &before);
         ::signal(SIGXFSZ, previousHandler);
         QCOMPARE(answers.texts(), QStringList(failure::boxText(QStringLiteral("ストリームへの書き込みエラー"))));
         QCOMPARE(readFile(p), QByteArray("old content"));
         QCOMPARE(form->windowTitle(), p);
-        QVERIFY(form->memo()->modified());
+        QVERIFY(form->memo().modified());
         const QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
         QVERIFY(!left.join(u' ').contains(QStringLiteral(".velkan")));
     }
@@ -654,12 +656,12 @@ private slots:
         QFETCH(QByteArray, opened);
         QFETCH(QByteArray, saved);
         auto form = opened.isNull() ? makeForm() : makeForm({file(opened)});
-        form->memo()->setModified(false);
+        form->memo().setModified(false);
         const QString target = path(QStringLiteral("enc-%1.txt").arg(QTest::currentDataTag()));
         Answers answers({choose(target)});
-        form->New1Click();
+        form->documents().newDocument();
         edit(*form, QStringLiteral("newあ"));
-        form->SaveAs1Click();
+        form->documents().saveAs();
         QCOMPARE(readFile(target), saved);
     }
 
@@ -680,7 +682,7 @@ private slots:
         QFETCH(Encoding, encoding);
         const QString p = file("\x93\xFA\x96\x7B");
         auto form = makeForm({p});
-        QCOMPARE(form->documentState.encoding, Encoding::Cp932);
+        QCOMPARE(form->documents().state().encoding, Encoding::Cp932);
         edit(*form, QStringLiteral("😀"));
         QString title;
         QString text;
@@ -689,15 +691,15 @@ private slots:
             text = static_cast<QMessageBox &>(d).text();
             return answer;
         });
-        form->run([&] { form->Save1Click(); });
+        failure::guard(form.get(), [&] { form->documents().save(); });
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(title, QStringLiteral("確認"));
         QVERIFY2(text.contains(QStringLiteral("Shift_JIS")) && text.contains(QStringLiteral("😀"))
                      && text.contains(QStringLiteral("U+1F600")),
                  qPrintable(text));
         QCOMPARE(readFile(p), saved);
-        QCOMPARE(form->documentState.encoding, encoding);
-        QCOMPARE(form->memo()->modified(), answer == int(QMessageBox::Cancel));
+        QCOMPARE(form->documents().state().encoding, encoding);
+        QCOMPARE(form->memo().modified(), answer == int(QMessageBox::Cancel));
     }
 
     void dropOnTheMemo()
@@ -706,30 +708,30 @@ private slots:
         auto form = makeForm();
         form->show();
         Answers answers({press(QMessageBox::Cancel)});
-        dropOn(form->Memo1->viewport(), {QUrl::fromLocalFile(p)});
-        QCOMPARE(form->memo()->text(), QStringLiteral("dropped"));   // opened, not pasted as its name
+        dropOn(form->memoEdit().viewport(), {QUrl::fromLocalFile(p)});
+        QCOMPARE(form->memo().text(), QStringLiteral("dropped"));   // opened, not pasted as its name
         QCOMPARE(form->windowTitle(), p);
-        QVERIFY(form->memo()->modified());
-        QCOMPARE(form->documentState.path, p);
+        QVERIFY(form->memo().modified());
+        QCOMPARE(form->documents().state().path, p);
 
         // Two files at once: nothing happens and nothing is shown.
         const QString q = file("second");
-        dropOn(form->Memo1->viewport(), {QUrl::fromLocalFile(q), QUrl::fromLocalFile(p)});
-        QCOMPARE(form->memo()->text(), QStringLiteral("dropped"));
+        dropOn(form->memoEdit().viewport(), {QUrl::fromLocalFile(q), QUrl::fromLocalFile(p)});
+        QCOMPARE(form->memo().text(), QStringLiteral("dropped"));
         QCOMPARE(form->windowTitle(), p);
         QVERIFY(answers.texts().isEmpty());
 
         // The one-line field passes files on to the window too.
-        dropOn(form->Edit1, {QUrl::fromLocalFile(q)});
+        dropOn(form->bottomBar().noteField(), {QUrl::fromLocalFile(q)});
         QCOMPARE(answers.savePrompts(), 1);   // the memo holds the dropped file, unsaved
         QCOMPARE(form->windowTitle(), p);
-        QVERIFY(form->Edit1->text().isEmpty());
+        QVERIFY(form->bottomBar().noteField()->text().isEmpty());
 
         // A drag of plain text is still the memo's.
         QMimeData plain;
         plain.setText(QStringLiteral("words"));
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->Memo1->viewport(), &enter);
+        QApplication::sendEvent(form->memoEdit().viewport(), &enter);
         QVERIFY(enter.isAccepted());
     }
 };

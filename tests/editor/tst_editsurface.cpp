@@ -63,11 +63,11 @@ private slots:
         QCOMPARE(memo->textLength(), text.size());
         QVERIFY(memo->textEquals(text));
         memo->selectAll();
-        QCOMPARE(memo->selText(), text);
-        QCOMPARE(memo->selLength(), text.size());
+        QCOMPARE(memo->selectedText(), text);
+        QCOMPARE(memo->selectionLength(), text.size());
         // Characters added after the text, and text written over a placeholder, stay as typed.
-        memo->setSelLength(0);
-        QCOMPARE(memo->selStart(), 0);
+        memo->setSelectionLength(0);
+        QCOMPARE(memo->selectionStart(), 0);
     }
 
     void loneBreaksBecomeCrLf()
@@ -85,40 +85,40 @@ private slots:
         QSignalSpy changes(memo.get(), &EditSurface::changed);
         memo->setText(QStringLiteral("other\r\ntext"));
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(memo->selStart(), 0);
-        QCOMPARE(memo->selLength(), 0);
+        QCOMPARE(memo->selectionStart(), 0);
+        QCOMPARE(memo->selectionLength(), 0);
         QVERIFY(!memo->modified());
         QCOMPARE(widget->verticalScrollBar()->value(), 0);
         memo->controlUndo();   // the history went with the write
         QCOMPARE(memo->text(), QStringLiteral("other\r\ntext"));
 
         // The same text again: nothing at all happens.
-        memo->setSelStart(3);
+        memo->setSelectionStart(3);
         memo->setModified(true);
         memo->setText(QStringLiteral("other\r\ntext"));
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(memo->selStart(), 3);
+        QCOMPARE(memo->selectionStart(), 3);
         QVERIFY(memo->modified());
     }
 
     void positionsCountBreaksAsTwo()
     {
         memo->setText(QStringLiteral("ab\r\ncd\r\n"));
-        memo->setSelStart(4);
-        QCOMPARE(memo->selStart(), 4);
-        QCOMPARE(memo->lineFromChar(-1), 1);
-        memo->setSelStart(3);   // between CR and LF: back to the line's end
-        QCOMPARE(memo->selStart(), 2);
-        memo->setSelStart(1);
-        memo->setSelLength(4);
-        QCOMPARE(memo->selText(), QStringLiteral("b\r\nc"));
-        QCOMPARE(memo->selLength(), 4);
-        QCOMPARE(memo->lineFromChar(-1), 0);   // the line of the selection start
-        memo->setSelStart(1000);
-        QCOMPARE(memo->selStart(), 8);
+        memo->setSelectionStart(4);
+        QCOMPARE(memo->selectionStart(), 4);
+        QCOMPARE(memo->lineOfPosition(-1), 1);
+        memo->setSelectionStart(3);   // between CR and LF: back to the line's end
+        QCOMPARE(memo->selectionStart(), 2);
+        memo->setSelectionStart(1);
+        memo->setSelectionLength(4);
+        QCOMPARE(memo->selectedText(), QStringLiteral("b\r\nc"));
+        QCOMPARE(memo->selectionLength(), 4);
+        QCOMPARE(memo->lineOfPosition(-1), 0);   // the line of the selection start
+        memo->setSelectionStart(1000);
+        QCOMPARE(memo->selectionStart(), 8);
         QCOMPARE(memo->characterCountWithoutBreaks(), 4);
-        QCOMPARE(memo->lineIndex(2), 8);
-        QCOMPARE(memo->lineIndex(3), -1);
+        QCOMPARE(memo->lineStart(2), 8);
+        QCOMPARE(memo->lineStart(3), -1);
     }
 
     void lineCounts_data()
@@ -150,13 +150,13 @@ private slots:
     {
         memo->setText(QStringLiteral("a\r\nbb\r\nc"));
         QSignalSpy changes(memo.get(), &EditSurface::changed);
-        memo->putLine(1, QStringLiteral("X") + memo->line(1));
+        memo->setLine(1, QStringLiteral("X") + memo->line(1));
         QCOMPARE(memo->text(), QStringLiteral("a\r\nXbb\r\nc"));
-        QCOMPARE(memo->selStart(), 6);   // the caret behind the written text
-        QCOMPARE(memo->selLength(), 0);
+        QCOMPARE(memo->selectionStart(), 6);   // the caret behind the written text
+        QCOMPARE(memo->selectionLength(), 0);
         QVERIFY(memo->modified());
         QCOMPARE(changes.count(), 1);
-        memo->putLine(3, QStringLiteral("nothing"));
+        memo->setLine(3, QStringLiteral("nothing"));
         QCOMPARE(memo->text(), QStringLiteral("a\r\nXbb\r\nc"));
         QCOMPARE(changes.count(), 1);
     }
@@ -185,14 +185,14 @@ private slots:
         QString joined;
         for (int i = 1; i <= folds; ++i) {
             joined += memo->line(i);
-            QCOMPARE(memo->lineFromChar(memo->lineIndex(i)), i);
+            QCOMPARE(memo->lineOfPosition(memo->lineStart(i)), i);
         }
         QCOMPARE(joined, paragraph);
         QCOMPARE(memo->line(folds + 1), QStringLiteral("end"));
 
         // Writing the second display line touches only its characters.
         const QString second = memo->line(2);
-        memo->putLine(2, QStringLiteral("#") + second);
+        memo->setLine(2, QStringLiteral("#") + second);
         QCOMPARE(memo->text().count(u'#'), 1);
         QVERIFY(memo->text().contains(QStringLiteral("#") + second));
 
@@ -216,7 +216,7 @@ private slots:
         }
         const auto exact = memo->caretLineForStatus();
         QVERIFY(exact.exact);
-        QCOMPARE(exact.line, memo->lineFromChar(-1));
+        QCOMPARE(exact.line, memo->lineOfPosition(-1));
         QCOMPARE(exact.line + 1, memo->controlLineCount());
         QVERIFY(exact.line > 3000);
     }
@@ -233,17 +233,17 @@ private slots:
         QCOMPARE(memo->text(), QStringLiteral("abc"));
 
         memo->setText(QStringLiteral("hello"));
-        memo->setSelStart(1);
-        memo->setSelLength(3);
+        memo->setSelectionStart(1);
+        memo->setSelectionLength(3);
         QTest::keyClick(widget.get(), Qt::Key_Delete);
         QCOMPARE(memo->text(), QStringLiteral("ho"));
         QSignalSpy changes(memo.get(), &EditSurface::changed);
         memo->controlUndo();
         QCOMPARE(memo->text(), QStringLiteral("hello"));
-        QCOMPARE(memo->selText(), QStringLiteral("ell"));   // the restored text comes back selected
+        QCOMPARE(memo->selectedText(), QStringLiteral("ell"));   // the restored text comes back selected
         QCOMPARE(changes.count(), 1);
 
-        memo->setSelText(QStringLiteral("!"));   // a program edit empties the history
+        memo->replaceSelection(QStringLiteral("!"));   // a program edit empties the history
         const QString after = memo->text();
         memo->controlUndo();
         QCOMPARE(memo->text(), after);
@@ -253,15 +253,15 @@ private slots:
     {
         memo->setText(QStringLiteral("abc"));
         QSignalSpy changes(memo.get(), &EditSurface::changed);
-        memo->setSelStart(1);
-        memo->setSelText(QString());   // nothing selected, nothing given: nothing at all
+        memo->setSelectionStart(1);
+        memo->replaceSelection(QString());   // nothing selected, nothing given: nothing at all
         QCOMPARE(changes.count(), 0);
         QVERIFY(!memo->modified());
-        memo->setSelLength(1);
-        memo->setSelText(QStringLiteral("X\r\nY"));
+        memo->setSelectionLength(1);
+        memo->replaceSelection(QStringLiteral("X\r\nY"));
         QCOMPARE(memo->text(), QStringLiteral("aX\r\nYc"));
-        QCOMPARE(memo->selStart(), 5);
-        QCOMPARE(memo->selLength(), 0);
+        QCOMPARE(memo->selectionStart(), 5);
+        QCOMPARE(memo->selectionLength(), 0);
         QCOMPARE(changes.count(), 1);
         QVERIFY(memo->modified());
     }
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(clipboard->text(), QStringLiteral("a\nb"));
         QVERIFY(!memo->modified());
 
-        memo->setSelStart(4);
+        memo->setSelectionStart(4);
         clipboard->setText(QStringLiteral("x\ny"));
         QSignalSpy changes(memo.get(), &EditSurface::changed);
         memo->pasteFromClipboard();
@@ -296,8 +296,8 @@ private slots:
         memo->controlUndo();   // paste is the user's own step
         QCOMPARE(memo->text(), QStringLiteral("a\r\nb"));
 
-        memo->setSelStart(0);
-        memo->setSelLength(1);
+        memo->setSelectionStart(0);
+        memo->setSelectionLength(1);
         memo->cutToClipboard();
         QCOMPARE(clipboard->text(), QStringLiteral("a"));
         QCOMPARE(memo->text(), QStringLiteral("\r\nb"));
@@ -305,7 +305,7 @@ private slots:
         clipboard->clear();
         memo->pasteFromClipboard();
         QCOMPARE(memo->text(), QStringLiteral("\r\nb"));
-        memo->setSelLength(0);
+        memo->setSelectionLength(0);
         memo->copyToClipboard();   // nothing selected: the clipboard is left alone
         QCOMPARE(clipboard->text(), QString());
     }
@@ -318,13 +318,13 @@ private slots:
         memo->setText(text);
         QScrollBar *v = widget->verticalScrollBar();
         v->setValue(200);
-        memo->setSelStart(10);
+        memo->setSelectionStart(10);
         QCOMPARE(v->value(), 200);
-        memo->setSelLength(memo->lineIndex(400) - 10);   // the caret end is scrolled into view
+        memo->setSelectionLength(memo->lineStart(400) - 10);   // the caret end is scrolled into view
         QVERIFY(v->value() > 300);
-        memo->lineScroll(-50);
+        memo->scrollLines(-50);
         QVERIFY(v->value() > 250);
-        memo->lineScroll(-100000);
+        memo->scrollLines(-100000);
         QCOMPARE(v->value(), 0);
     }
 };

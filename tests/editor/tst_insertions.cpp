@@ -1,6 +1,7 @@
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
+#include "editor/TextCommands.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -16,22 +17,22 @@
 class TestInsertions : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     EditSurface *memo = nullptr;
 
-    void trigger(const QString &item) { form->action(item)->trigger(); }
+    void trigger(MenuId item) { form->action(item)->trigger(); }
     void select(int start, int length)
     {
-        memo->setSelStart(start);
-        memo->setSelLength(length);
+        memo->setSelectionStart(start);
+        memo->setSelectionLength(length);
     }
     // Hyphens in the separator line: half the memo's width in hyphens of the
     // window's face at the memo's size.
     int expectedHyphens() const
     {
         QFont face = form->font();
-        face.setPointSizeF(form->Memo1->font().pointSizeF());
-        return (form->Memo1->width() / 2) / QFontMetrics(face).horizontalAdvance(QLatin1Char('-'));
+        face.setPointSizeF(form->memoEdit().font().pointSizeF());
+        return (form->memoEdit().width() / 2) / QFontMetrics(face).horizontalAdvance(QLatin1Char('-'));
     }
 
 private slots:
@@ -39,119 +40,119 @@ private slots:
     {
         form = testsupport::makeForm();
         QVERIFY(testsupport::showActive(*form));
-        memo = form->memo();
-        form->Memo1->setFocus();
+        memo = &form->memo();
+        form->memoEdit().setFocus();
     }
     void cleanup() { form.reset(); }
 
     void bracketPairs_data()
     {
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("contextItem");
+        QTest::addColumn<MenuId>("item");
+        QTest::addColumn<MenuId>("contextItem");
         QTest::addColumn<QString>("opening");
         QTest::addColumn<QString>("closing");
-        QTest::newRow("lenticular") << "mnSentakuZengo1" << "mnRSentakuZengo1" << "\u3010" << "\u3011";
-        QTest::newRow("corner") << "mnSentakuzenngo2" << "mnRSentakuzenngo2" << "\u300C" << "\u300D";
-        QTest::newRow("white corner") << "mnSentakuZengo5" << "mnRSentakuZengo" << "\u300E" << "\u300F";
-        QTest::newRow("square, ASCII") << "mnSentakuZengo4" << "mnRSentakuZengo4" << "[" << "]";
-        QTest::newRow("full-width angle") << "mnSentakuZengo6" << "mnRSentakuZengo5" << "\uFF1C" << "\uFF1E";
-        QTest::newRow("full-width parentheses") << "mnSentakuZengo3" << "mnRSentakuZengo6" << "\uFF08" << "\uFF09";
+        QTest::newRow("lenticular") << MenuId::InsertLenticularBrackets << MenuId::ContextLenticularBrackets << "\u3010" << "\u3011";
+        QTest::newRow("corner") << MenuId::InsertCornerBrackets << MenuId::ContextCornerBrackets << "\u300C" << "\u300D";
+        QTest::newRow("white corner") << MenuId::InsertWhiteCornerBrackets << MenuId::ContextWhiteCornerBrackets << "\u300E" << "\u300F";
+        QTest::newRow("square, ASCII") << MenuId::InsertSquareBrackets << MenuId::ContextSquareBrackets << "[" << "]";
+        QTest::newRow("full-width angle") << MenuId::InsertAngleBrackets << MenuId::ContextAngleBrackets << "\uFF1C" << "\uFF1E";
+        QTest::newRow("full-width parentheses") << MenuId::InsertParentheses << MenuId::ContextParentheses << "\uFF08" << "\uFF09";
     }
     // Around a selection over a line break, then empty at a bare caret;
     // from both menus; Undo brings the text back.
     void bracketPairs()
     {
-        QFETCH(QString, item);
-        QFETCH(QString, contextItem);
+        QFETCH(MenuId, item);
+        QFETCH(MenuId, contextItem);
         QFETCH(QString, opening);
         QFETCH(QString, closing);
         const QString text = QStringLiteral("abc\r\ndef");
-        for (const QString &name : {item, contextItem}) {
+        for (const MenuId name : {item, contextItem}) {
             memo->setText(text);
             select(1, 5);
             trigger(name);
             QCOMPARE(memo->text(), "a" + opening + "bc\r\nd" + closing + "ef");
-            QCOMPARE(memo->selStart(), 1 + 5 + int(opening.size() + closing.size()));
-            QCOMPARE(form->bkTxt, text);
+            QCOMPARE(memo->selectionStart(), 1 + 5 + int(opening.size() + closing.size()));
+            QCOMPARE(form->textCommands().undoSnapshot().text(), text);
             QVERIFY(memo->modified());
-            form->mnuUndoClick();
+            form->textCommands().undo();
             QCOMPARE(memo->text(), text);
 
             select(3, 0);
             trigger(name);
             QCOMPARE(memo->text(), "abc" + opening + closing + "\r\ndef");
-            QCOMPARE(memo->selStart(), 3 + int(opening.size() + closing.size()));
+            QCOMPARE(memo->selectionStart(), 3 + int(opening.size() + closing.size()));
         }
     }
 
     void contextInsertions_data()
     {
-        QTest::addColumn<QString>("item");
+        QTest::addColumn<MenuId>("item");
         QTest::addColumn<QString>("inserted");
-        QTest::newRow("one line break") << "mnRkaigou1" << "\r\n";
-        QTest::newRow("two line breaks") << "mnRkaigyou2" << "\r\n\r\n";
-        QTest::newRow("delete the selection") << "mnRSentakuMojiretuSakujyo" << "";
+        QTest::newRow("one line break") << MenuId::ContextLineBreak << "\r\n";
+        QTest::newRow("two line breaks") << MenuId::ContextTwoLineBreaks << "\r\n\r\n";
+        QTest::newRow("delete the selection") << MenuId::ContextDeleteSelection << "";
     }
     void contextInsertions()
     {
-        QFETCH(QString, item);
+        QFETCH(MenuId, item);
         QFETCH(QString, inserted);
         memo->setText(QStringLiteral("abcd"));
         select(1, 2);
         trigger(item);
         QCOMPARE(memo->text(), "a" + inserted + "d");
-        QCOMPARE(memo->selStart(), 1 + int(inserted.size()));
-        QCOMPARE(form->bkTxt, QStringLiteral("abcd"));
-        form->mnuUndoClick();
+        QCOMPARE(memo->selectionStart(), 1 + int(inserted.size()));
+        QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("abcd"));
+        form->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("abcd"));
 
         // At a bare caret; deleting nothing still takes the snapshot.
-        form->bkTxt = QStringLiteral("older");
+        form->textCommands().undoSnapshot().hold(QStringLiteral("older"));
         select(2, 0);
         trigger(item);
         QCOMPARE(memo->text(), "ab" + inserted + "cd");
-        QCOMPARE(form->bkTxt, QStringLiteral("abcd"));
+        QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("abcd"));
     }
 
     void stamps_data()
     {
-        QTest::addColumn<QString>("item");
+        QTest::addColumn<MenuId>("item");
         QTest::addColumn<QKeySequence>("shortcut");
         QTest::addColumn<QString>("stamp");
-        QTest::newRow("date") << "mnuGetDay" << QKeySequence(Qt::CTRL | Qt::Key_D) << "2018/08/01\r\n";
-        QTest::newRow("time") << "mnuGetTime" << QKeySequence(Qt::CTRL | Qt::Key_N) << "9:05:03\r\n";
-        QTest::newRow("time and date") << "mnuGetDayTime" << QKeySequence(Qt::CTRL | Qt::Key_G) << "9:05:03 2018/08/01\r\n";
+        QTest::newRow("date") << MenuId::InsertDate << QKeySequence(Qt::CTRL | Qt::Key_D) << "2018/08/01\r\n";
+        QTest::newRow("time") << MenuId::InsertTime << QKeySequence(Qt::CTRL | Qt::Key_N) << "9:05:03\r\n";
+        QTest::newRow("time and date") << MenuId::InsertDateTime << QKeySequence(Qt::CTRL | Qt::Key_G) << "9:05:03 2018/08/01\r\n";
     }
     // With the regional settings of Japan; the caret ends on the next line.
     void stamps()
     {
-        QFETCH(QString, item);
+        QFETCH(MenuId, item);
         QFETCH(QKeySequence, shortcut);
         QFETCH(QString, stamp);
-        form->stampLocale = QLocale(QLocale::Japanese, QLocale::Japan);
-        form->stampClock = [] { return QDateTime(QDate(2018, 8, 1), QTime(9, 5, 3)); };
+        form->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+        form->textCommands().setClock([] { return QDateTime(QDate(2018, 8, 1), QTime(9, 5, 3)); });
         const QList<std::function<void()>> ways = {
             [&] { trigger(item); },
-            [&] { QTest::keyClick(form->Memo1, shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
+            [&] { QTest::keyClick(&form->memoEdit(), shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
         for (const auto &run : ways) {
             memo->setText(QStringLiteral("memo"));
             select(0, 2);
             run();
             QCOMPARE(memo->text(), stamp + "mo");
-            QCOMPARE(memo->selStart(), int(stamp.size()));
-            QCOMPARE(memo->lineFromChar(-1), 1);
-            QCOMPARE(form->bkTxt, QStringLiteral("memo"));
+            QCOMPARE(memo->selectionStart(), int(stamp.size()));
+            QCOMPARE(memo->lineOfPosition(-1), 1);
+            QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("memo"));
         }
     }
 
     // The time-and-date stamp reads the clock twice, for the time first.
     void timeAndDateReadTheClockInTurn()
     {
-        form->stampLocale = QLocale(QLocale::Japanese, QLocale::Japan);
+        form->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
         QList<QDateTime> readings = {QDateTime(QDate(2018, 7, 31), QTime(23, 59, 59)),
                                      QDateTime(QDate(2018, 8, 1), QTime(0, 0, 0))};
-        form->stampClock = [&readings] { return readings.takeFirst(); };
-        trigger(QStringLiteral("mnuGetDayTime"));
+        form->textCommands().setClock([&readings] { return readings.takeFirst(); });
+        trigger(MenuId::InsertDateTime);
         QCOMPARE(memo->text(), QStringLiteral("23:59:59 2018/08/01\r\n"));
     }
 
@@ -164,9 +165,9 @@ private slots:
         const int hyphens = expectedHyphens();
         QVERIFY(hyphens > 10);
         const QList<std::function<void()>> ways = {
-            [&] { trigger(QStringLiteral("mnuKugiri")); },
-            [&] { trigger(QStringLiteral("mnRRKugiri")); },
-            [&] { QTest::keyClick(form->Memo1, Qt::Key_L, Qt::ControlModifier); }};
+            [&] { trigger(MenuId::InsertSeparatorLine); },
+            [&] { trigger(MenuId::ContextSeparatorLine); },
+            [&] { QTest::keyClick(&form->memoEdit(), Qt::Key_L, Qt::ControlModifier); }};
         for (const auto &run : ways) {
             QFont big = form->font();
             big.setPointSize(14);
@@ -176,12 +177,12 @@ private slots:
             select(5, 2);
             run();
             QCOMPARE(memo->text(), "above" + QString(hyphens, QLatin1Char('-')) + "\r\nbelow");
-            QCOMPARE(memo->selStart(), 5 + hyphens + 2);
+            QCOMPARE(memo->selectionStart(), 5 + hyphens + 2);
             QCOMPARE(clipboard->text(), QStringLiteral("kept\non the clipboard"));
             QCOMPARE(form->font().pointSize(), 8);
             QCOMPARE(form->font().family(), face);
-            QCOMPARE(form->bkTxt, QStringLiteral("above\r\nbelow"));
-            form->mnuUndoClick();
+            QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("above\r\nbelow"));
+            form->textCommands().undo();
             QCOMPARE(memo->text(), QStringLiteral("above\r\nbelow"));
         }
     }
@@ -194,17 +195,17 @@ private slots:
         form->resize(form->width() * 2, form->height());
         QCoreApplication::processEvents();
         const int wide = expectedHyphens();
-        trigger(QStringLiteral("mnuKugiri"));
+        trigger(MenuId::InsertSeparatorLine);
         QCOMPARE(memo->text(), QString(wide, QLatin1Char('-')) + "\r\n");
 
         form->resize(200, form->height());
-        QFont huge = form->Memo1->font();
+        QFont huge = form->memoEdit().font();
         huge.setPointSize(600);
-        form->Memo1->setFont(huge);
+        form->memoEdit().setFont(huge);
         QCoreApplication::processEvents();
         QCOMPARE(expectedHyphens(), 0);
         memo->setText(QString());
-        trigger(QStringLiteral("mnuKugiri"));
+        trigger(MenuId::InsertSeparatorLine);
         QCOMPARE(memo->text(), QStringLiteral("\r\n"));
     }
 
@@ -215,7 +216,7 @@ private slots:
         QImage picture(4, 4, QImage::Format_RGB32);
         picture.fill(Qt::red);
         clipboard->setImage(picture);
-        trigger(QStringLiteral("mnuKugiri"));
+        trigger(MenuId::InsertSeparatorLine);
         QVERIFY(memo->text().endsWith(QStringLiteral("-\r\n")));
         QVERIFY(!clipboard->mimeData()->hasImage());
         QCOMPARE(clipboard->text(), QString());

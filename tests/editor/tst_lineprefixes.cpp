@@ -1,6 +1,7 @@
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
+#include "editor/TextCommands.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -17,21 +18,21 @@
 class TestLinePrefixes : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     EditSurface *memo = nullptr;
 
     void select(int start, int length)
     {
-        memo->setSelStart(start);
-        memo->setSelLength(length);
+        memo->setSelectionStart(start);
+        memo->setSelectionLength(length);
     }
     // A key released in the memo refreshes the selected-line range.
-    void releaseKey() { QTest::keyRelease(form->Memo1, Qt::Key_Shift); }
-    void trigger(const char *item) { form->action(QString::fromLatin1(item))->trigger(); }
+    void releaseKey() { QTest::keyRelease(&form->memoEdit(), Qt::Key_Shift); }
+    void trigger(MenuId item) { form->action(item)->trigger(); }
     QPoint pointOfLine(int block) const
     {
-        QTextCursor c(form->Memo1->document()->findBlockByNumber(block));
-        return form->Memo1->cursorRect(c).center();
+        QTextCursor c(form->memoEdit().document()->findBlockByNumber(block));
+        return form->memoEdit().cursorRect(c).center();
     }
     static QString lines(int count, const QString &prefix = {}, int prefixedFrom = 0)
     {
@@ -46,37 +47,37 @@ private slots:
     {
         form = testsupport::makeForm();
         QVERIFY(testsupport::showActive(*form));
-        memo = form->memo();
+        memo = &form->memo();
         memo->setWordWrap(false);
-        form->Memo1->setFocus();
+        form->memoEdit().setFocus();
     }
     void cleanup() { form.reset(); }
 
     void eachCommandPutsItsPrefix_data()
     {
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("contextItem");
+        QTest::addColumn<MenuId>("item");
+        QTest::addColumn<MenuId>("contextItem");
         QTest::addColumn<QKeySequence>("shortcut");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<bool>("allLines");
         const QKeySequence none;
-        QTest::newRow("spaces, all") << "InsertSpaceAll" << "mnRSpaceSonyu1" << QKeySequence(Qt::CTRL | Qt::Key_T) << "  " << true;
-        QTest::newRow("spaces, selected") << "InsertSpaceSelect" << "mnRSpaceSentaku" << QKeySequence(Qt::CTRL | Qt::Key_U) << "  " << false;
-        QTest::newRow("quote, all") << "mnuInyoufuFuka" << "mnRInyouZSounyu1" << QKeySequence(Qt::CTRL | Qt::Key_I) << ">" << true;
-        QTest::newRow("quote, selected") << "InyoSentaku" << "mnRInyouSSounyu1" << QKeySequence(Qt::CTRL | Qt::Key_J) << ">" << false;
-        QTest::newRow("double circle") << "mnuGyouto0Sentaku" << "smenuGyouto0" << none << "\u25CE" << false;
-        QTest::newRow("black circle") << "mnuGyoutou2Sentaku" << "smnuGyouto2" << none << "\u25CF" << false;
-        QTest::newRow("diamond") << "mnuGyouto1Sentaku" << "smnuGyouto3" << none << "\u25C6" << false;
-        QTest::newRow("square") << "mnuGyoutou3Sentaku" << "smnuGyoutou4" << none << "\u25A0" << false;
-        QTest::newRow("middle dot") << "mnuGyoutou5Sentaku" << "smenuGyoutou4" << none << "\u30FB" << false;
-        QTest::newRow("indented dot") << "mnuGyoutou4Sentaku" << "smnuGyoutou6" << none << "\u3000\u30FB" << false;
-        QTest::newRow("indented bar") << "mnuGyoutou6Sentaku" << "smnuGyouto6Sentaku" << none << "\u3000\u2015" << false;
+        QTest::newRow("spaces, all") << MenuId::InsertIndentAll << MenuId::ContextIndentAll << QKeySequence(Qt::CTRL | Qt::Key_T) << "  " << true;
+        QTest::newRow("spaces, selected") << MenuId::InsertIndentSelection << MenuId::ContextIndentSelection << QKeySequence(Qt::CTRL | Qt::Key_U) << "  " << false;
+        QTest::newRow("quote, all") << MenuId::InsertQuoteAll << MenuId::ContextQuoteAll << QKeySequence(Qt::CTRL | Qt::Key_I) << ">" << true;
+        QTest::newRow("quote, selected") << MenuId::InsertQuoteSelection << MenuId::ContextQuoteSelection << QKeySequence(Qt::CTRL | Qt::Key_J) << ">" << false;
+        QTest::newRow("double circle") << MenuId::InsertBulletDoubleCircle << MenuId::ContextBulletDoubleCircle << none << "\u25CE" << false;
+        QTest::newRow("black circle") << MenuId::InsertBulletCircle << MenuId::ContextBulletCircle << none << "\u25CF" << false;
+        QTest::newRow("diamond") << MenuId::InsertBulletDiamond << MenuId::ContextBulletDiamond << none << "\u25C6" << false;
+        QTest::newRow("square") << MenuId::InsertBulletSquare << MenuId::ContextBulletSquare << none << "\u25A0" << false;
+        QTest::newRow("middle dot") << MenuId::InsertBulletDot << MenuId::ContextBulletDot << none << "\u30FB" << false;
+        QTest::newRow("indented dot") << MenuId::InsertBulletIndentedDot << MenuId::ContextBulletIndentedDot << none << "\u3000\u30FB" << false;
+        QTest::newRow("indented bar") << MenuId::InsertBulletIndentedBar << MenuId::ContextBulletIndentedBar << none << "\u3000\u2015" << false;
     }
     // From the main menu, the context menu and the shortcut alike; Undo brings the text back.
     void eachCommandPutsItsPrefix()
     {
-        QFETCH(QString, item);
-        QFETCH(QString, contextItem);
+        QFETCH(MenuId, item);
+        QFETCH(MenuId, contextItem);
         QFETCH(QKeySequence, shortcut);
         QFETCH(QString, prefix);
         QFETCH(bool, allLines);
@@ -88,20 +89,19 @@ private slots:
         QList<std::function<void()>> ways = {[&] { form->action(item)->trigger(); },
                                              [&] { form->action(contextItem)->trigger(); }};
         if (!shortcut.isEmpty())
-            ways.append([&] { QTest::keyClick(form->Memo1, shortcut[0].key(), shortcut[0].keyboardModifiers()); });
+            ways.append([&] { QTest::keyClick(&form->memoEdit(), shortcut[0].key(), shortcut[0].keyboardModifiers()); });
         for (const auto &run : ways) {
             memo->setText(text);
             select(6, 1);
             releaseKey();
-            form->bkTxt.clear();
+            form->textCommands().undoSnapshot().clear();
             run();
             QCOMPARE(memo->text(), expected);
-            QCOMPARE(form->TabStr, prefix);
-            QCOMPARE(form->bkTxt, text);
+            QCOMPARE(form->textCommands().undoSnapshot().text(), text);
             QVERIFY(memo->modified());
-            QCOMPARE(memo->selStart(), caret);
-            QCOMPARE(memo->selLength(), 0);
-            QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(memo->selectionStart(), caret);
+            QCOMPARE(memo->selectionLength(), 0);
+            QTest::keyClick(&form->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
             QCOMPARE(memo->text(), text);
         }
     }
@@ -129,16 +129,16 @@ private slots:
         QFETCH(int, last);
         QFETCH(QString, quoted);
         memo->setText(text);
-        form->ASelStart = form->ASelEnd = -5;
+        form->textCommands().setSelectedLines({-5, -5});
         select(start, length);
         releaseKey();
-        QCOMPARE(form->ASelStart, first);
-        QCOMPARE(form->ASelEnd, last);
-        trigger("InyoSentaku");
+        QCOMPARE(form->textCommands().selectedLines().first, first);
+        QCOMPARE(form->textCommands().selectedLines().last, last);
+        trigger(MenuId::InsertQuoteSelection);
         QCOMPARE(memo->text(), quoted);
         // The range outlives the run that used it.
-        QCOMPARE(form->ASelStart, first);
-        QCOMPARE(form->ASelEnd, last);
+        QCOMPARE(form->textCommands().selectedLines().first, first);
+        QCOMPARE(form->textCommands().selectedLines().last, last);
     }
 
     // Only releases in the memo refresh the range: a command chosen from the
@@ -147,22 +147,22 @@ private slots:
     {
         memo->setText(QStringLiteral("a\r\nb\r\nc"));
         select(6, 1);   // no release yet: the range is line 0, as at start
-        trigger("InyoSentaku");
+        trigger(MenuId::InsertQuoteSelection);
         QCOMPARE(memo->text(), QStringLiteral(">a\r\nb\r\nc"));
 
         // A click in the memo puts the caret on line 2 and refreshes on its release.
-        QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton, {}, pointOfLine(2));
-        QCOMPARE(form->ASelStart, 2);
-        QCOMPARE(form->ASelEnd, 2);
+        QTest::mouseClick(form->memoEdit().viewport(), Qt::LeftButton, {}, pointOfLine(2));
+        QCOMPARE(form->textCommands().selectedLines().first, 2);
+        QCOMPARE(form->textCommands().selectedLines().last, 2);
 
         // The right click's release comes before the context menu's command.
         select(0, 4);
-        QTest::mouseClick(form->Memo1->viewport(), Qt::RightButton, {}, pointOfLine(2));
-        QTRY_VERIFY(form->popupMenu()->isVisible());
-        QCOMPARE(form->ASelStart, 0);
-        QCOMPARE(form->ASelEnd, 1);
-        trigger("smnuGyouto3");
-        form->popupMenu()->close();
+        QTest::mouseClick(form->memoEdit().viewport(), Qt::RightButton, {}, pointOfLine(2));
+        QTRY_VERIFY(form->contextMenu().isVisible());
+        QCOMPARE(form->textCommands().selectedLines().first, 0);
+        QCOMPARE(form->textCommands().selectedLines().last, 1);
+        trigger(MenuId::ContextBulletDiamond);
+        form->contextMenu().close();
         QCOMPARE(memo->text(), QStringLiteral("\u25C6>a\r\n\u25C6b\r\nc"));
     }
 
@@ -172,38 +172,38 @@ private slots:
     void allLinesCommandSetsTheRange()
     {
         memo->setText(QStringLiteral("a\r\nb\r\nc"));
-        trigger("InsertSpaceAll");
-        QCOMPARE(form->ASelStart, 0);
-        QCOMPARE(form->ASelEnd, 3);
-        trigger("mnuGyoutou3Sentaku");
+        trigger(MenuId::InsertIndentAll);
+        QCOMPARE(form->textCommands().selectedLines().first, 0);
+        QCOMPARE(form->textCommands().selectedLines().last, 3);
+        trigger(MenuId::InsertBulletSquare);
         QCOMPARE(memo->text(), QStringLiteral("\u25A0  a\r\n\u25A0  b\r\n\u25A0  c"));
-        QCOMPARE(memo->selStart(), memo->textLength());
+        QCOMPARE(memo->selectionStart(), memo->textLength());
 
         // After a final break the last, empty line gets the prefix too, and
         // the count leaves it out.
         memo->setText(QStringLiteral("a\r\nb\r\n"));
-        trigger("mnuInyoufuFuka");
+        trigger(MenuId::InsertQuoteAll);
         QCOMPARE(memo->text(), QStringLiteral(">a\r\n>b\r\n>"));
-        QCOMPARE(form->ASelEnd, 2);
-        QCOMPARE(memo->selStart(), 2);
-        QCOMPARE(form->bkTxt, QStringLiteral("a\r\nb\r\n"));
+        QCOMPARE(form->textCommands().selectedLines().last, 2);
+        QCOMPARE(memo->selectionStart(), 2);
+        QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("a\r\nb\r\n"));
         QVERIFY(memo->modified());
     }
 
     void emptyMemoGetsThePrefixAlone_data()
     {
-        QTest::addColumn<QString>("item");
-        QTest::newRow("all lines") << "mnuInyoufuFuka";
-        QTest::newRow("selected lines") << "InyoSentaku";
+        QTest::addColumn<MenuId>("item");
+        QTest::newRow("all lines") << MenuId::InsertQuoteAll;
+        QTest::newRow("selected lines") << MenuId::InsertQuoteSelection;
     }
     void emptyMemoGetsThePrefixAlone()
     {
-        QFETCH(QString, item);
+        QFETCH(MenuId, item);
         form->action(item)->trigger();
         QCOMPARE(memo->text(), QStringLiteral(">"));
         // The snapshot of an empty memo counts as none: Undo has nothing to bring back.
-        QVERIFY(form->bkTxt.isEmpty());
-        form->mnuUndoClick();
+        QVERIFY(form->textCommands().undoSnapshot().text().isEmpty());
+        form->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral(">"));
     }
 
@@ -212,22 +212,22 @@ private slots:
         memo->setText(QStringLiteral("a\r\nb\r\nc"));
         select(3, 4);
         releaseKey();
-        trigger("InyoSentaku");
-        trigger("InyoSentaku");
+        trigger(MenuId::InsertQuoteSelection);
+        trigger(MenuId::InsertQuoteSelection);
         QCOMPARE(memo->text(), QStringLiteral("a\r\n>>b\r\n>>c"));
-        form->mnuUndoClick();   // one step: the text before the second run
+        form->textCommands().undo();   // one step: the text before the second run
         QCOMPARE(memo->text(), QStringLiteral("a\r\n>b\r\n>c"));
     }
 
     void longLinesKeepEveryCharacter_data()
     {
-        QTest::addColumn<QString>("item");
-        QTest::newRow("all lines") << "InsertSpaceAll";
-        QTest::newRow("selected lines") << "InsertSpaceSelect";
+        QTest::addColumn<MenuId>("item");
+        QTest::newRow("all lines") << MenuId::InsertIndentAll;
+        QTest::newRow("selected lines") << MenuId::InsertIndentSelection;
     }
     void longLinesKeepEveryCharacter()
     {
-        QFETCH(QString, item);
+        QFETCH(MenuId, item);
         const QString longLine(10000, QLatin1Char('x'));
         memo->setText(longLine + "\r\n" + longLine + "y");
         select(0, memo->textLength());
@@ -268,18 +268,16 @@ private slots:
 
         // The same range written line by line through the edit surface.
         for (int i = first; i <= last; ++i)
-            memo->putLine(i, prefix + memo->line(i));
+            memo->setLine(i, prefix + memo->line(i));
         const QString expected = memo->text();
-        const int caret = memo->selStart();
+        const int caret = memo->selectionStart();
 
         memo->setText(text);
-        form->TabStr = prefix;
-        form->ASelStart = first;
-        form->ASelEnd = last;
-        form->Sonyu();
+        form->textCommands().setSelectedLines({first, last});
+        form->textCommands().prefixSelectedLines(prefix);
         QCOMPARE(memo->text(), expected);
-        QCOMPARE(memo->selStart(), caret);
-        QCOMPARE(form->bkTxt, text);
+        QCOMPARE(memo->selectionStart(), caret);
+        QCOMPARE(form->textCommands().undoSnapshot().text(), text);
         // The counts behind the display lines stay true after the batch.
         const int count = memo->controlLineCount();
 
@@ -288,7 +286,7 @@ private slots:
         for (qint64 next = first; next <= last; QCoreApplication::processEvents())
             next = memo->prefixLines(next, last, prefix, 0);
         QCOMPARE(memo->text(), expected);
-        QCOMPARE(memo->selStart(), caret);
+        QCOMPARE(memo->selectionStart(), caret);
         QCOMPARE(memo->controlLineCount(), count);
 
         memo->setText(expected);
@@ -302,18 +300,17 @@ private slots:
     {
         constexpr int kLines = 60000;
         memo->setText(lines(kLines));
-        form->ASelStart = 0;
-        form->ASelEnd = kLines - 1;
+        form->textCommands().setSelectedLines({0, kLines - 1});
         int doneBeforeUndo = -1;
         QTimer::singleShot(0, form.get(), [&] {
             const QStringList sofar = memo->text().split(QStringLiteral("\r\n"));
             doneBeforeUndo = int(std::count_if(sofar.begin(), sofar.end(), [](const QString &l) { return l.startsWith(u'>'); }));
-            form->action(QStringLiteral("mnuUndo"))->trigger();
+            form->action(MenuId::EditUndo)->trigger();
         });
-        trigger("InyoSentaku");
+        trigger(MenuId::InsertQuoteSelection);
         QVERIFY2(doneBeforeUndo > 0 && doneBeforeUndo < kLines, qPrintable(QString::number(doneBeforeUndo)));
         QCOMPARE(memo->text(), lines(kLines, QStringLiteral(">"), doneBeforeUndo));
-        QVERIFY(form->bkTxt.isEmpty());
+        QVERIFY(form->textCommands().undoSnapshot().text().isEmpty());
     }
 
     // Another prefix command run in between keeps its own prefix, and so
@@ -322,34 +319,31 @@ private slots:
     {
         constexpr int kLines = 60000;
         memo->setText(lines(kLines));
-        form->ASelStart = 0;
-        form->ASelEnd = kLines - 1;
+        form->textCommands().setSelectedLines({0, kLines - 1});
         int doneBefore = -1;
         QTimer::singleShot(0, form.get(), [&] {
             doneBefore = 0;
             while (doneBefore < kLines && memo->line(doneBefore).startsWith(u'>'))
                 ++doneBefore;
-            trigger("InsertSpaceSelect");
+            trigger(MenuId::InsertIndentSelection);
         });
-        trigger("InyoSentaku");
+        trigger(MenuId::InsertQuoteSelection);
         QVERIFY2(doneBefore > 0 && doneBefore < kLines, qPrintable(QString::number(doneBefore)));
         QCOMPARE(memo->line(doneBefore - 1), QStringLiteral("  >line %1").arg(doneBefore - 1));
         QCOMPARE(memo->line(doneBefore), QStringLiteral(">  line %1").arg(doneBefore));
         QCOMPARE(memo->line(kLines - 1), QStringLiteral(">  line %1").arg(kLines - 1));
-        QCOMPARE(form->TabStr, QStringLiteral("  "));
     }
 
     void closingTheWindowEndsTheRun()
     {
         constexpr int kLines = 60000;
         memo->setText(lines(kLines));
-        form->ASelStart = 0;
-        form->ASelEnd = kLines - 1;
+        form->textCommands().setSelectedLines({0, kLines - 1});
         QTimer::singleShot(0, form.get(), [&] {
             memo->setModified(false);   // nothing to save: the close goes through at once
             form->close();
         });
-        trigger("InyoSentaku");
+        trigger(MenuId::InsertQuoteSelection);
         QVERIFY(!form->isVisible());
         QVERIFY(memo->line(0).startsWith(u'>'));
         QCOMPARE(memo->line(kLines - 1), QStringLiteral("line %1").arg(kLines - 1));
@@ -359,10 +353,9 @@ private slots:
     {
         constexpr int kLines = 60000;
         memo->setText(lines(kLines));
-        form->ASelStart = 0;
-        form->ASelEnd = kLines - 1;
-        const QPointer<TForm1> watch(form.get());
-        QAction *item = form->action(QStringLiteral("InyoSentaku"));
+        form->textCommands().setSelectedLines({0, kLines - 1});
+        const QPointer<MainWindow> watch(form.get());
+        QAction *item = form->action(MenuId::InsertQuoteSelection);
         bool destroyed = false;
         QTimer::singleShot(0, [&] {
             form.reset();

@@ -1,7 +1,9 @@
-#include "app/Fonts.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "common/Fonts.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
+#include "editor/TextCommands.h"
+#include "printing/PrintController.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -135,16 +137,16 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<QStringList>, pages);
         auto form = makeForm();
-        form->memo()->setWordWrap(false);
-        form->memo()->setText(text);
+        form->memo().setWordWrap(false);
+        form->memo().setText(text);
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(QStringLiteral("mnuPrinter"))->trigger();
+        form->action(MenuId::FilePrintAll)->trigger();
 
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown().at(0).className, QStringLiteral("QPrintDialog"));
         QCOMPARE(script.shown().at(0).title, QStringLiteral("印刷"));
-        QVERIFY(form->PrinterMode);
+        QVERIFY(form->printing().printsAllLines());
         const Pdf pdf = readPdf(path);
         QCOMPARE(pdf.pages, pages.size());
         QCOMPARE(pdf.lines, pages);
@@ -166,16 +168,15 @@ private slots:
         QFETCH(int, last);
         QFETCH(QStringList, lines);
         auto form = makeForm();
-        form->memo()->setText(QStringLiteral("L0\r\nL1\r\nL2\r\nL3"));
-        form->ASelStart = first;
-        form->ASelEnd = last;
+        form->memo().setText(QStringLiteral("L0\r\nL1\r\nL2\r\nL3"));
+        form->textCommands().setSelectedLines({first, last});
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(QStringLiteral("mnuPrinterSenntakuHani"))->trigger();
+        form->action(MenuId::FilePrintSelection)->trigger();
 
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown().at(0).title, QStringLiteral("印刷範囲部分のみを印刷します"));
-        QVERIFY(!form->PrinterMode);
+        QVERIFY(!form->printing().printsAllLines());
         const Pdf pdf = readPdf(path);
         QCOMPARE(pdf.pages, 1);
         QCOMPARE(allLines(pdf), lines);
@@ -186,15 +187,15 @@ private slots:
     void longTextWrapsAndFlowsOverPages()
     {
         auto form = makeForm();
-        form->memo()->setWordWrap(false);
+        form->memo().setWordWrap(false);
         QStringList source;
         for (int i = 1; i <= 120; ++i)
             source.append(QStringLiteral("line %1").arg(i));
         source[4] = QStringLiteral("0123456789").repeated(40);
-        form->memo()->setText(source.join(QStringLiteral("\r\n")));
+        form->memo().setText(source.join(QStringLiteral("\r\n")));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(QStringLiteral("mnuPrinter"))->trigger();
+        form->action(MenuId::FilePrintAll)->trigger();
 
         const Pdf pdf = readPdf(path);
         QVERIFY2(pdf.pages >= 2, qPrintable(QString::number(pdf.pages)));
@@ -214,16 +215,16 @@ private slots:
         QStringList words;
         for (int i = 0; i < 80; ++i)
             words.append(QStringLiteral("word%1").arg(i));
-        form->memo()->setText(words.join(u' '));
-        const int count = form->memo()->lineCount();
+        form->memo().setText(words.join(u' '));
+        const int count = form->memo().lineCount();
         QVERIFY(count > 2);
         QStringList shown;
         for (int i = 0; i < count; ++i)
-            shown.append(form->memo()->line(i).trimmed());
+            shown.append(form->memo().line(i).trimmed());
 
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(QStringLiteral("mnuPrinter"))->trigger();
+        form->action(MenuId::FilePrintAll)->trigger();
         QCOMPARE(allLines(readPdf(path)), shown);
     }
 
@@ -238,11 +239,11 @@ private slots:
     {
         QFETCH(int, points);
         auto form = makeForm();
-        form->Memo1->setFont(QFont(QStringLiteral("DejaVu Sans"), points));
-        form->memo()->setText(QStringLiteral("Hxgp"));
+        form->memoEdit().setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        form->memo().setText(QStringLiteral("Hxgp"));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(QStringLiteral("mnuPrinter"))->trigger();
+        form->action(MenuId::FilePrintAll)->trigger();
 
         const QString boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
         const QRegularExpressionMatch word =
@@ -256,14 +257,14 @@ private slots:
     void printsInBlackWhateverTheMemoColour()
     {
         auto form = makeForm();
-        QPalette palette = form->Memo1->palette();
+        QPalette palette = form->memoEdit().palette();
         palette.setColor(QPalette::Text, Qt::red);
-        form->Memo1->setPalette(palette);
-        form->Memo1->setFont(QFont(QStringLiteral("DejaVu Sans"), 40, QFont::Bold));
-        form->memo()->setText(QString::fromUtf16(u"黒 black"));
+        form->memoEdit().setPalette(palette);
+        form->memoEdit().setFont(QFont(QStringLiteral("DejaVu Sans"), 40, QFont::Bold));
+        form->memo().setText(QString::fromUtf16(u"黒 black"));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(QStringLiteral("mnuPrinter"))->trigger();
+        form->action(MenuId::FilePrintAll)->trigger();
 
         const QString image = m_dir.filePath(QStringLiteral("page"));
         runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
@@ -292,9 +293,8 @@ private slots:
     {
         auto form = makeForm();
         form->show();
-        form->memo()->setText(QStringLiteral("text"));
-        form->ASelStart = 0;
-        form->ASelEnd = 0;
+        form->memo().setText(QStringLiteral("text"));
+        form->textCommands().setSelectedLines({0, 0});
         QString title;
         int printerChoices = -1;
         bool properties = false, copies = false, selection = true, file = true;
@@ -318,7 +318,7 @@ private slots:
             });
             return dialog.exec();
         });
-        form->action(QStringLiteral("mnuPrinterSenntakuHani"))->trigger();
+        form->action(MenuId::FilePrintSelection)->trigger();
 
         QCOMPARE(script.shown().size(), 1);   // no failure box after Cancel
         QCOMPARE(title, QStringLiteral("印刷範囲部分のみを印刷します"));
@@ -334,11 +334,11 @@ private slots:
     {
         auto form = makeForm();
         form->show();
-        form->memo()->setText(QStringLiteral("text"));
+        form->memo().setText(QStringLiteral("text"));
         const QString before = newPdfPath();
         {
             ModalScript script(printTo(before));
-            form->action(QStringLiteral("mnuPrinter"))->trigger();
+            form->action(MenuId::FilePrintAll)->trigger();
         }
         const QSizeF portrait = readPdf(before).pageSize;
         QVERIFY(portrait.width() < portrait.height());
@@ -355,7 +355,7 @@ private slots:
                 });
                 return dialog.exec();
             });
-            form->action(QStringLiteral("mnuPrintSetting"))->trigger();
+            form->action(MenuId::FilePageSetup)->trigger();
             QCOMPARE(script.shown().size(), 1);
             QCOMPARE(script.shown().at(0).className, QStringLiteral("QPageSetupDialog"));
         }
@@ -364,7 +364,7 @@ private slots:
         for (int job = 0; job < 2; ++job) {
             const QString path = newPdfPath();
             ModalScript script(printTo(path));
-            form->action(QStringLiteral("mnuPrinter"))->trigger();
+            form->action(MenuId::FilePrintAll)->trigger();
             const Pdf pdf = readPdf(path);
             QCOMPARE(pdf.pageSize, portrait.transposed());
             QCOMPARE(allLines(pdf), QStringList{"text"});
@@ -374,10 +374,10 @@ private slots:
     void refusedJobShowsTheError()
     {
         auto form = makeForm();
-        form->memo()->setText(QStringLiteral("text"));
+        form->memo().setText(QStringLiteral("text"));
         const QString path = m_dir.filePath(QStringLiteral("missing-folder/out.pdf"));
         ModalScript script(printTo(path));
-        form->action(QStringLiteral("mnuPrinter"))->trigger();
+        form->action(MenuId::FilePrintAll)->trigger();
 
         QCOMPARE(script.shown().size(), 2);
         const testsupport::ShownDialog &box = script.shown().at(1);
@@ -389,7 +389,7 @@ private slots:
         // The refusal does not leave the printer busy.
         const QString next = newPdfPath();
         ModalScript again(printTo(next));
-        form->action(QStringLiteral("mnuPrinter"))->trigger();
+        form->action(MenuId::FilePrintAll)->trigger();
         QCOMPARE(again.shown().size(), 1);
         QCOMPARE(allLines(readPdf(next)), QStringList{"text"});
     }
@@ -399,16 +399,16 @@ private slots:
     void commandsWaitWhileAJobIsSent()
     {
         auto form = makeForm();
-        form->memo()->setText(QStringLiteral("one\r\ntwo"));
+        form->memo().setText(QStringLiteral("one\r\ntwo"));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
         bool ran = false;
         QTimer::singleShot(0, form.get(), [&] {
             ran = true;
-            form->action(QStringLiteral("mnuPrinterSenntakuHani"))->trigger();
-            form->action(QStringLiteral("mnuPrintSetting"))->trigger();
+            form->action(MenuId::FilePrintSelection)->trigger();
+            form->action(MenuId::FilePageSetup)->trigger();
         });
-        form->action(QStringLiteral("mnuPrinter"))->trigger();
+        form->action(MenuId::FilePrintAll)->trigger();
 
         QVERIFY(ran);
         QCOMPARE(script.shown().size(), 3);
@@ -420,13 +420,13 @@ private slots:
             QCOMPARE(box.icon, QMessageBox::NoIcon);
             QCOMPARE(box.text, QStringLiteral("印刷実行中です"));
         }
-        QVERIFY(form->PrinterMode);   // the refused command changed nothing
+        QVERIFY(form->printing().printsAllLines());   // the refused command changed nothing
         QCOMPARE(allLines(readPdf(path)), (QStringList{"one", "two"}));
 
         // Once the job is sent, the next one starts as usual.
         const QString next = newPdfPath();
         ModalScript again(printTo(next));
-        form->action(QStringLiteral("mnuPrinterSenntakuHani"))->trigger();
+        form->action(MenuId::FilePrintSelection)->trigger();
         QCOMPARE(again.shown().size(), 1);
         QCOMPARE(again.shown().at(0).className, QStringLiteral("QPrintDialog"));
         QCOMPARE(allLines(readPdf(next)), QStringList{"one"});

@@ -1,6 +1,10 @@
-#include "app/TForm1.h"
+#include "app/BottomBar.h"
+#include "app/MainWindow.h"
+#include "common/WindowStacking.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
+#include "editor/TextCommands.h"
+#include "search/SearchController.h"
 #include "search/SearchDialogs.h"
 #include "support/TestSupport.h"
 
@@ -20,13 +24,13 @@ using testsupport::ModalScript;
 
 namespace {
 
-std::unique_ptr<TForm1> shownForm(const QString &text)
+std::unique_ptr<MainWindow> shownForm(const QString &text)
 {
     auto form = testsupport::makeForm();
     if (!testsupport::showActive(*form))
         qWarning("the main window did not become active");
-    form->memo()->setText(text);
-    form->Memo1->setFocus();
+    form->memo().setText(text);
+    form->memoEdit().setFocus();
     return form;
 }
 
@@ -49,7 +53,7 @@ struct Selection {
 };
 Selection selection(const EditSurface *memo)
 {
-    return {memo->selStart(), memo->selLength()};
+    return {memo->selectionStart(), memo->selectionLength()};
 }
 
 } // namespace
@@ -71,10 +75,10 @@ private slots:
     void dialogsOfferOnlyWhatTheSearchUses()
     {
         auto form = shownForm(QString());
-        form->mnuKensakuClick();
-        form->mnuTikanClick();
-        FindDialog *find = form->FindDialog1;
-        ReplaceDialog *replace = form->ReplaceDialog1;
+        form->search().openFind();
+        form->search().openReplace();
+        FindDialog *find = form->search().findDialog();
+        ReplaceDialog *replace = form->search().replaceDialog();
         QVERIFY(find && replace);
         QCOMPARE(find->parent(), form.get());
         QCOMPARE(replace->parent(), form.get());
@@ -111,9 +115,9 @@ private slots:
     void findNextWalksTheSnapshot()
     {
         auto form = shownForm(QStringLiteral("xaaa\r\nBaA"));
-        EditSurface *memo = form->memo();
-        QTest::keyClick(form->Memo1, Qt::Key_F, Qt::ControlModifier);
-        FindDialog *dialog = form->FindDialog1;
+        EditSurface *memo = &form->memo();
+        QTest::keyClick(&form->memoEdit(), Qt::Key_F, Qt::ControlModifier);
+        FindDialog *dialog = form->search().findDialog();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->findText(), QString());
         typeInto(dialog->findEdit, QStringLiteral("aa"));
@@ -121,7 +125,7 @@ private slots:
         // Overlapping occurrences one after another, case counting, then nothing.
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{1, 2}));
-        QVERIFY(form->Memo1->hasFocus());
+        QVERIFY(form->memoEdit().hasFocus());
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{2, 2}));
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
@@ -137,20 +141,20 @@ private slots:
         // Edits after the snapshot do not reach it: positions stay the snapshot's.
         ModalScript script;
         typeInto(dialog->findEdit, QStringLiteral("A"));
-        memo->setSelStart(0);
-        memo->setSelText(QStringLiteral("zz"));
+        memo->setSelectionStart(0);
+        memo->replaceSelection(QStringLiteral("zz"));
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{8, 1}));
-        QCOMPARE(memo->selText(), QStringLiteral("B"));
+        QCOMPARE(memo->selectedText(), QStringLiteral("B"));
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{8, 1}));
         QVERIFY(script.shown().isEmpty());
-        QCOMPARE(form->bkTxt, QString());   // Find takes no Undo snapshot
+        QCOMPARE(form->textCommands().undoSnapshot().text(), QString());   // Find takes no Undo snapshot
 
         // Find again: a new snapshot, the walk starts over with the text the dialog shows.
-        memo->setSelStart(3);
-        memo->setSelLength(1);
-        QTest::keyClick(form->Memo1, Qt::Key_F, Qt::ControlModifier);
+        memo->setSelectionStart(3);
+        memo->setSelectionLength(1);
+        QTest::keyClick(&form->memoEdit(), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(dialog->findText(), QStringLiteral("A"));
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{10, 1}));
@@ -160,10 +164,10 @@ private slots:
     {
         const QString longLine = QString(150, u'あ') + QString(150, u'b');
         auto form = shownForm(longLine);
-        EditSurface *memo = form->memo();
+        EditSurface *memo = &form->memo();
         memo->selectAll();
-        form->mnuKensakuClick();
-        FindDialog *dialog = form->FindDialog1;
+        form->search().openFind();
+        FindDialog *dialog = form->search().findDialog();
         QCOMPARE(dialog->findText(), longLine.left(255));
 
         // The first showing: centred across the monitor, top at a third of the free height.
@@ -173,58 +177,58 @@ private slots:
         QVERIFY(qAbs(outer.top() - (area.top() + (area.height() - outer.height()) / 3)) <= 1);
 
         // Asked again while open: brought to the front with the text it shows.
-        memo->setSelStart(0);
-        memo->setSelLength(2);
+        memo->setSelectionStart(0);
+        memo->setSelectionLength(2);
         dialog->move(outer.topLeft() + QPoint(40, 30));
         const QPoint movedTo = dialog->pos();
-        form->mnuKensakuClick();
-        QCOMPARE(form->FindDialog1, dialog);
+        form->search().openFind();
+        QCOMPARE(form->search().findDialog(), dialog);
         QCOMPARE(dialog->findText(), longLine.left(255));
 
         // Closed and asked again: where it was left, preset from the selection.
         QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(memo->text(), longLine);
-        form->mnuKensakuClick();
+        form->search().openFind();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->pos(), movedTo);
         QCOMPARE(dialog->findText(), QStringLiteral("ああ"));
 
         // With nothing selected the field is emptied; the replace dialog presets the same way.
         QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
-        memo->setSelStart(1);
-        form->mnuKensakuClick();
+        memo->setSelectionStart(1);
+        form->search().openFind();
         QCOMPARE(dialog->findText(), QString());
-        memo->setSelLength(3);
-        form->mnuTikanClick();
-        QCOMPARE(form->ReplaceDialog1->findText(), QStringLiteral("あああ"));
-        QCOMPARE(form->ReplaceDialog1->replaceText(), QString());
+        memo->setSelectionLength(3);
+        form->search().openReplace();
+        QCOMPARE(form->search().replaceDialog()->findText(), QStringLiteral("あああ"));
+        QCOMPARE(form->search().replaceDialog()->replaceText(), QString());
     }
 
     void shortcutsOpenTheDialogsFromMemoAndField()
     {
         auto form = shownForm(QStringLiteral("memo"));
-        form->Edit1->setFocus();
-        QTest::keyClick(form->Edit1, Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(form->FindDialog1 && form->FindDialog1->isVisible());
-        QTest::keyClick(form->Edit1, Qt::Key_H, Qt::ControlModifier);
-        QVERIFY(form->ReplaceDialog1 && form->ReplaceDialog1->isVisible());
-        QCOMPARE(form->bkTxt, QStringLiteral("memo"));   // Replace takes the Undo snapshot
-        QCOMPARE(form->Edit1->text(), QString());
-        form->Memo1->setFocus();
+        form->bottomBar().noteField()->setFocus();
+        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(form->search().findDialog() && form->search().findDialog()->isVisible());
+        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(form->search().replaceDialog() && form->search().replaceDialog()->isVisible());
+        QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("memo"));   // Replace takes the Undo snapshot
+        QCOMPARE(form->bottomBar().noteField()->text(), QString());
+        form->memoEdit().setFocus();
         form->activateWindow();
-        QTest::keyClick(form->Memo1, Qt::Key_H, Qt::ControlModifier);
+        QTest::keyClick(&form->memoEdit(), Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(form->findChildren<ReplaceDialog *>().size(), 1);
-        QCOMPARE(form->memo()->text(), QStringLiteral("memo"));
+        QCOMPARE(form->memo().text(), QStringLiteral("memo"));
     }
 
     void replaceTakesTheFirstOccurrenceFromTheStart()
     {
         auto form = shownForm(QStringLiteral("ab ab ab"));
-        EditSurface *memo = form->memo();
-        memo->setSelStart(5);   // after the first occurrences: the search still starts at the top
-        QTest::keyClick(form->Memo1, Qt::Key_H, Qt::ControlModifier);
-        ReplaceDialog *dialog = form->ReplaceDialog1;
+        EditSurface *memo = &form->memo();
+        memo->setSelectionStart(5);   // after the first occurrences: the search still starts at the top
+        QTest::keyClick(&form->memoEdit(), Qt::Key_H, Qt::ControlModifier);
+        ReplaceDialog *dialog = form->search().replaceDialog();
         typeInto(dialog->findEdit, QStringLiteral("ab"));
         typeInto(dialog->replaceEdit, QStringLiteral("東京"));
 
@@ -237,11 +241,11 @@ private slots:
         QCOMPARE(memo->text(), QStringLiteral("東京 東京 ab"));
 
         // Undo returns the text from before the last press.
-        form->mnuUndoClick();
+        form->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("東京 ab ab"));
 
         // Find Next of this dialog does nothing.
-        memo->setSelStart(1);
+        memo->setSelectionStart(1);
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(memo->text(), QStringLiteral("東京 ab ab"));
         QCOMPARE(selection(memo), (Selection{1, 0}));
@@ -252,14 +256,14 @@ private slots:
         QVERIFY(script.shown().isEmpty());
 
         // None left: the plain box, and the press still took the snapshot.
-        form->bkTxt.clear();
+        form->textCommands().undoSnapshot().clear();
         QTest::mouseClick(dialog->replaceButton, Qt::LeftButton);
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown()[0].title, QStringLiteral("Velkan2018"));
         QCOMPARE(script.shown()[0].text, QStringLiteral("検索文字がありません"));
         QCOMPARE(script.shown()[0].icon, QMessageBox::NoIcon);
         QCOMPARE(memo->text(), QStringLiteral("東京 東京 東京"));
-        QCOMPARE(form->bkTxt, QStringLiteral("東京 東京 東京"));
+        QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("東京 東京 東京"));
     }
 
     void replaceAll_data()
@@ -288,19 +292,19 @@ private slots:
         QFETCH(QString, summary);
         QFETCH(int, caret);
         auto form = shownForm(text);
-        EditSurface *memo = form->memo();
-        memo->setSelStart(1);
-        form->mnuTikanClick();
-        ReplaceDialog *dialog = form->ReplaceDialog1;
+        EditSurface *memo = &form->memo();
+        memo->setSelectionStart(1);
+        form->search().openReplace();
+        ReplaceDialog *dialog = form->search().replaceDialog();
         typeInto(dialog->findEdit, find);
         typeInto(dialog->replaceEdit, replacement);
-        form->bkTxt.clear();
+        form->textCommands().undoSnapshot().clear();
 
         ModalScript script;
         QTest::mouseClick(dialog->replaceAllButton, Qt::LeftButton);
         QCOMPARE(memo->text(), expected);
-        QCOMPARE(form->bkTxt, text);
-        QCOMPARE(memo->selStart(), caret);
+        QCOMPARE(form->textCommands().undoSnapshot().text(), text);
+        QCOMPARE(memo->selectionStart(), caret);
         if (summary.isEmpty()) {
             QVERIFY(script.shown().isEmpty());
             QVERIFY(!memo->modified());
@@ -311,10 +315,10 @@ private slots:
         QCOMPARE(script.shown()[0].text, summary);
         QCOMPARE(script.shown()[0].icon, QMessageBox::NoIcon);
         QVERIFY(memo->modified());
-        QCOMPARE(form->lblGenzaiGyo->text().section(u' ', 0, 0),
+        QCOMPARE(form->bottomBar().statusLabel()->text().section(u' ', 0, 0),
                  QStringLiteral("文字数:%1").arg(expected.size() - 2 * expected.count(QStringLiteral("\r\n"))));
 
-        form->mnuUndoClick();
+        form->textCommands().undo();
         QCOMPARE(memo->text(), text);
     }
 
@@ -328,20 +332,20 @@ private slots:
     {
         QFETCH(bool, onTop);
         auto form = shownForm(QStringLiteral("a a"));
-        form->action(QStringLiteral("mnuFront"))->setChecked(onTop);
-        form->setTopmost(onTop);
-        form->mnuTikanClick();
-        typeInto(form->ReplaceDialog1->findEdit, QStringLiteral("a"));
+        form->action(MenuId::ViewOnTop)->setChecked(onTop);
+        stacking::setStaysOnTop(*form, onTop);
+        form->search().openReplace();
+        typeInto(form->search().replaceDialog()->findEdit, QStringLiteral("a"));
         bool topmostDuringSummary = true;
         ModalScript script([&](QDialog &) {
-            topmostDuringSummary = form->isTopmost();
+            topmostDuringSummary = stacking::staysOnTop(*form);
             return int(QMessageBox::Ok);
         });
-        QTest::mouseClick(form->ReplaceDialog1->replaceAllButton, Qt::LeftButton);
+        QTest::mouseClick(form->search().replaceDialog()->replaceAllButton, Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList{QStringLiteral("置換した文字列は2箇所です")});
         QVERIFY(!topmostDuringSummary);
-        QCOMPARE(form->isTopmost(), onTop);
-        QCOMPARE(form->action(QStringLiteral("mnuFront"))->isChecked(), onTop);
+        QCOMPARE(stacking::staysOnTop(*form), onTop);
+        QCOMPARE(form->action(MenuId::ViewOnTop)->isChecked(), onTop);
     }
 
     void replaceAllOnABigText()
@@ -351,18 +355,18 @@ private slots:
         for (int i = 0; i < 20000; ++i)
             text += QStringLiteral("行%1 aabb\r\n").arg(i);
         auto form = shownForm(text);
-        EditSurface *memo = form->memo();
-        form->mnuTikanClick();
-        typeInto(form->ReplaceDialog1->findEdit, QStringLiteral("ab"));
+        EditSurface *memo = &form->memo();
+        form->search().openReplace();
+        typeInto(form->search().replaceDialog()->findEdit, QStringLiteral("ab"));
         ModalScript script;
         int changes = 0;
         connect(memo, &EditSurface::changed, this, [&] { ++changes; });
-        QTest::mouseClick(form->ReplaceDialog1->replaceAllButton, Qt::LeftButton);
+        QTest::mouseClick(form->search().replaceDialog()->replaceAllButton, Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList{QStringLiteral("置換した文字列は40000箇所です")});
         QVERIFY(memo->textEquals(QString(text).replace(QStringLiteral("aabb"), QString())));
         QCOMPARE(changes, 1);
-        QCOMPARE(memo->selStart(), memo->textLength() - 2);   // after the last replacement
-        form->mnuUndoClick();
+        QCOMPARE(memo->selectionStart(), memo->textLength() - 2);   // after the last replacement
+        form->textCommands().undo();
         QVERIFY(memo->textEquals(text));
     }
 };

@@ -1,11 +1,14 @@
 #include "app/BottomBar.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/TForm1.h"
+#include "common/PanelButton.h"
+#include "common/WindowStacking.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
 #include "settings/ColorText.h"
 #include "settings/MemoFontDialog.h"
 #include "settings/MemoLook.h"
+#include "settings/Presentation.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -30,7 +33,7 @@ Q_DECLARE_METATYPE(PanelButton::Bevel)
 
 namespace {
 
-int opacity(const TForm1 &form)
+int opacity(const MainWindow &form)
 {
     return qRound(form.windowOpacity() * 255);
 }
@@ -83,30 +86,30 @@ private slots:
         const QWindow *native = form->windowHandle();
         const WId id = form->winId();
         const QRect bounds = form->frameGeometry();
-        form->memo()->setText(QStringLiteral("kept"));
-        form->memo()->setSelStart(1);
-        form->memo()->setModified(true);
+        form->memo().setText(QStringLiteral("kept"));
+        form->memo().setSelectionStart(1);
+        form->memo().setModified(true);
 
         for (const QChar c : clicks) {
             if (c == u'M')
-                form->action(QStringLiteral("mnuFront"))->trigger();
+                form->action(MenuId::ViewOnTop)->trigger();
             else
-                QTest::mouseClick(form->HyojiKirikaeBtn, Qt::LeftButton);
+                QTest::mouseClick(form->bottomBar().onTopButton(), Qt::LeftButton);
         }
-        QCOMPARE(form->action(QStringLiteral("mnuFront"))->isChecked(), onTop);
-        QCOMPARE(form->isTopmost(), onTop);
+        QCOMPARE(form->action(MenuId::ViewOnTop)->isChecked(), onTop);
+        QCOMPARE(stacking::staysOnTop(*form), onTop);
         QCOMPARE(form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
-        QCOMPARE(form->HyojiKirikaeBtn->caption(), caption);
-        QCOMPARE(form->HyojiKirikaeBtn->innerBevel(), bevel);
+        QCOMPARE(form->bottomBar().onTopButton()->caption(), caption);
+        QCOMPARE(form->bottomBar().onTopButton()->innerBevel(), bevel);
 
         // The same native window, where it was, with the memo untouched.
         QCOMPARE(form->windowHandle(), native);
         QCOMPARE(form->winId(), id);
         QVERIFY(form->isVisible());
         QCOMPARE(form->frameGeometry(), bounds);
-        QCOMPARE(form->memo()->text(), QStringLiteral("kept"));
-        QCOMPARE(form->memo()->selStart(), 1);
-        QVERIFY(form->memo()->modified());
+        QCOMPARE(form->memo().text(), QStringLiteral("kept"));
+        QCOMPARE(form->memo().selectionStart(), 1);
+        QVERIFY(form->memo().modified());
     }
 
     // --- opacity --------------------------------------------------------
@@ -131,38 +134,38 @@ private slots:
         QFETCH(Bevel, bevel);
         auto form = makeForm();
         form->show();
-        QTest::mouseClick(form->TrackBar1, Qt::LeftButton, {}, QPoint(2, form->TrackBar1->height() / 2));
-        QVERIFY(form->TrackBar1->value() < 255);   // a click on the track moves it
-        QCOMPARE(opacity(*form), form->TrackBar1->value());
-        form->TrackBar1->setValue(position);
+        QTest::mouseClick(form->bottomBar().opacitySlider(), Qt::LeftButton, {}, QPoint(2, form->bottomBar().opacitySlider()->height() / 2));
+        QVERIFY(form->bottomBar().opacitySlider()->value() < 255);   // a click on the track moves it
+        QCOMPARE(opacity(*form), form->bottomBar().opacitySlider()->value());
+        form->bottomBar().opacitySlider()->setValue(position);
         QCOMPARE(opacity(*form), position);
-        QCOMPARE(form->TrackBar1->toolTip(), hint);
-        QCOMPARE(form->HantomeiBtn->caption(), caption);
-        QCOMPARE(form->HantomeiBtn->innerBevel(), bevel);
+        QCOMPARE(form->bottomBar().opacitySlider()->toolTip(), hint);
+        QCOMPARE(form->bottomBar().translucencyButton()->caption(), caption);
+        QCOMPARE(form->bottomBar().translucencyButton()->innerBevel(), bevel);
     }
 
     void translucencyButton()
     {
         auto form = makeForm();
         form->show();
-        QTest::mouseClick(form->HantomeiBtn, Qt::LeftButton);
-        QCOMPARE(form->TrackBar1->value(), 155);
+        QTest::mouseClick(form->bottomBar().translucencyButton(), Qt::LeftButton);
+        QCOMPARE(form->bottomBar().opacitySlider()->value(), 155);
         QCOMPARE(opacity(*form), 155);
-        QCOMPARE(form->TrackBar1->toolTip(), QStringLiteral("50%"));
-        QCOMPARE(form->HantomeiBtn->caption(), QStringLiteral("半透明"));
-        QCOMPARE(form->HantomeiBtn->innerBevel(), Bevel::Lowered);
+        QCOMPARE(form->bottomBar().opacitySlider()->toolTip(), QStringLiteral("50%"));
+        QCOMPARE(form->bottomBar().translucencyButton()->caption(), QStringLiteral("半透明"));
+        QCOMPARE(form->bottomBar().translucencyButton()->innerBevel(), Bevel::Lowered);
 
-        QTest::mouseClick(form->HantomeiBtn, Qt::LeftButton);
-        QCOMPARE(form->TrackBar1->value(), 255);
+        QTest::mouseClick(form->bottomBar().translucencyButton(), Qt::LeftButton);
+        QCOMPARE(form->bottomBar().opacitySlider()->value(), 255);
         QCOMPARE(opacity(*form), 255);
-        QCOMPARE(form->TrackBar1->toolTip(), QStringLiteral("100%"));
-        QCOMPARE(form->HantomeiBtn->caption(), QStringLiteral("非透明"));
-        QCOMPARE(form->HantomeiBtn->innerBevel(), Bevel::Raised);
+        QCOMPARE(form->bottomBar().opacitySlider()->toolTip(), QStringLiteral("100%"));
+        QCOMPARE(form->bottomBar().translucencyButton()->caption(), QStringLiteral("非透明"));
+        QCOMPARE(form->bottomBar().translucencyButton()->innerBevel(), Bevel::Raised);
 
         // Dragged to 200 the caption reads 半透明, so the button makes it opaque.
-        form->TrackBar1->setValue(200);
-        form->HantomeiBtnClick();
-        QCOMPARE(form->TrackBar1->value(), 255);
+        form->bottomBar().opacitySlider()->setValue(200);
+        form->presentation().toggleTranslucency();
+        QCOMPARE(form->bottomBar().opacitySlider()->value(), 255);
         QCOMPARE(opacity(*form), 255);
     }
 
@@ -173,30 +176,30 @@ private slots:
         auto form = makeForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        EditSurface *memo = form->memo();
+        EditSurface *memo = &form->memo();
         const QString text = QString(400, u'x') + QStringLiteral("\r\nshort");
         memo->setText(text);
-        memo->setSelStart(3);
-        memo->setSelLength(2);
+        memo->setSelectionStart(3);
+        memo->setSelectionLength(2);
         memo->setModified(true);
         QVERIFY(memo->controlLineCount() > 2);
 
-        QAction *wrap = form->action(QStringLiteral("mnuWordWrap"));
+        QAction *wrap = form->action(MenuId::ViewWordWrap);
         wrap->trigger();
         QVERIFY(!wrap->isChecked());
         QVERIFY(!memo->wordWrap());
         QCOMPARE(memo->controlLineCount(), 2);
-        QTRY_VERIFY(form->Memo1->horizontalScrollBar()->isVisible());
-        QVERIFY(form->Memo1->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(form->memoEdit().horizontalScrollBar()->isVisible());
+        QVERIFY(form->memoEdit().verticalScrollBar()->isVisible());
         QCOMPARE(memo->text(), text);
-        QCOMPARE(memo->selStart(), 3);
-        QCOMPARE(memo->selLength(), 2);
+        QCOMPARE(memo->selectionStart(), 3);
+        QCOMPARE(memo->selectionLength(), 2);
         QVERIFY(memo->modified());
 
         wrap->trigger();
         QVERIFY(wrap->isChecked());
         QVERIFY(memo->wordWrap());
-        QTRY_VERIFY(!form->Memo1->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(!form->memoEdit().horizontalScrollBar()->isVisible());
         QVERIFY(memo->controlLineCount() > 2);
     }
 
@@ -223,37 +226,37 @@ private slots:
             fonts.colorBox()->setCurrentIndex(fonts.colorBox()->findText(QStringLiteral("赤")));
             return int(QDialog::Accepted);
         });
-        form->mnuFontClick();
+        form->presentation().chooseFont();
         QCOMPARE(shown.pointSize(), 12);
         QCOMPARE(shownColor, QStringLiteral("黒"));   // the memo's text colour (clBlack at start)
 
-        const QFont font = form->Memo1->font();
+        const QFont font = form->memoEdit().font();
         QCOMPARE(font.family(), family);
         QCOMPARE(font.pointSize(), 20);
-        QCOMPARE(form->memoLook.fontSize, 20);
-        QCOMPARE(memolook::fontStyle(*form), 1 | 2 | 4);
-        QCOMPARE(form->memoLook.fontColor, colortext::fromRgb(255, 0, 0));
-        QCOMPARE(form->Memo1->palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(form->presentation().memoLook().fontSize(), 20);
+        QCOMPARE(form->presentation().memoLook().fontStyle(), 1 | 2 | 4);
+        QCOMPARE(form->presentation().memoLook().fontColor(), colortext::fromRgb(255, 0, 0));
+        QCOMPARE(form->memoEdit().palette().color(QPalette::Text), QColor(Qt::red));
     }
 
     void fontDialogCancelChangesNothing()
     {
         auto form = makeForm();
         form->show();
-        const QFont before = form->Memo1->font();
-        const TForm1::MemoLook look = form->memoLook;
+        const QFont before = form->memoEdit().font();
+        const MemoLook look = form->presentation().memoLook();
         ModalScript script([](QDialog &dialog) {
             auto &fonts = dynamic_cast<MemoFontDialog &>(dialog);
             fonts.setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 30));
             fonts.colorBox()->setCurrentIndex(3);
             return int(QDialog::Rejected);
         });
-        form->mnuFontClick();
+        form->presentation().chooseFont();
         QCOMPARE(script.shown().size(), 1);
-        QCOMPARE(form->Memo1->font(), before);
-        QCOMPARE(form->memoLook.fontColor, look.fontColor);
-        QCOMPARE(form->memoLook.fontSize, look.fontSize);
-        QCOMPARE(form->memoLook.fontPitch, look.fontPitch);
+        QCOMPARE(form->memoEdit().font(), before);
+        QCOMPARE(form->presentation().memoLook().fontColor(), look.fontColor());
+        QCOMPARE(form->presentation().memoLook().fontSize(), look.fontSize());
+        QCOMPARE(form->presentation().memoLook().fontPitch(), look.fontPitch());
     }
 
     void fontDialogConfirmedUnchangedKeepsTheFontName()
@@ -262,14 +265,14 @@ private slots:
         // memo keeps its font's name though this desktop shows a substitute.
         auto form = makeForm();
         form->show();
-        memolook::setFontSize(*form, 14);
-        memolook::setFontStyle(*form, 2);
+        form->presentation().memoLook().setFontSize(14);
+        form->presentation().memoLook().setFontStyle(2);
         acceptNextModalDialog();
-        form->mnuFontClick();
-        QCOMPARE(form->Memo1->font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
-        QCOMPARE(form->memoLook.fontSize, 14);
-        QCOMPARE(memolook::fontStyle(*form), 2);
-        QCOMPARE(form->memoLook.fontColor, colortext::kBlack);
+        form->presentation().chooseFont();
+        QCOMPARE(form->memoEdit().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
+        QCOMPARE(form->presentation().memoLook().fontSize(), 14);
+        QCOMPARE(form->presentation().memoLook().fontStyle(), 2);
+        QCOMPARE(form->presentation().memoLook().fontColor(), colortext::kBlack);
     }
 
     void fontSize_data()
@@ -296,12 +299,11 @@ private slots:
         QFETCH(bool, bigger);
         QFETCH(int, result);
         auto form = makeForm();
-        memolook::setFontSize(*form, size);
-        form->action(bigger ? QStringLiteral("fontSizeBigger") : QStringLiteral("fontSizeSmaller"))->trigger();
-        QCOMPARE(form->gmfs, result);
-        QCOMPARE(form->memoLook.fontSize, result);
+        form->presentation().memoLook().setFontSize(size);
+        form->action(bigger ? MenuId::ViewFontBigger : MenuId::ViewFontSmaller)->trigger();
+        QCOMPARE(form->presentation().memoLook().fontSize(), result);
         // Sizes below one point are drawn at one point.
-        QCOMPARE(form->Memo1->font().pointSize(), std::max(1, result));
+        QCOMPARE(form->memoEdit().font().pointSize(), std::max(1, result));
     }
 
     void fontSizeFollowsInControlLines()
@@ -309,11 +311,11 @@ private slots:
         auto form = makeForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->memo()->setText(QString(300, u'x'));
-        const int before = form->memo()->controlLineCount();
+        form->memo().setText(QString(300, u'x'));
+        const int before = form->memo().controlLineCount();
         for (int i = 0; i < 12; ++i)
-            form->fontSizeBiggerClick();
-        QVERIFY(form->memo()->controlLineCount() > before);
+            form->presentation().enlargeFont();
+        QVERIFY(form->memo().controlLineCount() > before);
     }
 
     // --- background colour ---------------------------------------------
@@ -322,7 +324,7 @@ private slots:
     {
         auto form = makeForm();
         form->show();
-        QCOMPARE(form->memoLook.color, colortext::kWindow);
+        QCOMPARE(form->presentation().memoLook().color(), colortext::kWindow);
         QColor offered;
         {
             ModalScript cancel([&](QDialog &dialog) {
@@ -331,19 +333,19 @@ private slots:
                 colors.setCurrentColor(Qt::green);
                 return int(QDialog::Rejected);
             });
-            form->mnuMemoColorClick();
+            form->presentation().chooseMemoColor();
         }
         // The desktop's window colour is offered as its RGB value; Cancel keeps it a desktop colour.
         QCOMPARE(offered, QApplication::palette().color(QPalette::Active, QPalette::Base));
-        QCOMPARE(form->memoLook.color, colortext::kWindow);
+        QCOMPARE(form->presentation().memoLook().color(), colortext::kWindow);
 
         ModalScript ok([](QDialog &dialog) {
             dynamic_cast<QColorDialog &>(dialog).setCurrentColor(QColor(255, 128, 0));
             return int(QDialog::Accepted);
         });
-        form->mnuMemoColorClick();
-        QCOMPARE(form->memoLook.color, 0x000080FFu);
-        QCOMPARE(form->Memo1->palette().color(QPalette::Base), QColor(255, 128, 0));
+        form->presentation().chooseMemoColor();
+        QCOMPARE(form->presentation().memoLook().color(), 0x000080FFu);
+        QCOMPARE(form->memoEdit().palette().color(QPalette::Base), QColor(255, 128, 0));
     }
 
     void colorDialogConfirmedUnchangedGivesPlainRgb()
@@ -351,10 +353,10 @@ private slots:
         auto form = makeForm();
         form->show();
         acceptNextModalDialog();
-        form->mnuMemoColorClick();
+        form->presentation().chooseMemoColor();
         const QColor window = QApplication::palette().color(QPalette::Active, QPalette::Base);
-        QCOMPARE(form->memoLook.color, memolook::fromColor(window));
-        QVERIFY(!colortext::isSystemColor(form->memoLook.color));
+        QCOMPARE(form->presentation().memoLook().color(), memolook::fromColor(window));
+        QVERIFY(!colortext::isSystemColor(form->presentation().memoLook().color()));
     }
 
     void desktopColorsComeFromThePalette_data()

@@ -1,10 +1,14 @@
 #include "app/BottomBar.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "common/OuterGeometry.h"
+#include "common/WindowStacking.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
 #include "settings/ColorText.h"
 #include "settings/IniFile.h"
 #include "settings/MemoLook.h"
+#include "common/PanelButton.h"
+#include "settings/Presentation.h"
 #include "settings/ProfileInteger.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsLocation.h"
@@ -43,7 +47,7 @@ void writeAll(const QString &path, const QByteArray &bytes)
 }
 
 // One fact about a window, as text, for the tables below.
-QString probe(TForm1 &form, const QString &what)
+QString probe(MainWindow &form, const QString &what)
 {
     const QRect outer = form.frameGeometry();
     if (what == u"top")
@@ -55,41 +59,41 @@ QString probe(TForm1 &form, const QString &what)
     if (what == u"width")
         return QString::number(outer.width());
     if (what == u"slider")
-        return QString::number(form.TrackBar1->value());
+        return QString::number(form.bottomBar().opacitySlider()->value());
     if (what == u"opacity")
         return QString::number(qRound(form.windowOpacity() * 255));
     if (what == u"hint")
-        return form.TrackBar1->toolTip();
+        return form.bottomBar().opacitySlider()->toolTip();
     if (what == u"translucent")
-        return form.HantomeiBtn->caption();
+        return form.bottomBar().translucencyButton()->caption();
     if (what == u"front")
-        return form.HyojiKirikaeBtn->caption();
+        return form.bottomBar().onTopButton()->caption();
     if (what == u"frontBevel")
-        return QString::number(int(form.HyojiKirikaeBtn->innerBevel()));
+        return QString::number(int(form.bottomBar().onTopButton()->innerBevel()));
     if (what == u"onTop")
-        return QString::number(int(form.action(QStringLiteral("mnuFront"))->isChecked())) +
-               QString::number(int(form.isTopmost()));
+        return QString::number(int(form.action(MenuId::ViewOnTop)->isChecked())) +
+               QString::number(int(stacking::staysOnTop(form)));
     if (what == u"wrap")
-        return QString::number(int(form.action(QStringLiteral("mnuWordWrap"))->isChecked())) +
-               QString::number(int(form.memo()->wordWrap()));
+        return QString::number(int(form.action(MenuId::ViewWordWrap)->isChecked())) +
+               QString::number(int(form.memo().wordWrap()));
     if (what == u"style")
-        return QString::number(memolook::fontStyle(form));
+        return QString::number(form.presentation().memoLook().fontStyle());
     if (what == u"pitch")
-        return QString::number(form.memoLook.fontPitch);
+        return QString::number(form.presentation().memoLook().fontPitch());
     if (what == u"size")
-        return QString::number(form.memoLook.fontSize) + u'/' + QString::number(form.Memo1->font().pointSize());
+        return QString::number(form.presentation().memoLook().fontSize()) + u'/' + QString::number(form.memoEdit().font().pointSize());
     if (what == u"name")
-        return form.Memo1->font().family();
+        return form.memoEdit().font().family();
     if (what == u"background")
-        return form.Memo1->palette().color(QPalette::Base).name();
+        return form.memoEdit().palette().color(QPalette::Base).name();
     if (what == u"textColor")
-        return form.Memo1->palette().color(QPalette::Text).name();
+        return form.memoEdit().palette().color(QPalette::Text).name();
     return QStringLiteral("<unknown probe %1>").arg(what);
 }
 
 // "what=expected" pairs, checked against the window. The frame's place
 // settles once the window is shown, so each may take a moment.
-void checkProbes(TForm1 &form, const QStringList &expected)
+void checkProbes(MainWindow &form, const QStringList &expected)
 {
     for (const QString &pair : expected) {
         const qsizetype equals = pair.indexOf(u'=');
@@ -145,21 +149,21 @@ private slots:
             auto form = makeFormWithSettings(path);
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            form->setOuterGeometry(40, 30, 500, 600);
+            form->outerGeometry().set(40, 30, 500, 600);
             QTRY_COMPARE(form->frameGeometry(), QRect(30, 40, 600, 500));
-            form->HyojiKirikaeBtnClick();
-            form->action(QStringLiteral("mnuWordWrap"))->trigger();
-            form->TrackBar1->setValue(180);
-            form->fontSizeBiggerClick();
-            memolook::setFontStyle(*form, 1 | 8);
-            memolook::setFontName(*form, QStringLiteral("DejaVu Sans"));
-            memolook::setFontColor(*form, colortext::fromRgb(255, 128, 0));
+            form->presentation().toggleOnTopFromButton();
+            form->action(MenuId::ViewWordWrap)->trigger();
+            form->bottomBar().opacitySlider()->setValue(180);
+            form->presentation().enlargeFont();
+            form->presentation().memoLook().setFontStyle(1 | 8);
+            form->presentation().memoLook().setFontName(QStringLiteral("DejaVu Sans"));
+            form->presentation().memoLook().setFontColor(colortext::fromRgb(255, 128, 0));
             {
                 ModalScript pick([](QDialog &dialog) {
                     dynamic_cast<QColorDialog &>(dialog).setCurrentColor(QColor(0, 0, 128));
                     return int(QDialog::Accepted);
                 });
-                form->mnuMemoColorClick();
+                form->presentation().chooseMemoColor();
             }
             QVERIFY(form->close());
             first = readAll(path);
@@ -301,7 +305,7 @@ private slots:
         const QString path = blocker + QStringLiteral("/Velkan2018.ini");
         auto form = makeFormWithSettings(path);
         form->show();
-        QSignalSpy ended(form.get(), &TForm1::terminated);
+        QSignalSpy ended(form.get(), &MainWindow::terminated);
         ModalScript script;
         QVERIFY(!form->close());
         QCOMPARE(script.texts(), QStringList{path + QStringLiteral(" に書き込めません.")});
@@ -347,7 +351,7 @@ private slots:
         auto form = makeFormWithSettings(path);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->setOuterGeometry(50, 60, 400, 500);
+        form->outerGeometry().set(50, 60, 400, 500);
         QTRY_COMPARE(form->frameGeometry(), QRect(60, 50, 500, 400));
         form->showMinimized();
         QVERIFY(form->close());
@@ -413,7 +417,7 @@ private slots:
             if (k.type == settingskeys::Type::ColorText)
                 QVERIFY(colortext::fromText(*value).has_value());
         }
-        QCOMPARE(written.value(u"Font", u"Name"), std::optional<QString>(form->Memo1->font().family()));
+        QCOMPARE(written.value(u"Font", u"Name"), std::optional<QString>(form->memoEdit().font().family()));
         auto again = makeFormWithSettings(path);
         QCOMPARE(script.texts(), QStringList());
         for (const char *what : {"slider", "onTop", "wrap", "style", "size", "pitch", "name"})

@@ -1,7 +1,7 @@
+#include "common/AtomicFile.h"
 #include "settings/ColorText.h"
 #include "settings/IniFile.h"
 #include "settings/ProfileInteger.h"
-#include "settings/SafeWrite.h"
 #include "settings/SettingsKeys.h"
 
 #include <QDir>
@@ -26,6 +26,12 @@ IniFile ini(const QString &text)
 QString written(const IniFile &file)
 {
     return QString::fromUtf8(file.toBytes());
+}
+
+// Writes a settings file as the program does; true when it was written.
+bool write(const QString &path, QByteArrayView bytes)
+{
+    return !atomicfile::replace(path, bytes, {.makeFolder = true});
 }
 
 QByteArray readAll(const QString &path)
@@ -355,7 +361,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a/b/Velkan2018.ini"));
-        QVERIFY(safewrite::replaceFile(path, "[Form]\n"));
+        QVERIFY(write(path, "[Form]\n"));
         QCOMPARE(readAll(path), QByteArray("[Form]\n"));
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -371,10 +377,10 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("real.ini"));
         const QString link = dir.filePath(QStringLiteral("Velkan2018.ini"));
-        QVERIFY(safewrite::replaceFile(target, "old"));
+        QVERIFY(write(target, "old"));
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(QFile::link(target, link));
-        QVERIFY(safewrite::replaceFile(link, "new"));
+        QVERIFY(write(link, "new"));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(readAll(target), QByteArray("new"));
         struct stat st {};
@@ -387,12 +393,12 @@ private slots:
         QTemporaryDir dir;
         // A folder that cannot be made: a file stands in its place.
         const QString blocker = dir.filePath(QStringLiteral("file"));
-        QVERIFY(safewrite::replaceFile(blocker, "keep"));
-        QVERIFY(!safewrite::replaceFile(blocker + QStringLiteral("/Velkan2018.ini"), "x"));
+        QVERIFY(write(blocker, "keep"));
+        QVERIFY(!write(blocker + QStringLiteral("/Velkan2018.ini"), "x"));
         // A folder where the file should be.
         const QString folder = dir.filePath(QStringLiteral("Velkan2018.ini"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/inside")));
-        QVERIFY(!safewrite::replaceFile(folder, "x"));
+        QVERIFY(!write(folder, "x"));
         QVERIFY(QFileInfo(folder + QStringLiteral("/inside")).isDir());
         QCOMPARE(readAll(blocker), QByteArray("keep"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),

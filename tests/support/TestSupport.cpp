@@ -1,8 +1,7 @@
-#include "support/TestSupport.h"
-
-#include "app/ModalDialogs.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "common/ModalDialogs.h"
 #include "settings/SettingsLocation.h"
+#include "support/TestSupport.h"
 
 #include <QDialog>
 #include <QTest>
@@ -56,22 +55,22 @@ QString freshSettingsPath()
     return folder + QStringLiteral("/Velkan2018.ini");
 }
 
-bool showActive(TForm1 &form)
+bool showActive(MainWindow &form)
 {
     form.show();
     form.activateWindow();
     return QTest::qWaitForWindowActive(&form);
 }
 
-std::unique_ptr<TForm1> makeForm(const QStringList &arguments)
+std::unique_ptr<MainWindow> makeForm(const QStringList &arguments)
 {
     return makeFormWithSettings(freshSettingsPath(), arguments);
 }
 
-std::unique_ptr<TForm1> makeFormWithSettings(const QString &settingsPath, const QStringList &arguments)
+std::unique_ptr<MainWindow> makeFormWithSettings(const QString &settingsPath, const QStringList &arguments)
 {
     settingslocation::setOverride(settingsPath);
-    return std::make_unique<TForm1>(arguments);
+    return std::make_unique<MainWindow>(arguments);
 }
 
 } // namespace testsupport

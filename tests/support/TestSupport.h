@@ -1,14 +1,17 @@
 #pragma once
 
+#include "app/MenuTable.h"
+
 #include <QList>
 #include <QMessageBox>
+#include <QMetaType>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class QDialog;
-class TForm1;
+class MainWindow;
 
 namespace testsupport {
 
@@ -39,17 +42,20 @@ private:
 
 // Shows the window and waits until it is the active one, as shortcuts need;
 // false when it never became active.
-bool showActive(TForm1 &form);
+bool showActive(MainWindow &form);
 
 // A main window as the program starts it, with no arguments. Its settings
 // file lies in a fresh temporary folder of its own, never beside the test
 // program or in the user's configuration.
-std::unique_ptr<TForm1> makeForm(const QStringList &arguments = {});
+std::unique_ptr<MainWindow> makeForm(const QStringList &arguments = {});
 
 // The path of a settings file in a fresh, empty temporary folder.
 QString freshSettingsPath();
 
 // A main window that reads, and at its close writes, the given settings file.
-std::unique_ptr<TForm1> makeFormWithSettings(const QString &settingsPath, const QStringList &arguments = {});
+std::unique_ptr<MainWindow> makeFormWithSettings(const QString &settingsPath, const QStringList &arguments = {});
 
 } // namespace testsupport
+
+// Menu items by id in data-driven tests.
+Q_DECLARE_METATYPE(MenuId)

@@ -1,4 +1,5 @@
-#include "app/TForm1.h"
+#include "app/BottomBar.h"
+#include "app/MainWindow.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
 #include "support/TestSupport.h"
@@ -34,12 +35,12 @@ class TestWebCommands : public QObject {
 
     Browser m_browser;
 
-    std::unique_ptr<TForm1> shownForm(const QString &memoText)
+    std::unique_ptr<MainWindow> shownForm(const QString &memoText)
     {
         auto form = testsupport::makeForm();
         if (!testsupport::showActive(*form))
             qWarning("the main window did not become active");
-        form->memo()->setText(memoText);
+        form->memo().setText(memoText);
         return form;
     }
 
@@ -72,25 +73,25 @@ private slots:
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         auto form = shownForm(QStringLiteral("memo"));
-        form->Edit1->setFocus();
+        form->bottomBar().noteField()->setFocus();
         QInputMethodEvent typed;
         typed.setCommitString(QStringLiteral("東京 天気"));
-        QApplication::sendEvent(form->Edit1, &typed);
-        QTest::keyClick(form->Edit1, Qt::Key_A);
+        QApplication::sendEvent(form->bottomBar().noteField(), &typed);
+        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_A);
         QVERIFY(m_browser.opened.isEmpty());
-        QTest::keyClick(form->Edit1, Qt::Key(key), modifiers);
+        QTest::keyClick(form->bottomBar().noteField(), Qt::Key(key), modifiers);
         QCOMPARE(m_browser.opened, QStringList{kSearch + "%E6%9D%B1%E4%BA%AC+%E5%A4%A9%E6%B0%97a"});
-        QCOMPARE(form->Edit1->text(), QStringLiteral("東京 天気a"));
-        QCOMPARE(form->memo()->text(), QStringLiteral("memo"));
+        QCOMPARE(form->bottomBar().noteField()->text(), QStringLiteral("東京 天気a"));
+        QCOMPARE(form->memo().text(), QStringLiteral("memo"));
     }
 
     void theGoogleButtonSearchesTheField()
     {
         auto form = shownForm(QString());
-        form->Edit1->setText(QStringLiteral("C++ & Qt/6"));
-        QTest::mouseClick(form->GKensakuBtn, Qt::LeftButton);
-        form->Edit1->clear();
-        QTest::mouseClick(form->GKensakuBtn, Qt::LeftButton);
+        form->bottomBar().noteField()->setText(QStringLiteral("C++ & Qt/6"));
+        QTest::mouseClick(form->bottomBar().googleButton(), Qt::LeftButton);
+        form->bottomBar().noteField()->clear();
+        QTest::mouseClick(form->bottomBar().googleButton(), Qt::LeftButton);
         QCOMPARE(m_browser.opened, (QStringList{kSearch + "C%2B%2B+%26+Qt%2F6", kSearch}));
     }
 
@@ -98,11 +99,11 @@ private slots:
     {
         ModalScript script;
         auto form = shownForm(QStringLiteral("abc   x\r\nyz"));
-        EditSurface *memo = form->memo();
-        QAction *item = form->action(QStringLiteral("mnRGoogole"));
+        EditSurface *memo = &form->memo();
+        QAction *item = form->action(MenuId::ContextSearchGoogle);
 
         // Nothing selected: refused with the message, nothing opens.
-        memo->setSelStart(2);
+        memo->setSelectionStart(2);
         item->trigger();
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown()[0].title, QStringLiteral("情報"));
@@ -111,17 +112,17 @@ private slots:
         QVERIFY(m_browser.opened.isEmpty());
 
         // Blanks only, then a line break: searched, and the caret goes to the selection's start.
-        memo->setSelStart(3);
-        memo->setSelLength(3);
+        memo->setSelectionStart(3);
+        memo->setSelectionLength(3);
         item->trigger();
-        QCOMPARE(memo->selStart(), 3);
-        QCOMPARE(memo->selLength(), 0);
-        memo->setSelStart(6);
-        memo->setSelLength(4);
+        QCOMPARE(memo->selectionStart(), 3);
+        QCOMPARE(memo->selectionLength(), 0);
+        memo->setSelectionStart(6);
+        memo->setSelectionLength(4);
         item->trigger();
         QCOMPARE(m_browser.opened, (QStringList{kSearch + "+++", kSearch + "x%0D%0Ay"}));
-        QCOMPARE(memo->selStart(), 6);
-        QCOMPARE(memo->selLength(), 0);
+        QCOMPARE(memo->selectionStart(), 6);
+        QCOMPARE(memo->selectionLength(), 0);
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(memo->text(), QStringLiteral("abc   x\r\nyz"));
     }
@@ -150,10 +151,10 @@ private slots:
         QFETCH(QString, message);
         ModalScript script;
         auto form = shownForm(QStringLiteral("> ") + selected + QStringLiteral(" <"));
-        EditSurface *memo = form->memo();
-        memo->setSelStart(2);
-        memo->setSelLength(int(selected.size()));
-        form->action(QStringLiteral("mnROpenLink"))->trigger();
+        EditSurface *memo = &form->memo();
+        memo->setSelectionStart(2);
+        memo->setSelectionLength(int(selected.size()));
+        form->action(MenuId::ContextOpenLink)->trigger();
         QCOMPARE(m_browser.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
         QCOMPARE(script.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty()) {
@@ -161,8 +162,8 @@ private slots:
             QCOMPARE(script.shown()[0].icon, QMessageBox::Critical);
         }
         // The selection is left as it was.
-        QCOMPARE(memo->selStart(), 2);
-        QCOMPARE(memo->selLength(), selected.size());
+        QCOMPARE(memo->selectionStart(), 2);
+        QCOMPARE(memo->selectionLength(), selected.size());
     }
 };
 
