@@ -57,43 +57,43 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
     const QString path = makeFile(folder.path(), config.characters, encoding);
     const QString how = config.wordWrap ? QStringLiteral("command line") : QStringLiteral("drop");
 
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> window;
     double shown = 0;
     const double idle = bench::ms([&] {
         shown = bench::ms([&] {
             if (config.wordWrap) {
                 // As started with the file's name: loaded before the window shows.
-                form = std::make_unique<MainWindow>(QStringList{path});
-                form->show();
+                window = std::make_unique<MainWindow>(QStringList{path});
+                window->show();
             } else {
                 // Word wrap off comes from the settings file; here a drop follows.
-                form = std::make_unique<MainWindow>(QStringList{});
-                form->memo().setWordWrap(false);
-                form->show();
-                form->documents().openDroppedFiles({path});
+                window = std::make_unique<MainWindow>(QStringList{});
+                window->memo().setWordWrap(false);
+                window->show();
+                window->documents().openDroppedFiles({path});
             }
             QCoreApplication::processEvents();
         });
         runUntilIdle();
     });
-    if (form->windowTitle() != path)
+    if (window->windowTitle() != path)
         qFatal("the file did not open");
     table.add(QStringLiteral("open %1 (%2): shown").arg(name, how), config, bench::millis(shown));
     table.add(QStringLiteral("open %1 (%2): idle").arg(name, how), config, bench::millis(idle));
     table.add(QStringLiteral("save %1 unchanged (Ctrl+S)").arg(name), config,
-              bench::millis(bench::ms([&] { failure::guard(form.get(), [&] { form->documents().save(); }); })));
+              bench::millis(bench::ms([&] { failure::guard(window.get(), [&] { window->documents().save(); }); })));
 
     table.add(QStringLiteral("peak memory after open and save"), config,
               QStringLiteral("%1 MiB").arg(bench::peakMemoryMiB(), 0, 'f', 0));
 
     // Where the time goes.
     QString text;
-    table.add(QStringLiteral("  of which: read the memo's text"), config, bench::millis(bench::ms([&] { text = form->memo().text(); })));
+    table.add(QStringLiteral("  of which: read the memo's text"), config, bench::millis(bench::ms([&] { text = window->memo().text(); })));
     QByteArray bytes;
     table.add(QStringLiteral("  of which: encode"), config, bench::millis(bench::ms([&] { bytes = textencoding::encode(text, encoding); })));
     table.add(QStringLiteral("  of which: write, flush to disk, rename"), config,
               bench::millis(bench::ms([&] { documentfile::save(path, bytes); })));
-    form.reset();
+    window.reset();
     text.clear();
     table.add(QStringLiteral("  read and decode the file alone"), config,
               bench::millis(bench::ms([&] { text = documentfile::load(path).text; })));

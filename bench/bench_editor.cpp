@@ -15,10 +15,10 @@ namespace {
 
 void editorRows(const bench::Config &config, bench::Table &table)
 {
-    MainWindow form({});
-    form.show();
+    MainWindow window({});
+    window.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = &form.memo();
+    EditSurface *memo = &window.memo();
     if (memo->wordWrap() != config.wordWrap)
         memo->setWordWrap(config.wordWrap);
     const QString text = bench::generateText(config.characters);
@@ -28,35 +28,35 @@ void editorRows(const bench::Config &config, bench::Table &table)
 
     // Typing in the middle of the text, with the status line following.
     memo->setSelectionStart(memo->textLength() / 2);
-    form.memoEdit().setFocus();
+    window.memoEdit().setFocus();
     table.add(QStringLiteral("type one character + status line"), config, bench::spread(60, [&] {
-        QTest::keyClick(&form.memoEdit(), Qt::Key_A);
+        QTest::keyClick(&window.memoEdit(), Qt::Key_A);
         QCoreApplication::processEvents();
     }));
 
     table.add(QStringLiteral("read the whole text"), config, bench::millis(bench::ms([&] { (void)memo->text(); })));
 
-    form.textCommands().undoSnapshot().hold(text);
-    table.add(QStringLiteral("Undo restoring the snapshot"), config, bench::millis(bench::ms([&] { form.textCommands().undo(); })));
+    window.textCommands().undoSnapshot().hold(text);
+    table.add(QStringLiteral("Undo restoring the snapshot"), config, bench::millis(bench::ms([&] { window.textCommands().undo(); })));
 
     table.add(QStringLiteral("select-all toggle (on, off)"), config, bench::millis(bench::ms([&] {
-        form.textCommands().toggleSelectAll();
-        form.textCommands().toggleSelectAll();
+        window.textCommands().toggleSelectAll();
+        window.textCommands().toggleSelectAll();
     })));
-    table.add(QStringLiteral("go to the end (first time)"), config, bench::millis(bench::ms([&] { form.textCommands().goToEnd(); })));
-    table.add(QStringLiteral("go to the end (again)"), config, bench::millis(bench::ms([&] { form.textCommands().goToEnd(); })));
+    table.add(QStringLiteral("go to the end (first time)"), config, bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })));
+    table.add(QStringLiteral("go to the end (again)"), config, bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })));
     table.add(QStringLiteral("type one character at the end"), config, bench::spread(30, [&] {
-        QTest::keyClick(&form.memoEdit(), Qt::Key_B);
+        QTest::keyClick(&window.memoEdit(), Qt::Key_B);
         QCoreApplication::processEvents();
     }));
-    table.add(QStringLiteral("go to the first line"), config, bench::millis(bench::ms([&] { form.textCommands().goToStart(); })));
+    table.add(QStringLiteral("go to the first line"), config, bench::millis(bench::ms([&] { window.textCommands().goToStart(); })));
 
     // Typing at the end right after a new text: the status figure waits for
     // the idle count of the display lines, typing does not.
     memo->setText(text + QStringLiteral("x"));
     memo->setSelectionStart(memo->textLength());
     table.add(QStringLiteral("type at the end of a fresh text"), config, bench::spread(30, [&] {
-        QTest::keyClick(&form.memoEdit(), Qt::Key_C);
+        QTest::keyClick(&window.memoEdit(), Qt::Key_C);
         QCoreApplication::processEvents();
     }));
     const double settle = bench::ms([&] {
@@ -79,10 +79,10 @@ void longLineRows(const bench::Config &full, bench::Table &table)
 {
     bench::Config config = full;
     config.characters = std::min<qsizetype>(full.characters, 1'000'000);
-    MainWindow form({});
-    form.show();
+    MainWindow window({});
+    window.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = &form.memo();
+    EditSurface *memo = &window.memo();
     memo->setWordWrap(config.wordWrap);
     QString line = bench::generateText(config.characters);
     line.remove(QStringLiteral("\r\n"));
@@ -91,12 +91,12 @@ void longLineRows(const bench::Config &full, bench::Table &table)
         QCoreApplication::processEvents();
     })));
     memo->setSelectionStart(memo->textLength() / 2);
-    form.memoEdit().setFocus();
+    window.memoEdit().setFocus();
     table.add(QStringLiteral("single line: type one character"), config, bench::spread(5, [&] {
-        QTest::keyClick(&form.memoEdit(), Qt::Key_A);
+        QTest::keyClick(&window.memoEdit(), Qt::Key_A);
         QCoreApplication::processEvents();
     }));
-    table.add(QStringLiteral("single line: go to the end"), config, bench::millis(bench::ms([&] { form.textCommands().goToEnd(); })));
+    table.add(QStringLiteral("single line: go to the end"), config, bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })));
 }
 
 const bench::Registrar longLine("longline", longLineRows);

@@ -16,7 +16,7 @@
 namespace {
 
 // Runs the print-all command, the print dialog answered with a PDF file.
-double printAll(MainWindow &form, const QString &path)
+double printAll(MainWindow &window, const QString &path)
 {
     modal::setHook([path](QDialog &dialog) {
         auto *print = qobject_cast<QPrintDialog *>(&dialog);
@@ -26,7 +26,7 @@ double printAll(MainWindow &form, const QString &path)
         print->printer()->setOutputFileName(path);
         return int(QDialog::Accepted);
     });
-    const double time = bench::ms([&] { form.printing().printAllLines(); });
+    const double time = bench::ms([&] { window.printing().printAllLines(); });
     modal::setHook({});
     return time;
 }
@@ -37,16 +37,16 @@ void printingRows(const bench::Config &full, bench::Table &table)
     bench::Config config = full;
     config.characters = std::min<qsizetype>(full.characters, 1'000'000);
     QTemporaryDir dir;
-    MainWindow form({});
-    form.show();
+    MainWindow window({});
+    window.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = &form.memo();
+    EditSurface *memo = &window.memo();
     memo->setWordWrap(config.wordWrap);
 
     const QString text = bench::generateText(config.characters);
     memo->setText(text);
     const QString lines = dir.filePath(QStringLiteral("lines.pdf"));
-    const double linesTime = printAll(form, lines);
+    const double linesTime = printAll(window, lines);
     table.add(QStringLiteral("print all lines to PDF"), config,
               QStringLiteral("%1 (%2 KiB)").arg(bench::millis(linesTime)).arg(QFileInfo(lines).size() / 1024));
 
@@ -56,7 +56,7 @@ void printingRows(const bench::Config &full, bench::Table &table)
     line.truncate(200'000);
     memo->setText(line);
     const QString single = dir.filePath(QStringLiteral("single.pdf"));
-    table.add(QStringLiteral("print a 200,000-character line to PDF"), config, bench::millis(printAll(form, single)));
+    table.add(QStringLiteral("print a 200,000-character line to PDF"), config, bench::millis(printAll(window, single)));
 }
 
 const bench::Registrar registrar("printing", printingRows);

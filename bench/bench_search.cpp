@@ -40,10 +40,10 @@ QString textWithTokens(qsizetype characters)
 
 void searchRows(const bench::Config &config, bench::Table &table)
 {
-    MainWindow form({});
-    form.show();
+    MainWindow window({});
+    window.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = &form.memo();
+    EditSurface *memo = &window.memo();
     if (memo->wordWrap() != config.wordWrap)
         memo->setWordWrap(config.wordWrap);
     modal::setHook([](QDialog &) { return 0; });
@@ -53,13 +53,13 @@ void searchRows(const bench::Config &config, bench::Table &table)
     table.add(QStringLiteral("reference: write the whole text"), config, bench::millis(write));
     QCoreApplication::processEvents();
 
-    form.search().openReplace();
-    form.search().replaceDialog()->findEdit->setText(kToken);
-    form.search().replaceDialog()->replaceEdit->setText(QStringLiteral("置換"));
+    window.search().openReplace();
+    window.search().replaceDialog()->findEdit->setText(kToken);
+    window.search().replaceDialog()->replaceEdit->setText(QStringLiteral("置換"));
     table.add(QStringLiteral("  of which: working out the result"), config, bench::millis(bench::ms([&] {
         (void)search::replaceAll(text, kToken, QStringLiteral("置換"));
     })));
-    const double replaceAll = bench::ms([&] { form.search().replaceDialog()->replaceAllButton->click(); });
+    const double replaceAll = bench::ms([&] { window.search().replaceDialog()->replaceAllButton->click(); });
     const qsizetype replaced = text.count(kToken);
     table.add(QStringLiteral("Replace All, %1 occurrences").arg(replaced), config, bench::millis(replaceAll));
     table.add(QStringLiteral("Replace All / whole-text write"), config,
@@ -70,21 +70,21 @@ void searchRows(const bench::Config &config, bench::Table &table)
     memo->setText(bench::generateText(config.characters) + QStringLiteral("終わり"));
     QCoreApplication::processEvents();
     table.add(QStringLiteral("Find command (takes the snapshot)"), config,
-              bench::millis(bench::ms([&] { form.search().openFind(); })));
-    form.search().findDialog()->findEdit->setText(QStringLiteral("終わり"));
+              bench::millis(bench::ms([&] { window.search().openFind(); })));
+    window.search().findDialog()->findEdit->setText(QStringLiteral("終わり"));
     {
         search::FindWalk walk;
         table.add(QStringLiteral("  of which: the search"), config,
-                  bench::millis(bench::ms([&] { (void)walk.next(form.search().findSnapshot(), QStringLiteral("終わり")); })));
+                  bench::millis(bench::ms([&] { (void)walk.next(window.search().findSnapshot(), QStringLiteral("終わり")); })));
     }
     table.add(QStringLiteral("Find Next at the end of the snapshot"), config,
-              bench::millis(bench::ms([&] { form.search().findDialog()->findNextButton->click(); })));
+              bench::millis(bench::ms([&] { window.search().findDialog()->findNextButton->click(); })));
     table.add(QStringLiteral("Find Next, none left"), config,
-              bench::millis(bench::ms([&] { form.search().findDialog()->findNextButton->click(); })));
-    form.search().replaceDialog()->findEdit->setText(QStringLiteral("終わり"));
-    form.search().replaceDialog()->replaceEdit->setText(QStringLiteral("end"));
+              bench::millis(bench::ms([&] { window.search().findDialog()->findNextButton->click(); })));
+    window.search().replaceDialog()->findEdit->setText(QStringLiteral("終わり"));
+    window.search().replaceDialog()->replaceEdit->setText(QStringLiteral("end"));
     table.add(QStringLiteral("Replace, one occurrence at the end"), config,
-              bench::millis(bench::ms([&] { form.search().replaceDialog()->replaceButton->click(); })));
+              bench::millis(bench::ms([&] { window.search().replaceDialog()->replaceButton->click(); })));
     modal::setHook({});
 }
 

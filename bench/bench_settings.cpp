@@ -21,26 +21,26 @@ void settingsRows(const bench::Config &config, bench::Table &table)
     const QString path = folder.filePath(QStringLiteral("Velkan2018.ini"));
     settingslocation::setOverride(path);
 
-    MainWindow form({});
-    form.show();
+    MainWindow window({});
+    window.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = &form.memo();
+    EditSurface *memo = &window.memo();
     if (memo->wordWrap() != config.wordWrap)
-        form.presentation().toggleWordWrap();
+        window.presentation().toggleWordWrap();
     memo->setText(bench::generateText(config.characters));
     QCoreApplication::processEvents();
 
     table.add(QStringLiteral("word wrap toggled twice"), config, bench::millis(bench::ms([&] {
-        form.presentation().toggleWordWrap();
-        form.presentation().toggleWordWrap();
+        window.presentation().toggleWordWrap();
+        window.presentation().toggleWordWrap();
         QCoreApplication::processEvents();
     })));
     table.add(QStringLiteral("font one point larger"), config, bench::millis(bench::ms([&] {
-        form.presentation().enlargeFont();
+        window.presentation().enlargeFont();
         QCoreApplication::processEvents();
     })));
     table.add(QStringLiteral("write the settings file (close)"), config,
-              bench::spread(20, [&] { form.settingsFile().write(); }));
+              bench::spread(20, [&] { window.settingsFile().write(); }));
     QFile typical(path);
     const QByteArray typicalBytes = typical.open(QIODevice::ReadOnly) ? typical.readAll() : QByteArray();
     table.add(QStringLiteral("read the 13 keys (start)"), config, bench::spread(20, [&] {
@@ -57,9 +57,9 @@ void settingsRows(const bench::Config &config, bench::Table &table)
         file.write(junk + "\n[Form]\nWidth=700\n");
     file.close();
     table.add(QStringLiteral("settings file as big as the text: read"), config,
-              bench::millis(bench::ms([&] { form.settingsFile().read(); })));
+              bench::millis(bench::ms([&] { window.settingsFile().read(); })));
     table.add(QStringLiteral("settings file as big as the text: write"), config,
-              bench::millis(bench::ms([&] { form.settingsFile().write(); })));
+              bench::millis(bench::ms([&] { window.settingsFile().write(); })));
     settingslocation::setOverride(QString());
 }
 

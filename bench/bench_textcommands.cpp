@@ -55,20 +55,20 @@ QString inLines(const QString &text, int lines)
 
 // Puts the text in the memo and lets every display line be counted, as it
 // is once the memo has been idle for a moment after a load.
-void load(MainWindow &form, const QString &text)
+void load(MainWindow &window, const QString &text)
 {
-    form.memo().setText(text);
-    (void)form.memo().controlLineCount();
+    window.memo().setText(text);
+    (void)window.memo().controlLineCount();
     QCoreApplication::processEvents();
-    form.textCommands().undoSnapshot().clear();
+    window.textCommands().undoSnapshot().clear();
 }
 
 // The median of three timed runs, each on a freshly loaded text.
-double median3(MainWindow &form, const QString &source, const std::function<void()> &work)
+double median3(MainWindow &window, const QString &source, const std::function<void()> &work)
 {
     std::vector<double> times;
     for (int i = 0; i < 3; ++i) {
-        load(form, source);
+        load(window, source);
         times.push_back(bench::ms(work));
         QCoreApplication::processEvents();
     }
@@ -83,21 +83,21 @@ QString againstWrite(double ms, double write)
 
 void textCommandRows(const bench::Config &config, bench::Table &table)
 {
-    MainWindow form({});
-    form.show();
+    MainWindow window({});
+    window.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = &form.memo();
+    EditSurface *memo = &window.memo();
     if (memo->wordWrap() != config.wordWrap)
         memo->setWordWrap(config.wordWrap);
     const QString text = withEmptyLines(bench::generateText(config.characters));
     const QString other = QStringLiteral("x") + text;
 
     // One whole-text write over a memo holding another text of the same size.
-    const double write = median3(form, other, [&] { memo->setText(text); });
+    const double write = median3(window, other, [&] { memo->setText(text); });
     table.add(QStringLiteral("write the whole text (reference)"), config, bench::millis(write));
-    TextCommands &commands = form.textCommands();
+    TextCommands &commands = window.textCommands();
     const auto row = [&](const QString &what, const std::function<void()> &command) {
-        table.add(what, config, againstWrite(median3(form, text, command), write));
+        table.add(what, config, againstWrite(median3(window, text, command), write));
     };
     row(QStringLiteral("quote mark, all lines"), [&] { commands.prefixAllLines(lineprefixes::kQuote); });
     row(QStringLiteral("two spaces, all lines"), [&] { commands.prefixAllLines(lineprefixes::kIndent); });
@@ -114,9 +114,9 @@ void textCommandRows(const bench::Config &config, bench::Table &table)
               againstWrite(bench::ms([&] { commands.prefixAllLines(lineprefixes::kQuote); }), write));
 
     const QString lined = inLines(text, kSelectedLines);
-    const double linedWrite = median3(form, QStringLiteral("x") + lined, [&] { memo->setText(lined); });
+    const double linedWrite = median3(window, QStringLiteral("x") + lined, [&] { memo->setText(lined); });
     table.add(QStringLiteral("write a text of 100,000 lines (reference)"), config, bench::millis(linedWrite));
-    load(form, lined);
+    load(window, lined);
     commands.setSelectedLines({0, kSelectedLines - 1});
     table.add(QStringLiteral("quote mark, 100,000 selected lines"), config,
               againstWrite(bench::ms([&] { commands.prefixSelectedLines(lineprefixes::kQuote); }), linedWrite));

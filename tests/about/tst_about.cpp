@@ -22,23 +22,23 @@
 #include <QTest>
 #include <QTimer>
 
-using testsupport::makeForm;
+using testsupport::makeWindow;
 using testsupport::ModalScript;
 
 namespace {
 
 // The main window with its About window, as the program starts them.
 struct Fixture {
-    std::unique_ptr<MainWindow> form = makeForm();
-    std::unique_ptr<AboutWindow> about = std::make_unique<AboutWindow>(form.get());
+    std::unique_ptr<MainWindow> window = makeWindow();
+    std::unique_ptr<AboutWindow> about = std::make_unique<AboutWindow>(window.get());
 
     Fixture()
     {
-        form->setCompanions(about.get(), nullptr);
-        form->show();
+        window->setCompanions(about.get(), nullptr);
+        window->show();
     }
-    bool frontTicked() const { return form->action(MenuId::ViewOnTop)->isChecked(); }
-    QString frontCaption() const { return form->bottomBar().onTopButton()->caption(); }
+    bool frontTicked() const { return window->action(MenuId::ViewOnTop)->isChecked(); }
+    QString frontCaption() const { return window->bottomBar().onTopButton()->caption(); }
 };
 
 QColor labelColor(const AboutWindow &about)
@@ -90,14 +90,14 @@ private slots:
         QFETCH(QString, closeBy);
         Fixture f;
         if (!onTopBefore)
-            f.form->presentation().toggleOnTopFromButton();   // off, with the bar button's lowered bevel
-        const auto bevel = f.form->bottomBar().onTopButton()->innerBevel();
+            f.window->presentation().toggleOnTopFromButton();   // off, with the bar button's lowered bevel
+        const auto bevel = f.window->bottomBar().onTopButton()->innerBevel();
         bool topmostDuring = true;
         bool tickDuring = true;
         QString captionDuring;
         ModalScript script([&](QDialog &dialog) {
             dialog.show();
-            topmostDuring = stacking::staysOnTop(*f.form);
+            topmostDuring = stacking::staysOnTop(*f.window);
             tickDuring = f.frontTicked();
             captionDuring = f.frontCaption();
             if (closeBy == u"button")
@@ -108,7 +108,7 @@ private slots:
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             return dialog.result();
         });
-        f.form->showAbout();
+        f.window->showAbout();
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown().first().title, QStringLiteral("Velkanについて"));
         QVERIFY(!topmostDuring);
@@ -116,35 +116,35 @@ private slots:
         QCOMPARE(captionDuring, QStringLiteral("通常表示\u3000"));
         QVERIFY(!f.about->isVisible());
         QCOMPARE(f.about->result(), int(QDialog::Rejected));
-        QVERIFY(stacking::staysOnTop(*f.form));
+        QVERIFY(stacking::staysOnTop(*f.window));
         QVERIFY(f.frontTicked());
         QCOMPARE(f.frontCaption(), QStringLiteral("最前面表示\u3000"));
-        QCOMPARE(f.form->bottomBar().onTopButton()->innerBevel(), bevel);
+        QCOMPARE(f.window->bottomBar().onTopButton()->innerBevel(), bevel);
     }
 
     // The real modal showing, closed by the window system's close.
     void realModalShowing()
     {
         Fixture f;
-        f.form->presentation().toggleOnTop();
+        f.window->presentation().toggleOnTop();
         bool wasModal = false;
         QTimer::singleShot(0, f.about.get(), [&] {
             wasModal = QApplication::activeModalWidget() == f.about.get();
             f.about->close();
         });
-        f.form->showAbout();
+        f.window->showAbout();
         QVERIFY(wasModal);
         QVERIFY(!f.about->isVisible());
-        QVERIFY(stacking::staysOnTop(*f.form));
+        QVERIFY(stacking::staysOnTop(*f.window));
         QVERIFY(f.frontTicked());
     }
 
     void copiesOpacityAndMemoColours()
     {
         Fixture f;
-        f.form->bottomBar().opacitySlider()->setValue(155);
-        f.form->presentation().memoLook().setColor(memolook::fromColor(Qt::yellow));
-        f.form->presentation().memoLook().setFontColor(memolook::fromColor(Qt::blue));
+        f.window->bottomBar().opacitySlider()->setValue(155);
+        f.window->presentation().memoLook().setColor(memolook::fromColor(Qt::yellow));
+        f.window->presentation().memoLook().setFontColor(memolook::fromColor(Qt::blue));
         qreal opacity = 0;
         QPalette palette;
         ModalScript script([&](QDialog &) {
@@ -152,13 +152,13 @@ private slots:
             palette = f.about->textBox()->palette();
             return int(QDialog::Rejected);
         });
-        f.form->showAbout();
+        f.window->showAbout();
         QCOMPARE(qRound(opacity * 255), 155);
         QCOMPARE(palette.color(QPalette::Base), QColor(Qt::yellow));
         QCOMPARE(palette.color(QPalette::Text), QColor(Qt::blue));
         // Each opening copies them again.
-        f.form->bottomBar().opacitySlider()->setValue(255);
-        f.form->showAbout();
+        f.window->bottomBar().opacitySlider()->setValue(255);
+        f.window->showAbout();
         QCOMPARE(qRound(opacity * 255), 255);
     }
 

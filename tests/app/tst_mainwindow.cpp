@@ -21,13 +21,13 @@
 #include <QTest>
 #include <QTimer>
 
-using testsupport::makeForm;
+using testsupport::makeWindow;
 using testsupport::ModalScript;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    static QString status(MainWindow &form) { return form.bottomBar().statusLabel()->text(); }
+    static QString status(MainWindow &window) { return window.bottomBar().statusLabel()->text(); }
 
     static QWidget *nextTabStop(QWidget *from)
     {
@@ -38,10 +38,10 @@ class TestMainWindow : public QObject {
         return nullptr;
     }
 
-    static void hover(MainWindow &form)
+    static void hover(MainWindow &window)
     {
-        QTest::mouseMove(form.memoEdit().viewport(), QPoint(20, 20));
-        QTest::mouseMove(form.memoEdit().viewport(), QPoint(21, 21));
+        QTest::mouseMove(window.memoEdit().viewport(), QPoint(20, 20));
+        QTest::mouseMove(window.memoEdit().viewport(), QPoint(21, 21));
     }
 
 private slots:
@@ -49,52 +49,52 @@ private slots:
 
     void startsInItsDesignState()
     {
-        auto form = makeForm();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Velkan"));
-        QCOMPARE(form->frameGeometry().size(), QSize(655, 432));
-        const QRect work = form->screen()->availableGeometry();
-        QCOMPARE(form->frameGeometry().center().x(), work.left() + (work.width() - 655) / 2 + 655 / 2);
-        QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QCOMPARE(form->windowOpacity(), 1.0);
-        QVERIFY(form->memo().wordWrap());
-        QVERIFY(!form->memo().modified());
-        QCOMPARE(form->memo().text(), QString());
-        QCOMPARE(status(*form), QStringLiteral("  "));
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Velkan"));
+        QCOMPARE(window->frameGeometry().size(), QSize(655, 432));
+        const QRect work = window->screen()->availableGeometry();
+        QCOMPARE(window->frameGeometry().center().x(), work.left() + (work.width() - 655) / 2 + 655 / 2);
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(window->windowOpacity(), 1.0);
+        QVERIFY(window->memo().wordWrap());
+        QVERIFY(!window->memo().modified());
+        QCOMPARE(window->memo().text(), QString());
+        QCOMPARE(status(*window), QStringLiteral("  "));
 
-        QCOMPARE(form->bottomBar().onTopButton()->caption(), QStringLiteral(" 最前面表示"));
-        QCOMPARE(form->bottomBar().onTopButton()->toolTip(), QStringLiteral("クリックで表示切替"));
-        QCOMPARE(form->bottomBar().onTopButton()->geometry(), QRect(1, 1, 72, 25));
-        QCOMPARE(form->bottomBar().onTopButton()->innerBevel(), PanelButton::Bevel::None);
-        QCOMPARE(form->bottomBar().translucencyButton()->caption(), QStringLiteral("非透明"));
-        QCOMPARE(form->bottomBar().translucencyButton()->toolTip(), QStringLiteral("クリックで半透明切替"));
-        QCOMPARE(form->bottomBar().translucencyButton()->geometry(), QRect(73, 1, 41, 25));
-        QCOMPARE(form->bottomBar().opacitySlider()->geometry(), QRect(114, 1, 82, 25));
-        QCOMPARE(form->bottomBar().opacitySlider()->minimum(), 55);
-        QCOMPARE(form->bottomBar().opacitySlider()->maximum(), 255);
-        QCOMPARE(form->bottomBar().opacitySlider()->value(), 255);
-        QCOMPARE(form->bottomBar().opacitySlider()->toolTip(), QStringLiteral("スライドで透明度を調整出来ます"));
-        QCOMPARE(form->bottomBar().noteField()->geometry(), QRect(196, 3, 173, 21));
-        QCOMPARE(form->bottomBar().noteField()->toolTip(), QStringLiteral("メモ＆Google検索欄"));
-        QCOMPARE(form->bottomBar().googleButton()->geometry(), QRect(369, 2, 49, 23));
-        QCOMPARE(form->bottomBar().googleButton()->text(), QStringLiteral("Google"));
-        QCOMPARE(form->bottomBar().height(), 27);
-        QCOMPARE(form->bottomBar().statusLabel()->geometry().right(), form->bottomBar().width() - 2);
+        QCOMPARE(window->bottomBar().onTopButton()->caption(), QStringLiteral(" 最前面表示"));
+        QCOMPARE(window->bottomBar().onTopButton()->toolTip(), QStringLiteral("クリックで表示切替"));
+        QCOMPARE(window->bottomBar().onTopButton()->geometry(), QRect(1, 1, 72, 25));
+        QCOMPARE(window->bottomBar().onTopButton()->innerBevel(), PanelButton::Bevel::None);
+        QCOMPARE(window->bottomBar().translucencyButton()->caption(), QStringLiteral("非透明"));
+        QCOMPARE(window->bottomBar().translucencyButton()->toolTip(), QStringLiteral("クリックで半透明切替"));
+        QCOMPARE(window->bottomBar().translucencyButton()->geometry(), QRect(73, 1, 41, 25));
+        QCOMPARE(window->bottomBar().opacitySlider()->geometry(), QRect(114, 1, 82, 25));
+        QCOMPARE(window->bottomBar().opacitySlider()->minimum(), 55);
+        QCOMPARE(window->bottomBar().opacitySlider()->maximum(), 255);
+        QCOMPARE(window->bottomBar().opacitySlider()->value(), 255);
+        QCOMPARE(window->bottomBar().opacitySlider()->toolTip(), QStringLiteral("スライドで透明度を調整出来ます"));
+        QCOMPARE(window->bottomBar().noteField()->geometry(), QRect(196, 3, 173, 21));
+        QCOMPARE(window->bottomBar().noteField()->toolTip(), QStringLiteral("メモ＆Google検索欄"));
+        QCOMPARE(window->bottomBar().googleButton()->geometry(), QRect(369, 2, 49, 23));
+        QCOMPARE(window->bottomBar().googleButton()->text(), QStringLiteral("Google"));
+        QCOMPARE(window->bottomBar().height(), 27);
+        QCOMPARE(window->bottomBar().statusLabel()->geometry().right(), window->bottomBar().width() - 2);
 
-        QCOMPARE(form->memoEdit().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
-        QCOMPARE(form->memoEdit().font().pointSize(), 12);
-        QCOMPARE(form->font().family(), QStringLiteral("Tahoma"));
-        QCOMPARE(form->font().pointSize(), 8);
-        QCOMPARE(form->bottomBar().statusLabel()->font().pointSize(), 9);
+        QCOMPARE(window->memoEdit().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
+        QCOMPARE(window->memoEdit().font().pointSize(), 12);
+        QCOMPARE(window->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(window->font().pointSize(), 8);
+        QCOMPARE(window->bottomBar().statusLabel()->font().pointSize(), 9);
 
         // Tab goes from the memo's neighbours in the design's order; the field
         // and the slider are no tab stops.
-        QCOMPARE(form->bottomBar().noteField()->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(form->bottomBar().opacitySlider()->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(nextTabStop(&form->memoEdit()), static_cast<QWidget *>(form->bottomBar().googleButton()));
-        QCOMPARE(nextTabStop(form->bottomBar().googleButton()), static_cast<QWidget *>(form->bottomBar().onTopButton()));
-        QCOMPARE(nextTabStop(form->bottomBar().onTopButton()), static_cast<QWidget *>(form->bottomBar().translucencyButton()));
+        QCOMPARE(window->bottomBar().noteField()->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(window->bottomBar().opacitySlider()->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(nextTabStop(&window->memoEdit()), static_cast<QWidget *>(window->bottomBar().googleButton()));
+        QCOMPARE(nextTabStop(window->bottomBar().googleButton()), static_cast<QWidget *>(window->bottomBar().onTopButton()));
+        QCOMPARE(nextTabStop(window->bottomBar().onTopButton()), static_cast<QWidget *>(window->bottomBar().translucencyButton()));
     }
 
     void windowsFontsAndQtsOwnTextsAreJapanese()
@@ -112,27 +112,27 @@ private slots:
 
     void statusLineFollowsChangesAndTheMouse()
     {
-        auto form = makeForm();
-        form->show();
-        EditSurface *memo = &form->memo();
-        hover(*form);
-        QCOMPARE(status(*form), QStringLiteral("文字数:0 編集行:1"));
+        auto window = makeWindow();
+        window->show();
+        EditSurface *memo = &window->memo();
+        hover(*window);
+        QCOMPARE(status(*window), QStringLiteral("文字数:0 編集行:1"));
 
         memo->setText(QStringLiteral("ab\r\nc"));   // a change recomputes at once
-        QCOMPARE(status(*form), QStringLiteral("文字数:3 編集行:1"));
-        form->memoEdit().moveCursor(QTextCursor::End);   // a caret move does not...
-        QCOMPARE(status(*form), QStringLiteral("文字数:3 編集行:1"));
-        hover(*form);   // ...until the mouse moves over the memo
-        QCOMPARE(status(*form), QStringLiteral("文字数:3 編集行:2"));
+        QCOMPARE(status(*window), QStringLiteral("文字数:3 編集行:1"));
+        window->memoEdit().moveCursor(QTextCursor::End);   // a caret move does not...
+        QCOMPARE(status(*window), QStringLiteral("文字数:3 編集行:1"));
+        hover(*window);   // ...until the mouse moves over the memo
+        QCOMPARE(status(*window), QStringLiteral("文字数:3 編集行:2"));
 
         memo->setText(QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6"));
         memo->setSelectionStart(memo->lineStart(2));
         memo->setSelectionLength(memo->lineStart(4) + 1 - memo->selectionStart());
-        hover(*form);
-        QCOMPARE(status(*form), QStringLiteral("文字数:6 編集行:3"));
+        hover(*window);
+        QCOMPARE(status(*window), QStringLiteral("文字数:6 編集行:3"));
 
         memo->clear();   // emptying the memo leaves the old figures
-        QCOMPARE(status(*form), QStringLiteral("文字数:6 編集行:3"));
+        QCOMPARE(status(*window), QStringLiteral("文字数:6 編集行:3"));
     }
 
     void goToTheEnd_data()
@@ -149,103 +149,103 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, caret);
         QFETCH(QString, shown);
-        auto form = makeForm();
-        form->show();
-        form->memo().setText(text);
-        form->textCommands().goToEnd();
-        QCOMPARE(form->memo().selectionStart(), caret);
-        QCOMPARE(form->memo().selectionLength(), 0);
-        QCOMPARE(status(*form), shown);
+        auto window = makeWindow();
+        window->show();
+        window->memo().setText(text);
+        window->textCommands().goToEnd();
+        QCOMPARE(window->memo().selectionStart(), caret);
+        QCOMPARE(window->memo().selectionLength(), 0);
+        QCOMPARE(status(*window), shown);
     }
 
     void goToTheFirstLine()
     {
-        auto form = makeForm();
-        QVERIFY(testsupport::showActive(*form));
+        auto window = makeWindow();
+        QVERIFY(testsupport::showActive(*window));
         QString text;
         for (int i = 0; i < 300; ++i)
             text += QStringLiteral("line %1\r\n").arg(i);
-        EditSurface *memo = &form->memo();
+        EditSurface *memo = &window->memo();
         memo->setText(text);
-        form->bottomBar().noteField()->setFocus();
+        window->bottomBar().noteField()->setFocus();
         memo->setSelectionStart(memo->lineStart(1));
-        form->memoEdit().verticalScrollBar()->setValue(100);
-        form->textCommands().goToStart();
+        window->memoEdit().verticalScrollBar()->setValue(100);
+        window->textCommands().goToStart();
         QCOMPARE(memo->selectionStart(), 0);
-        QCOMPARE(form->memoEdit().verticalScrollBar()->value(), 99);   // scrolled up by the caret's line only
-        QCOMPARE(status(*form), QStringLiteral("文字数:%1 編集行:1").arg(text.size() - 600));
-        QVERIFY(form->memoEdit().hasFocus());
+        QCOMPARE(window->memoEdit().verticalScrollBar()->value(), 99);   // scrolled up by the caret's line only
+        QCOMPARE(status(*window), QStringLiteral("文字数:%1 編集行:1").arg(text.size() - 600));
+        QVERIFY(window->memoEdit().hasFocus());
     }
 
     void selectAllToggles()
     {
-        auto form = makeForm();
-        EditSurface *memo = &form->memo();
-        form->textCommands().toggleSelectAll();   // empty memo: nothing to see
+        auto window = makeWindow();
+        EditSurface *memo = &window->memo();
+        window->textCommands().toggleSelectAll();   // empty memo: nothing to see
         QCOMPARE(memo->selectionLength(), 0);
         memo->setText(QStringLiteral("ab\r\ncd"));
         memo->setSelectionStart(2);
-        form->textCommands().toggleSelectAll();
+        window->textCommands().toggleSelectAll();
         QCOMPARE(memo->selectionStart(), 0);
         QCOMPARE(memo->selectionLength(), 6);
-        form->textCommands().toggleSelectAll();
+        window->textCommands().toggleSelectAll();
         QCOMPARE(memo->selectionStart(), 0);
         QCOMPARE(memo->selectionLength(), 0);
     }
 
     void undoRestoresTheSnapshotOrTheControlsOwnStep()
     {
-        auto form = makeForm();
-        form->show();
-        EditSurface *memo = &form->memo();
+        auto window = makeWindow();
+        window->show();
+        EditSurface *memo = &window->memo();
         memo->setText(QStringLiteral("before"));
-        form->textCommands().undoSnapshot().hold(memo->text());
+        window->textCommands().undoSnapshot().hold(memo->text());
         memo->setSelectionStart(6);
         memo->replaceSelection(QStringLiteral(" after"));
         QVERIFY(memo->modified());
         QSignalSpy changes(memo, &EditSurface::changed);
-        form->textCommands().undo();
+        window->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("before"));
         QCOMPARE(memo->selectionStart(), 0);
         QVERIFY(!memo->modified());
         QCOMPARE(changes.count(), 1);
-        QVERIFY(form->textCommands().undoSnapshot().text().isEmpty());
+        QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
 
         // No snapshot: the control's own undo, which a Text write emptied.
-        form->textCommands().undo();
+        window->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("before"));
 
         // A snapshot equal to the text: nothing moves, the snapshot goes.
         memo->setSelectionStart(3);
-        form->textCommands().undoSnapshot().hold(QStringLiteral("before"));
-        form->textCommands().undo();
+        window->textCommands().undoSnapshot().hold(QStringLiteral("before"));
+        window->textCommands().undo();
         QCOMPARE(memo->selectionStart(), 3);
-        QVERIFY(form->textCommands().undoSnapshot().text().isEmpty());
+        QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
 
         // Typing without a snapshot: Undo takes the typing back, a second Undo brings it again.
-        form->memoEdit().setFocus();
-        form->memoEdit().moveCursor(QTextCursor::End);
-        QTest::keyClicks(&form->memoEdit(), "xyz");
-        form->textCommands().undo();
+        window->memoEdit().setFocus();
+        window->memoEdit().moveCursor(QTextCursor::End);
+        QTest::keyClicks(&window->memoEdit(), "xyz");
+        window->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("before"));
-        form->textCommands().undo();
+        window->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("beforexyz"));
     }
 
     void rightClickKeepsTheSelectionAndOpensTheMenu()
     {
-        auto form = makeForm();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        EditSurface *memo = &form->memo();
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        EditSurface *memo = &window->memo();
         memo->setText(QStringLiteral("hello world"));
         memo->setSelectionStart(6);
         memo->setSelectionLength(5);
-        QTest::mouseClick(form->memoEdit().viewport(), Qt::RightButton, {}, QPoint(5, 5));
-        QTRY_VERIFY(form->contextMenu().isVisible());
+        QTest::mouseClick(window->memoEdit().viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(window->contextMenu().isVisible());
         QCOMPARE(memo->selectedText(), QStringLiteral("world"));
-        QVERIFY(form->memoEdit().hasFocus());
-        form->contextMenu().close();
+        QVERIFY(window->memoEdit().hasFocus());
+        window->contextMenu().close();
     }
 
     void failureBoxText_data()
@@ -269,10 +269,10 @@ private slots:
 
     void failuresStopAtTheHandlerBoundary()
     {
-        auto form = makeForm();
+        auto window = makeWindow();
         ModalScript script;
         int reached = 0;
-        QVERIFY(!failure::guard(form.get(), [&] {
+        QVERIFY(!failure::guard(window.get(), [&] {
             ++reached;
             throw VelkanError(QStringLiteral("壊れました"));
             ++reached;
@@ -283,15 +283,15 @@ private slots:
         QCOMPARE(script.shown().at(0).text, QStringLiteral("壊れました."));
         QCOMPARE(script.shown().at(0).icon, QMessageBox::Critical);
 
-        QVERIFY(!failure::guard(form.get(), [] { throw SilentAbort(); }));
+        QVERIFY(!failure::guard(window.get(), [] { throw SilentAbort(); }));
         QCOMPARE(script.shown().size(), 1);
-        QVERIFY(failure::guard(form.get(), [] {}));
+        QVERIFY(failure::guard(window.get(), [] {}));
     }
 
     void theRealErrorBoxOpensAndCloses()
     {
-        auto form = makeForm();
-        form->show();
+        auto window = makeWindow();
+        window->show();
         QString seen;
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -299,35 +299,35 @@ private slots:
             seen = box->windowTitle() + u'|' + box->text();
             box->button(QMessageBox::Ok)->click();
         });
-        failure::report(form.get(), QStringLiteral("x"));
+        failure::report(window.get(), QStringLiteral("x"));
         QCOMPARE(seen, QStringLiteral("Velkan2018|x."));
     }
 
     void closingEndsTheProgram()
     {
-        auto form = makeForm();
-        form->show();
-        QSignalSpy ended(form.get(), &MainWindow::terminated);
-        QVERIFY(form->close());
+        auto window = makeWindow();
+        window->show();
+        QSignalSpy ended(window.get(), &MainWindow::terminated);
+        QVERIFY(window->close());
         QCOMPARE(ended.count(), 1);
     }
 
     void hugeAndOddTextsStayIntact()
     {
-        auto form = makeForm();
-        form->show();
+        auto window = makeWindow();
+        window->show();
         QString text;
         text.reserve(1 << 21);
         const QString odd = QString::fromUtf16(u"\0\xD800\u2028\u2029\u00a0日本\t", 8);
         while (text.size() < (1 << 21))
             text += odd + QStringLiteral("line\r\n");
-        form->memo().setText(text);
-        QCOMPARE(form->memo().text(), text);
-        hover(*form);
-        QVERIFY(status(*form).startsWith(QStringLiteral("文字数:")));
-        form->textCommands().goToEnd();
-        form->textCommands().goToStart();
-        QCOMPARE(form->memo().text(), text);
+        window->memo().setText(text);
+        QCOMPARE(window->memo().text(), text);
+        hover(*window);
+        QVERIFY(status(*window).startsWith(QStringLiteral("文字数:")));
+        window->textCommands().goToEnd();
+        window->textCommands().goToStart();
+        QCOMPARE(window->memo().text(), text);
     }
 };
 

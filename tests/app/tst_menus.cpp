@@ -105,10 +105,10 @@ class TestMenus : public QObject {
 private slots:
     void mainMenuShowsEveryItem()
     {
-        auto form = testsupport::makeForm();
+        auto window = testsupport::makeWindow();
         QStringList bar;
         QList<MenuId> names;
-        for (QAction *top : form->menuBar()->actions()) {
+        for (QAction *top : window->menuBar()->actions()) {
             bar.append(top->text());
             collect(top->menu(), names);
         }
@@ -118,52 +118,52 @@ private slots:
         QList<MenuId> expected;
         for (const Shown &s : kMainMenu) {
             expected.append(s.id);
-            QAction *a = form->action(s.id);
+            QAction *a = window->action(s.id);
             QVERIFY(a);
             QCOMPARE(a->text(), QString::fromUtf16(s.caption));
             QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(s.shortcut)));
         }
         QCOMPARE(names, expected);
-        QVERIFY(form->action(MenuId::ViewOnTop)->isChecked());
-        QVERIFY(form->action(MenuId::ViewWordWrap)->isChecked());
-        QCOMPARE(form->action(MenuId::DeleteEmptyLines)->statusTip(), QStringLiteral("半角全角のみの行は削除しません"));
-        QCOMPARE(form->action(MenuId::DeleteBlanks)->statusTip(), QStringLiteral("先頭の半角と全角スペースもカット"));
+        QVERIFY(window->action(MenuId::ViewOnTop)->isChecked());
+        QVERIFY(window->action(MenuId::ViewWordWrap)->isChecked());
+        QCOMPARE(window->action(MenuId::DeleteEmptyLines)->statusTip(), QStringLiteral("半角全角のみの行は削除しません"));
+        QCOMPARE(window->action(MenuId::DeleteBlanks)->statusTip(), QStringLiteral("先頭の半角と全角スペースもカット"));
     }
 
     void contextMenuShowsEveryItem()
     {
-        auto form = testsupport::makeForm();
+        auto window = testsupport::makeWindow();
         QList<MenuId> names;
-        collect(&form->contextMenu(), names);
+        collect(&window->contextMenu(), names);
         QList<MenuId> expected;
         for (const Shown &s : kContextMenu) {
             expected.append(s.id);
-            QAction *a = form->action(s.id);
+            QAction *a = window->action(s.id);
             QVERIFY(a);
             QCOMPARE(a->text(), QString::fromUtf16(s.caption));
             QVERIFY(a->shortcut().isEmpty());
         }
         QCOMPARE(names, expected);
-        QCOMPARE(form->action(MenuId::ContextOpenLink)->statusTip(), QStringLiteral("URL以外の文字列では開きません"));
+        QCOMPARE(window->action(MenuId::ContextOpenLink)->statusTip(), QStringLiteral("URL以外の文字列では開きません"));
     }
 
     void separatorsAtTheEdgesAreHidden()
     {
-        auto form = testsupport::makeForm();
+        auto window = testsupport::makeWindow();
         // The Edit menu starts with a separator and the context menu ends
         // with one: those two are hidden, every other one shows.
-        QMenu *edit = form->action(MenuId::EditMenu)->menu();
+        QMenu *edit = window->action(MenuId::EditMenu)->menu();
         QVERIFY(edit->actions().first()->isSeparator());
         QVERIFY(!edit->actions().first()->isVisible());
-        QVERIFY(form->contextMenu().actions().last()->isSeparator());
-        QVERIFY(!form->contextMenu().actions().last()->isVisible());
+        QVERIFY(window->contextMenu().actions().last()->isSeparator());
+        QVERIFY(!window->contextMenu().actions().last()->isVisible());
         QList<QAction *> all;
-        for (QAction *top : form->menuBar()->actions())
+        for (QAction *top : window->menuBar()->actions())
             separators(top->menu(), all);
-        separators(&form->contextMenu(), all);
+        separators(&window->contextMenu(), all);
         QCOMPARE(all.size(), 13);
         for (QAction *a : all) {
-            const bool edge = a == edit->actions().first() || a == form->contextMenu().actions().last();
+            const bool edge = a == edit->actions().first() || a == window->contextMenu().actions().last();
             QCOMPARE(a->isVisible(), !edge);
         }
 
@@ -233,37 +233,37 @@ private slots:
 
     void shortcutsActOnTheMemoFromAnywhere()
     {
-        auto form = testsupport::makeForm();
-        QVERIFY(testsupport::showActive(*form));
-        EditSurface *memo = &form->memo();
+        auto window = testsupport::makeWindow();
+        QVERIFY(testsupport::showActive(*window));
+        EditSurface *memo = &window->memo();
         memo->setText(QStringLiteral("memo text"));
 
         // In the one-line field: Ctrl+A selects the memo, Ctrl+C copies it, Ctrl+V pastes into it.
-        form->bottomBar().noteField()->setText(QStringLiteral("field"));
-        form->bottomBar().noteField()->setFocus();
-        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_A, Qt::ControlModifier);
+        window->bottomBar().noteField()->setText(QStringLiteral("field"));
+        window->bottomBar().noteField()->setFocus();
+        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(memo->selectedText(), QStringLiteral("memo text"));
-        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("memo text"));
         memo->setSelectionStart(4);
         QGuiApplication::clipboard()->setText(QStringLiteral("!"));
-        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("memo! text"));
-        QCOMPARE(form->bottomBar().noteField()->text(), QStringLiteral("field"));
-        QVERIFY(form->bottomBar().noteField()->hasFocus());
+        QCOMPARE(window->bottomBar().noteField()->text(), QStringLiteral("field"));
+        QVERIFY(window->bottomBar().noteField()->hasFocus());
 
         // In the memo, Ctrl+Z is the program's Undo: the snapshot comes back.
-        form->memoEdit().setFocus();
-        form->textCommands().undoSnapshot().hold(QStringLiteral("snapshot"));
-        QTest::keyClicks(&form->memoEdit(), "typed");
-        QTest::keyClick(&form->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
+        window->memoEdit().setFocus();
+        window->textCommands().undoSnapshot().hold(QStringLiteral("snapshot"));
+        QTest::keyClicks(&window->memoEdit(), "typed");
+        QTest::keyClick(&window->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("snapshot"));
-        QVERIFY(form->textCommands().undoSnapshot().text().isEmpty());
+        QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
 
         // Ctrl+A twice: select all, then nothing selected.
-        QTest::keyClick(&form->memoEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&window->memoEdit(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(memo->selectionLength(), memo->textLength());
-        QTest::keyClick(&form->memoEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&window->memoEdit(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(memo->selectionLength(), 0);
         QCOMPARE(memo->selectionStart(), 0);
     }

@@ -15,7 +15,7 @@
 #include <QScreen>
 #include <QTest>
 
-using testsupport::makeForm;
+using testsupport::makeWindow;
 
 namespace {
 
@@ -24,19 +24,19 @@ const QDate kToday(2018, 8, 3);
 // A main window with its calendar window, as the program starts them, with
 // the regional short date yyyy/MM/dd and today fixed on 3 August 2018.
 struct Fixture {
-    std::unique_ptr<MainWindow> form = makeForm();
-    std::unique_ptr<CalendarWindow> calendar = std::make_unique<CalendarWindow>(form.get(), &form->textCommands());
+    std::unique_ptr<MainWindow> window = makeWindow();
+    std::unique_ptr<CalendarWindow> calendar = std::make_unique<CalendarWindow>(window.get(), &window->textCommands());
     MonthCalendar *month = calendar->monthCalendar();
 
     Fixture()
     {
-        form->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-        form->setCompanions(nullptr, calendar.get());
+        window->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+        window->setCompanions(nullptr, calendar.get());
         month->setFirstDayOfWeek(Qt::Sunday);
         month->setToday(kToday);
         month->setSelection(kToday, kToday);
-        form->show();
-        form->showCalendar();
+        window->show();
+        window->showCalendar();
     }
 
     QPoint at(QDate day) const
@@ -53,7 +53,7 @@ struct Fixture {
         QTest::mouseMove(month, at(to));
         QTest::mouseRelease(month, Qt::LeftButton, {}, at(to));
     }
-    QString memoText() const { return form->memo().text(); }
+    QString memoText() const { return window->memo().text(); }
 };
 
 } // namespace
@@ -65,34 +65,34 @@ private slots:
 
     void opensOnTodayCentredOverTheMainWindow()
     {
-        auto form = makeForm();
-        CalendarWindow calendar(form.get(), &form->textCommands());
-        form->setCompanions(nullptr, &calendar);
+        auto window = makeWindow();
+        CalendarWindow calendar(window.get(), &window->textCommands());
+        window->setCompanions(nullptr, &calendar);
         QCOMPARE(calendar.monthCalendar()->selectionStart(), QDate::currentDate());
         QCOMPARE(calendar.monthCalendar()->selectionEnd(), QDate::currentDate());
         QCOMPARE(calendar.monthCalendar()->firstDayOfWeek(), QLocale::system().firstDayOfWeek());
         QCOMPARE(calendar.size(), QSize(218, 213));
-        form->move(300, 200);
-        form->show();
-        form->showCalendar();
+        window->move(300, 200);
+        window->show();
+        window->showCalendar();
         QVERIFY(calendar.isVisible());
         QVERIFY(!calendar.isModal());
         QCOMPARE(calendar.windowTitle(), QStringLiteral("カレンダーから日付入力"));
-        QVERIFY(qAbs(calendar.frameGeometry().center().x() - form->frameGeometry().center().x()) <= 1);
-        QVERIFY(qAbs(calendar.frameGeometry().center().y() - form->frameGeometry().center().y()) <= 1);
+        QVERIFY(qAbs(calendar.frameGeometry().center().x() - window->frameGeometry().center().x()) <= 1);
+        QVERIFY(qAbs(calendar.frameGeometry().center().y() - window->frameGeometry().center().y()) <= 1);
         QVERIFY(calendar.monthCalendar()->height() > calendar.buttonBar()->height());
     }
 
     void firstPlacementStaysInsideTheDesktop()
     {
-        auto form = makeForm();
-        CalendarWindow calendar(form.get(), &form->textCommands());
-        form->setCompanions(nullptr, &calendar);
+        auto window = makeWindow();
+        CalendarWindow calendar(window.get(), &window->textCommands());
+        window->setCompanions(nullptr, &calendar);
         calendar.showMonths(12);
-        const QRect desktop = form->screen()->virtualGeometry();
-        form->outerGeometry().set(desktop.top() + 1, desktop.left() + 1, 100, 200);
-        form->show();
-        form->showCalendar();
+        const QRect desktop = window->screen()->virtualGeometry();
+        window->outerGeometry().set(desktop.top() + 1, desktop.left() + 1, 100, 200);
+        window->show();
+        window->showCalendar();
         QCOMPARE(calendar.frameGeometry().topLeft(), desktop.topLeft());
     }
 
@@ -102,8 +102,8 @@ private slots:
     void staysOnTopAndKeepsItsStateWhenClosed()
     {
         Fixture f;
-        f.form->presentation().toggleOnTop();
-        QVERIFY(!stacking::staysOnTop(*f.form));
+        f.window->presentation().toggleOnTop();
+        QVERIFY(!stacking::staysOnTop(*f.window));
         QVERIFY(f.calendar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         f.drag(QDate(2018, 8, 6), QDate(2018, 8, 9));
         const QString caption = f.calendar->windowTitle();
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(f.calendar->close());
         QVERIFY(alive);
         QVERIFY(!f.calendar->isVisible());
-        f.form->showCalendar();
+        f.window->showCalendar();
         QVERIFY(f.calendar->isVisible());
         QCOMPARE(f.calendar->pos(), QPoint(40, 50));
         QCOMPARE(f.calendar->windowTitle(), caption);
@@ -173,15 +173,15 @@ private slots:
     void rangeButtonInsertsTheRange()
     {
         Fixture f;
-        f.form->memo().setText(QStringLiteral("予定\r\n"));
-        f.form->memo().setSelectionStart(4);
+        f.window->memo().setText(QStringLiteral("予定\r\n"));
+        f.window->memo().setSelectionStart(4);
         f.drag(QDate(2018, 8, 1), QDate(2018, 8, 18));
         QTest::mouseClick(f.calendar->rangeButton(), Qt::LeftButton);
         QCOMPARE(f.memoText(), QStringLiteral("予定\r\n2018/08/01～2018/08/18\r\n"));
-        QCOMPARE(f.form->memo().selectionStart(), f.memoText().size());
-        QCOMPARE(f.form->textCommands().undoSnapshot().text(), QStringLiteral("予定\r\n"));
+        QCOMPARE(f.window->memo().selectionStart(), f.memoText().size());
+        QCOMPARE(f.window->textCommands().undoSnapshot().text(), QStringLiteral("予定\r\n"));
         QCOMPARE(f.calendar->windowTitle(), QStringLiteral("2018/08/01～2018/08/18をメモに挿入しました"));
-        QVERIFY(f.form->memo().modified());
+        QVERIFY(f.window->memo().modified());
         // A single day is a range from it to itself.
         f.click(QDate(2018, 8, 3));
         QTest::mouseClick(f.calendar->rangeButton(), Qt::LeftButton);
@@ -201,9 +201,9 @@ private slots:
         QFETCH(bool, byEnter);
         Fixture f;
         const QString before = QStringLiteral("会議 XYZ 予定");
-        f.form->memo().setText(before);
-        f.form->memo().setSelectionStart(3);
-        f.form->memo().setSelectionLength(3);
+        f.window->memo().setText(before);
+        f.window->memo().setSelectionStart(3);
+        f.window->memo().setSelectionLength(3);
         if (byEnter) {
             f.click(QDate(2018, 8, 3));
             QTest::keyClick(f.month, Qt::Key_Return);
@@ -212,8 +212,8 @@ private slots:
         }
         QCOMPARE(f.memoText(), QStringLiteral("会議 2018/08/03\r\n 予定"));
         QCOMPARE(f.calendar->windowTitle(), QStringLiteral("2018/08/03をメモに挿入しました"));
-        QCOMPARE(f.form->textCommands().undoSnapshot().text(), before);
-        f.form->textCommands().undo();
+        QCOMPARE(f.window->textCommands().undoSnapshot().text(), before);
+        f.window->textCommands().undo();
         QCOMPARE(f.memoText(), before);
     }
 

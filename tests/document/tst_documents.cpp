@@ -23,7 +23,7 @@
 #include <cstring>
 #include <sys/resource.h>
 
-using testsupport::makeForm;
+using testsupport::makeWindow;
 using testsupport::ModalScript;
 using textencoding::Encoding;
 
@@ -126,10 +126,10 @@ private:
     ModalScript m_script;
 };
 
-void edit(MainWindow &form, const QString &text)
+void edit(MainWindow &window, const QString &text)
 {
-    form.memo().setSelectionStart(form.memo().textLength());
-    form.memo().replaceSelection(text);
+    window.memo().setSelectionStart(window.memo().textLength());
+    window.memo().replaceSelection(text);
 }
 
 // A drag from the desktop's file manager, dropped on a widget of the window
@@ -171,10 +171,10 @@ class TestDocuments : public QObject {
     // A window whose memo shows a saved document, then an edit.
     std::unique_ptr<MainWindow> editedDocument(const QString &p)
     {
-        auto form = makeForm({p});
-        form->memo().setModified(false);
-        edit(*form, QStringLiteral(" edited"));
-        return form;
+        auto window = makeWindow({p});
+        window->memo().setModified(false);
+        edit(*window, QStringLiteral(" edited"));
+        return window;
     }
 
 private slots:
@@ -236,19 +236,19 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(Encoding, encoding);
         const QString p = this->file(file);
-        auto form = makeForm();
+        auto window = makeWindow();
         Answers answers({choose(p)});
-        form->documents().open();
-        QCOMPARE(form->windowTitle(), p);
-        QVERIFY(!form->memo().modified());
-        QCOMPARE(form->documents().state().encoding, encoding);
+        window->documents().open();
+        QCOMPARE(window->windowTitle(), p);
+        QVERIFY(!window->memo().modified());
+        QCOMPARE(window->documents().state().encoding, encoding);
         if (!shown.isNull())
-            QCOMPARE(form->memo().text(), shown);
-        form->documents().save();
+            QCOMPARE(window->memo().text(), shown);
+        window->documents().save();
         QVERIFY(answers.allUsed());
         QCOMPARE(answers.fileDialogs().size(), 1);   // Save wrote to the file it had
         QCOMPARE(readFile(p), saved);
-        QVERIFY(!form->memo().modified());
+        QVERIFY(!window->memo().modified());
     }
 
     void commandLineFile()
@@ -256,30 +256,30 @@ private slots:
         const QString p = file("command line");
         const QString previous = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
-        auto form = makeForm({QString(), QFileInfo(p).fileName(), QStringLiteral("ignored-second.txt")});
+        auto window = makeWindow({QString(), QFileInfo(p).fileName(), QStringLiteral("ignored-second.txt")});
         QDir::setCurrent(QDir::tempPath());
-        QCOMPARE(form->windowTitle(), QFileInfo(p).fileName());   // as it was passed
-        QCOMPARE(form->memo().text(), QStringLiteral("command line"));
-        QVERIFY(form->memo().modified());
+        QCOMPARE(window->windowTitle(), QFileInfo(p).fileName());   // as it was passed
+        QCOMPARE(window->memo().text(), QStringLiteral("command line"));
+        QVERIFY(window->memo().modified());
         // The relative name stays the file it named at start.
         Answers answers;
-        edit(*form, QStringLiteral("!"));
-        form->documents().save();
+        edit(*window, QStringLiteral("!"));
+        window->documents().save();
         QDir::setCurrent(previous);
         QVERIFY(answers.fileDialogs().isEmpty());
         QCOMPARE(readFile(p), QByteArray("command line!"));
-        QVERIFY(!form->memo().modified());
+        QVERIFY(!window->memo().modified());
     }
 
     void commandLineFileMissing()
     {
         Answers answers;
         const QString p = path("not-there.txt");
-        auto form = makeForm({p});
+        auto window = makeWindow({p});
         QCOMPARE(answers.texts(), QStringList(QStringLiteral("ファイル %1 は開けません。 %2 ").arg(p, systemMessage(ENOENT))));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Velkan"));
-        QCOMPARE(form->memo().text(), QString());
-        QVERIFY(!form->memo().modified());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Velkan"));
+        QCOMPARE(window->memo().text(), QString());
+        QVERIFY(!window->memo().modified());
     }
 
     void newDocument_data()
@@ -302,30 +302,30 @@ private slots:
         QFETCH(bool, cleared);
         QFETCH(bool, saved);
         const QString p = file("text");
-        auto form = makeForm({p});
-        form->memo().setModified(false);
+        auto window = makeWindow({p});
+        window->memo().setModified(false);
         if (modified)
-            edit(*form, QStringLiteral(" more"));
-        const QString text = form->memo().text();
+            edit(*window, QStringLiteral(" more"));
+        const QString text = window->memo().text();
         Answers answers(answer ? QList<Step>{press(QMessageBox::StandardButton(answer))} : QList<Step>{});
-        form->documents().newDocument();
+        window->documents().newDocument();
         QCOMPARE(answers.savePrompts(), answer ? 1 : 0);
-        QCOMPARE(form->windowTitle(), caption.isEmpty() ? p : caption);
-        QCOMPARE(form->memo().text(), cleared ? QString() : text);
-        QCOMPARE(form->memo().modified(), !cleared && !saved);
+        QCOMPARE(window->windowTitle(), caption.isEmpty() ? p : caption);
+        QCOMPARE(window->memo().text(), cleared ? QString() : text);
+        QCOMPARE(window->memo().modified(), !cleared && !saved);
         QCOMPARE(readFile(p), saved ? QByteArray("text more") : QByteArray("text"));
         if (saved) {
             // The save went through: the next New asks nothing.
-            form->documents().newDocument();
+            window->documents().newDocument();
             QCOMPARE(answers.savePrompts(), 1);
-            QCOMPARE(form->windowTitle(), QStringLiteral("NewFile"));
+            QCOMPARE(window->windowTitle(), QStringLiteral("NewFile"));
         }
     }
 
     void savePromptAsShown()
     {
-        auto form = makeForm();
-        edit(*form, QStringLiteral("x"));
+        auto window = makeWindow();
+        edit(*window, QStringLiteral("x"));
         QString title, text, yes, no, cancel;
         bool defaultYes = false, escapeCancel = false;
         ModalScript script([&](QDialog &d) {
@@ -339,7 +339,7 @@ private slots:
             escapeCancel = box.escapeButton() == box.button(QMessageBox::Cancel);
             return int(QMessageBox::Cancel);
         });
-        form->documents().newDocument();
+        window->documents().newDocument();
         QCOMPARE(title, QStringLiteral("確認"));
         QCOMPARE(text, kSavePrompt);
         QCOMPARE(yes, QStringLiteral("はい(&Y)"));
@@ -352,9 +352,9 @@ private slots:
     // The real box, shown modally and closed with its title bar's button.
     void closingTheRealSavePromptCancels()
     {
-        auto form = makeForm();
-        form->show();
-        edit(*form, QStringLiteral("kept"));
+        auto window = makeWindow();
+        window->show();
+        edit(*window, QStringLiteral("kept"));
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -362,10 +362,10 @@ private slots:
             seen = box->text() == kSavePrompt;
             box->close();
         });
-        form->documents().newDocument();
+        window->documents().newDocument();
         QVERIFY(seen);
-        QCOMPARE(form->memo().text(), QStringLiteral("kept"));
-        QVERIFY(form->memo().modified());
+        QCOMPARE(window->memo().text(), QStringLiteral("kept"));
+        QVERIFY(window->memo().modified());
     }
 
     // The close box and Exit on a modified memo.
@@ -399,24 +399,24 @@ private slots:
         QFETCH(bool, closed);
         QFETCH(bool, saved);
         const QString p = file("old");
-        auto form = hasFile ? editedDocument(p) : makeForm();
+        auto window = hasFile ? editedDocument(p) : makeWindow();
         if (!hasFile)
-            edit(*form, QStringLiteral("old edited"));
-        form->show();
-        QSignalSpy ended(form.get(), &MainWindow::terminated);
+            edit(*window, QStringLiteral("old edited"));
+        window->show();
+        QSignalSpy ended(window.get(), &MainWindow::terminated);
         Answers answers(steps);
         if (viaExit)
-            failure::guard(form.get(), [&] { form->documents().exit(); });
+            failure::guard(window.get(), [&] { window->documents().exit(); });
         else
-            form->close();
+            window->close();
         QVERIFY(answers.allUsed());
         QCOMPARE(answers.savePrompts(), 1);
         QCOMPARE(ended.count(), closed ? 1 : 0);
-        QCOMPARE(form->isVisible(), !closed);
+        QCOMPARE(window->isVisible(), !closed);
         QCOMPARE(readFile(p), saved ? QByteArray("old edited") : QByteArray("old"));
         if (!closed) {
-            QCOMPARE(form->memo().text(), QStringLiteral("old edited"));
-            QVERIFY(form->memo().modified());
+            QCOMPARE(window->memo().text(), QStringLiteral("old edited"));
+            QVERIFY(window->memo().modified());
         }
     }
 
@@ -440,38 +440,38 @@ private slots:
         QFETCH(QList<Step>, steps);
         QFETCH(bool, replaced);
         const QString other = file("other");
-        auto form = makeForm();
-        edit(*form, QStringLiteral("unsaved"));
+        auto window = makeWindow();
+        edit(*window, QStringLiteral("unsaved"));
         if (replaced && !viaDrop)
             steps << choose(other);
         Answers answers(steps);
         if (viaDrop)
-            form->documents().openDroppedFiles({other});
+            window->documents().openDroppedFiles({other});
         else
-            form->documents().open();
+            window->documents().open();
         QVERIFY(answers.allUsed());
         QCOMPARE(answers.savePrompts(), 1);
         QCOMPARE(answers.fileDialogs().contains(QFileDialog::AcceptOpen), replaced && !viaDrop);
-        QCOMPARE(form->memo().text(), replaced ? QStringLiteral("other") : QStringLiteral("unsaved"));
-        QCOMPARE(form->windowTitle(), replaced ? other : QStringLiteral("Velkan"));
-        QCOMPARE(form->memo().modified(), !replaced || viaDrop);
+        QCOMPARE(window->memo().text(), replaced ? QStringLiteral("other") : QStringLiteral("unsaved"));
+        QCOMPARE(window->windowTitle(), replaced ? other : QStringLiteral("Velkan"));
+        QCOMPARE(window->memo().modified(), !replaced || viaDrop);
     }
 
     void openNeverAsksForAnUnmodifiedMemo()
     {
         const QString p = file("same");
-        auto form = makeForm();
-        form->memo().setText(QStringLiteral("same"));
+        auto window = makeWindow();
+        window->memo().setText(QStringLiteral("same"));
         Answers answers({choose(p)});
-        form->documents().open();
+        window->documents().open();
         QCOMPARE(answers.savePrompts(), 0);
-        QCOMPARE(form->windowTitle(), p);
+        QCOMPARE(window->windowTitle(), p);
         // Opening the text the memo holds leaves the modified flag as it was.
-        form->memo().setModified(true);
+        window->memo().setModified(true);
         Answers again({press(QMessageBox::No), choose(p)});
-        form->documents().open();
-        QVERIFY(form->memo().modified());
-        QCOMPARE(form->memo().text(), QStringLiteral("same"));
+        window->documents().open();
+        QVERIFY(window->memo().modified());
+        QCOMPARE(window->memo().text(), QStringLiteral("same"));
     }
 
     // A load that fails changes nothing: memo, caption, flag, memo encoding.
@@ -497,22 +497,22 @@ private slots:
         else if (!bytes.isNull())
             writeFile(path(name), bytes);
         const QString start = file(QByteArray("\xFF\xFE" "a\0", 4));
-        auto form = makeForm();
-        form->documents().setCapacity(1000);
+        auto window = makeWindow();
+        window->documents().setCapacity(1000);
         Answers answers({choose(start), choose(path(name))});
-        form->documents().open();
-        failure::guard(form.get(), [&] { form->documents().open(); });
+        window->documents().open();
+        failure::guard(window.get(), [&] { window->documents().open(); });
         QCOMPARE(answers.texts(), QStringList(failure::boxText(message)));
-        QCOMPARE(form->memo().text(), QStringLiteral("a"));
-        QCOMPARE(form->windowTitle(), start);
-        QVERIFY(!form->memo().modified());
-        QCOMPARE(form->documents().state().encoding, Encoding::Utf16Le);
+        QCOMPARE(window->memo().text(), QStringLiteral("a"));
+        QCOMPARE(window->windowTitle(), start);
+        QVERIFY(!window->memo().modified());
+        QCOMPARE(window->documents().state().encoding, Encoding::Utf16Le);
         // The drop and the command line fail the same way.
-        failure::guard(form.get(), [&] { form->documents().openDroppedFiles({path(name)}); });
+        failure::guard(window.get(), [&] { window->documents().openDroppedFiles({path(name)}); });
         QCOMPARE(answers.texts().size(), 2);
-        QCOMPARE(form->windowTitle(), start);
-        QVERIFY(!form->memo().modified());
-        QCOMPARE(form->documents().state().encoding, Encoding::Utf16Le);
+        QCOMPARE(window->windowTitle(), start);
+        QVERIFY(!window->memo().modified());
+        QCOMPARE(window->documents().state().encoding, Encoding::Utf16Le);
     }
 
     void saveFollowsTheCaption()
@@ -522,19 +522,19 @@ private slots:
         writeFile(path("NewFile"), "placeholder's namesake");
         writeFile(path("Velkan"), "placeholder's namesake");
         writeFile(path("NewText"), "placeholder's namesake");
-        auto form = makeForm();
-        edit(*form, QStringLiteral("x"));
+        auto window = makeWindow();
+        edit(*window, QStringLiteral("x"));
         {
             // Right after start, and after New: Save asks for a name.
             Answers answers({cancelDialog(), press(QMessageBox::No), cancelDialog()});
-            form->documents().save();
-            form->documents().newDocument();
-            edit(*form, QStringLiteral("y"));
-            form->documents().save();
+            window->documents().save();
+            window->documents().newDocument();
+            edit(*window, QStringLiteral("y"));
+            window->documents().save();
             QCOMPARE(answers.fileDialogs(), QList<QFileDialog::AcceptMode>({QFileDialog::AcceptSave, QFileDialog::AcceptSave}));
             QCOMPARE(readFile(path("NewFile")), QByteArray("placeholder's namesake"));
-            QVERIFY(form->memo().modified());   // a cancelled Save As changes nothing
-            QCOMPARE(form->windowTitle(), QStringLiteral("NewText"));
+            QVERIFY(window->memo().modified());   // a cancelled Save As changes nothing
+            QCOMPARE(window->windowTitle(), QStringLiteral("NewText"));
         }
         QDir::setCurrent(previous);
         // A document whose file went away: Save asks for a name.
@@ -549,8 +549,8 @@ private slots:
 
     void fileDialogs()
     {
-        auto form = makeForm();
-        edit(*form, QStringLiteral("body"));
+        auto window = makeWindow();
+        edit(*window, QStringLiteral("body"));
         QStringList filters;
         QString selectedFilter, offered;
         bool nonNative = false, confirms = false;
@@ -568,7 +568,7 @@ private slots:
         const QString second = path("second");   // no extension is added
         {
             Answers answers({[&](QDialog &d) { look(d); return choose(first)(d); }});
-            form->documents().saveAs();
+            window->documents().saveAs();
         }
         QCOMPARE(filters, QStringList({QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("すべてのファイル(*)")}));
         QCOMPARE(selectedFilter, filters.first());
@@ -576,54 +576,54 @@ private slots:
         QVERIFY(nonNative);
         QVERIFY(confirms);
         QCOMPARE(suffix, QString());
-        QCOMPARE(form->windowTitle(), first);
+        QCOMPARE(window->windowTitle(), first);
         QCOMPARE(readFile(first), QByteArray("body"));
-        QVERIFY(!form->memo().modified());
+        QVERIFY(!window->memo().modified());
 
         // The open dialog offers nothing at first, then its own last name;
         // Save As goes on offering the save dialog's last name.
         {
             Answers answers({[&](QDialog &d) { look(d); return choose(first)(d); }});
-            form->documents().open();
+            window->documents().open();
         }
         QCOMPARE(offered, QString());
         {
             Answers answers({[&](QDialog &d) { look(d); return choose(second)(d); }});
-            form->documents().saveAs();
+            window->documents().saveAs();
         }
         QCOMPARE(offered, first);
         QCOMPARE(readFile(second), QByteArray("body"));
         {
             Answers answers({[&](QDialog &d) { look(d); return int(QDialog::Rejected); }});
-            form->documents().open();
+            window->documents().open();
         }
         QCOMPARE(offered, first);
         {
             Answers answers({[&](QDialog &d) { look(d); return int(QDialog::Rejected); }});
-            form->documents().saveAs();
+            window->documents().saveAs();
         }
         QCOMPARE(offered, second);
     }
 
     void failedSaveChangesNothing()
     {
-        auto form = makeForm();
-        edit(*form, QStringLiteral("text"));
+        auto window = makeWindow();
+        edit(*window, QStringLiteral("text"));
         const QString nowhere = path("missing-folder/x.txt");
         Answers answers({choose(nowhere)});
-        failure::guard(form.get(), [&] { form->documents().saveAs(); });
+        failure::guard(window.get(), [&] { window->documents().saveAs(); });
         QCOMPARE(answers.texts(),
                  QStringList(failure::boxText(QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(nowhere, systemMessage(ENOENT)))));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Velkan"));
-        QVERIFY(form->memo().modified());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Velkan"));
+        QVERIFY(window->memo().modified());
     }
 
     // A full disk part-way through the write, in this very process.
     void writeFailureKeepsTheOldFile()
     {
         const QString p = file("old content");
-        auto form = editedDocument(p);
-        edit(*form, QStringLiteral("0123456789\r\n").repeated(10000));
+        auto window = editedDocument(p);
+        edit(*window, QStringLiteral("0123456789\r\n").repeated(10000));
         rlimit before{};
         ::getrlimit(RLIMIT_FSIZE, &before);
         const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
@@ -631,13 +631,13 @@ private slots:
         limited.rlim_cur = 16 * 1024;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
         Answers answers;
-        failure::guard(form.get(), [&] { form->documents().save(); });
+        failure::guard(window.get(), [&] { window->documents().save(); });
         ::setrlimit(RLIMIT_FSIZE, &before);
         ::signal(SIGXFSZ, previousHandler);
         QCOMPARE(answers.texts(), QStringList(failure::boxText(QStringLiteral("ストリームへの書き込みエラー"))));
         QCOMPARE(readFile(p), QByteArray("old content"));
-        QCOMPARE(form->windowTitle(), p);
-        QVERIFY(form->memo().modified());
+        QCOMPARE(window->windowTitle(), p);
+        QVERIFY(window->memo().modified());
         const QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
         QVERIFY(!left.join(u' ').contains(QStringLiteral(".velkan")));
     }
@@ -655,13 +655,13 @@ private slots:
     {
         QFETCH(QByteArray, opened);
         QFETCH(QByteArray, saved);
-        auto form = opened.isNull() ? makeForm() : makeForm({file(opened)});
-        form->memo().setModified(false);
+        auto window = opened.isNull() ? makeWindow() : makeWindow({file(opened)});
+        window->memo().setModified(false);
         const QString target = path(QStringLiteral("enc-%1.txt").arg(QTest::currentDataTag()));
         Answers answers({choose(target)});
-        form->documents().newDocument();
-        edit(*form, QStringLiteral("newあ"));
-        form->documents().saveAs();
+        window->documents().newDocument();
+        edit(*window, QStringLiteral("newあ"));
+        window->documents().saveAs();
         QCOMPARE(readFile(target), saved);
     }
 
@@ -681,9 +681,9 @@ private slots:
         QFETCH(QByteArray, saved);
         QFETCH(Encoding, encoding);
         const QString p = file("\x93\xFA\x96\x7B");
-        auto form = makeForm({p});
-        QCOMPARE(form->documents().state().encoding, Encoding::Cp932);
-        edit(*form, QStringLiteral("😀"));
+        auto window = makeWindow({p});
+        QCOMPARE(window->documents().state().encoding, Encoding::Cp932);
+        edit(*window, QStringLiteral("😀"));
         QString title;
         QString text;
         ModalScript script([&](QDialog &d) {
@@ -691,47 +691,47 @@ private slots:
             text = static_cast<QMessageBox &>(d).text();
             return answer;
         });
-        failure::guard(form.get(), [&] { form->documents().save(); });
+        failure::guard(window.get(), [&] { window->documents().save(); });
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(title, QStringLiteral("確認"));
         QVERIFY2(text.contains(QStringLiteral("Shift_JIS")) && text.contains(QStringLiteral("😀"))
                      && text.contains(QStringLiteral("U+1F600")),
                  qPrintable(text));
         QCOMPARE(readFile(p), saved);
-        QCOMPARE(form->documents().state().encoding, encoding);
-        QCOMPARE(form->memo().modified(), answer == int(QMessageBox::Cancel));
+        QCOMPARE(window->documents().state().encoding, encoding);
+        QCOMPARE(window->memo().modified(), answer == int(QMessageBox::Cancel));
     }
 
     void dropOnTheMemo()
     {
         const QString p = file("dropped");
-        auto form = makeForm();
-        form->show();
+        auto window = makeWindow();
+        window->show();
         Answers answers({press(QMessageBox::Cancel)});
-        dropOn(form->memoEdit().viewport(), {QUrl::fromLocalFile(p)});
-        QCOMPARE(form->memo().text(), QStringLiteral("dropped"));   // opened, not pasted as its name
-        QCOMPARE(form->windowTitle(), p);
-        QVERIFY(form->memo().modified());
-        QCOMPARE(form->documents().state().path, p);
+        dropOn(window->memoEdit().viewport(), {QUrl::fromLocalFile(p)});
+        QCOMPARE(window->memo().text(), QStringLiteral("dropped"));   // opened, not pasted as its name
+        QCOMPARE(window->windowTitle(), p);
+        QVERIFY(window->memo().modified());
+        QCOMPARE(window->documents().state().path, p);
 
         // Two files at once: nothing happens and nothing is shown.
         const QString q = file("second");
-        dropOn(form->memoEdit().viewport(), {QUrl::fromLocalFile(q), QUrl::fromLocalFile(p)});
-        QCOMPARE(form->memo().text(), QStringLiteral("dropped"));
-        QCOMPARE(form->windowTitle(), p);
+        dropOn(window->memoEdit().viewport(), {QUrl::fromLocalFile(q), QUrl::fromLocalFile(p)});
+        QCOMPARE(window->memo().text(), QStringLiteral("dropped"));
+        QCOMPARE(window->windowTitle(), p);
         QVERIFY(answers.texts().isEmpty());
 
         // The one-line field passes files on to the window too.
-        dropOn(form->bottomBar().noteField(), {QUrl::fromLocalFile(q)});
+        dropOn(window->bottomBar().noteField(), {QUrl::fromLocalFile(q)});
         QCOMPARE(answers.savePrompts(), 1);   // the memo holds the dropped file, unsaved
-        QCOMPARE(form->windowTitle(), p);
-        QVERIFY(form->bottomBar().noteField()->text().isEmpty());
+        QCOMPARE(window->windowTitle(), p);
+        QVERIFY(window->bottomBar().noteField()->text().isEmpty());
 
         // A drag of plain text is still the memo's.
         QMimeData plain;
         plain.setText(QStringLiteral("words"));
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->memoEdit().viewport(), &enter);
+        QApplication::sendEvent(window->memoEdit().viewport(), &enter);
         QVERIFY(enter.isAccepted());
     }
 };

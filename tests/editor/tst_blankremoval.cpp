@@ -14,20 +14,20 @@
 class TestBlankRemoval : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> window;
     EditSurface *memo = nullptr;
 
-    void trigger(MenuId item) { form->action(item)->trigger(); }
+    void trigger(MenuId item) { window->action(item)->trigger(); }
 
 private slots:
     void init()
     {
-        form = testsupport::makeForm();
-        QVERIFY(testsupport::showActive(*form));
-        memo = &form->memo();
-        form->memoEdit().setFocus();
+        window = testsupport::makeWindow();
+        QVERIFY(testsupport::showActive(*window));
+        memo = &window->memo();
+        window->memoEdit().setFocus();
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { window.reset(); }
 
     void wholeTextCommands_data()
     {
@@ -52,12 +52,12 @@ private slots:
         QFETCH(QString, expected);
         const QList<std::function<void()>> ways = {
             [&] { trigger(item); },
-            [&] { QTest::keyClick(&form->memoEdit(), shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
+            [&] { QTest::keyClick(&window->memoEdit(), shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
         for (const auto &run : ways) {
             memo->setText(text);
             memo->setSelectionStart(5);
             memo->setModified(true);
-            form->textCommands().undoSnapshot().clear();
+            window->textCommands().undoSnapshot().clear();
             run();
             QCOMPARE(memo->text(), expected);
             QCOMPARE(memo->selectionStart(), 0);
@@ -90,10 +90,10 @@ private slots:
         QFETCH(QString, snapshot);
         memo->setText(QStringLiteral("a \r\n\r\n\r\nb"));
         memo->selectAll();
-        form->textCommands().undoSnapshot().hold(held);
+        window->textCommands().undoSnapshot().hold(held);
         trigger(item);
-        QCOMPARE(form->textCommands().undoSnapshot().text(), snapshot);
-        form->textCommands().undo();
+        QCOMPARE(window->textCommands().undoSnapshot().text(), snapshot);
+        window->textCommands().undo();
         QCOMPARE(memo->text(), snapshot);
     }
 
@@ -104,7 +104,7 @@ private slots:
         trigger(MenuId::InsertLenticularBrackets);
         trigger(MenuId::DeleteEmptyLines);
         QCOMPARE(memo->text(), QStringLiteral("\u3010\u3011x\r\ny"));
-        QTest::keyClick(&form->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&window->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("x\r\n\r\ny"));
     }
 
@@ -153,7 +153,7 @@ private slots:
         // selected nothing is written.
         QCOMPARE(memo->modified(), length > 0);
         QCOMPARE(changes.count(), length > 0 ? 1 : 0);
-        form->textCommands().undo();
+        window->textCommands().undo();
         QCOMPARE(memo->text(), text);
     }
 
@@ -162,9 +162,9 @@ private slots:
     void bothOverAllLinesThenUndo()
     {
         memo->setText(QStringLiteral("a b\r\n\r\n\r\nc"));
-        QTest::keyClick(&form->memoEdit(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(&window->memoEdit(), Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("ab\r\nc"));
-        QTest::keyClick(&form->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&window->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("a b\r\nc"));
     }
 };

@@ -17,10 +17,10 @@
 class TestInsertions : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> window;
     EditSurface *memo = nullptr;
 
-    void trigger(MenuId item) { form->action(item)->trigger(); }
+    void trigger(MenuId item) { window->action(item)->trigger(); }
     void select(int start, int length)
     {
         memo->setSelectionStart(start);
@@ -30,20 +30,20 @@ class TestInsertions : public QObject {
     // window's face at the memo's size.
     int expectedHyphens() const
     {
-        QFont face = form->font();
-        face.setPointSizeF(form->memoEdit().font().pointSizeF());
-        return (form->memoEdit().width() / 2) / QFontMetrics(face).horizontalAdvance(QLatin1Char('-'));
+        QFont face = window->font();
+        face.setPointSizeF(window->memoEdit().font().pointSizeF());
+        return (window->memoEdit().width() / 2) / QFontMetrics(face).horizontalAdvance(QLatin1Char('-'));
     }
 
 private slots:
     void init()
     {
-        form = testsupport::makeForm();
-        QVERIFY(testsupport::showActive(*form));
-        memo = &form->memo();
-        form->memoEdit().setFocus();
+        window = testsupport::makeWindow();
+        QVERIFY(testsupport::showActive(*window));
+        memo = &window->memo();
+        window->memoEdit().setFocus();
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { window.reset(); }
 
     void bracketPairs_data()
     {
@@ -73,9 +73,9 @@ private slots:
             trigger(name);
             QCOMPARE(memo->text(), "a" + opening + "bc\r\nd" + closing + "ef");
             QCOMPARE(memo->selectionStart(), 1 + 5 + int(opening.size() + closing.size()));
-            QCOMPARE(form->textCommands().undoSnapshot().text(), text);
+            QCOMPARE(window->textCommands().undoSnapshot().text(), text);
             QVERIFY(memo->modified());
-            form->textCommands().undo();
+            window->textCommands().undo();
             QCOMPARE(memo->text(), text);
 
             select(3, 0);
@@ -102,16 +102,16 @@ private slots:
         trigger(item);
         QCOMPARE(memo->text(), "a" + inserted + "d");
         QCOMPARE(memo->selectionStart(), 1 + int(inserted.size()));
-        QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("abcd"));
-        form->textCommands().undo();
+        QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("abcd"));
+        window->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("abcd"));
 
         // At a bare caret; deleting nothing still takes the snapshot.
-        form->textCommands().undoSnapshot().hold(QStringLiteral("older"));
+        window->textCommands().undoSnapshot().hold(QStringLiteral("older"));
         select(2, 0);
         trigger(item);
         QCOMPARE(memo->text(), "ab" + inserted + "cd");
-        QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("abcd"));
+        QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("abcd"));
     }
 
     void stamps_data()
@@ -129,11 +129,11 @@ private slots:
         QFETCH(MenuId, item);
         QFETCH(QKeySequence, shortcut);
         QFETCH(QString, stamp);
-        form->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-        form->textCommands().setClock([] { return QDateTime(QDate(2018, 8, 1), QTime(9, 5, 3)); });
+        window->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+        window->textCommands().setClock([] { return QDateTime(QDate(2018, 8, 1), QTime(9, 5, 3)); });
         const QList<std::function<void()>> ways = {
             [&] { trigger(item); },
-            [&] { QTest::keyClick(&form->memoEdit(), shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
+            [&] { QTest::keyClick(&window->memoEdit(), shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
         for (const auto &run : ways) {
             memo->setText(QStringLiteral("memo"));
             select(0, 2);
@@ -141,17 +141,17 @@ private slots:
             QCOMPARE(memo->text(), stamp + "mo");
             QCOMPARE(memo->selectionStart(), int(stamp.size()));
             QCOMPARE(memo->lineOfPosition(-1), 1);
-            QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("memo"));
+            QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("memo"));
         }
     }
 
     // The time-and-date stamp reads the clock twice, for the time first.
     void timeAndDateReadTheClockInTurn()
     {
-        form->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+        window->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
         QList<QDateTime> readings = {QDateTime(QDate(2018, 7, 31), QTime(23, 59, 59)),
                                      QDateTime(QDate(2018, 8, 1), QTime(0, 0, 0))};
-        form->textCommands().setClock([&readings] { return readings.takeFirst(); });
+        window->textCommands().setClock([&readings] { return readings.takeFirst(); });
         trigger(MenuId::InsertDateTime);
         QCOMPARE(memo->text(), QStringLiteral("23:59:59 2018/08/01\r\n"));
     }
@@ -161,17 +161,17 @@ private slots:
     void separatorLine()
     {
         QClipboard *clipboard = QGuiApplication::clipboard();
-        const QString face = form->font().family();
+        const QString face = window->font().family();
         const int hyphens = expectedHyphens();
         QVERIFY(hyphens > 10);
         const QList<std::function<void()>> ways = {
             [&] { trigger(MenuId::InsertSeparatorLine); },
             [&] { trigger(MenuId::ContextSeparatorLine); },
-            [&] { QTest::keyClick(&form->memoEdit(), Qt::Key_L, Qt::ControlModifier); }};
+            [&] { QTest::keyClick(&window->memoEdit(), Qt::Key_L, Qt::ControlModifier); }};
         for (const auto &run : ways) {
-            QFont big = form->font();
+            QFont big = window->font();
             big.setPointSize(14);
-            form->setFont(big);
+            window->setFont(big);
             clipboard->setText(QStringLiteral("kept\non the clipboard"));
             memo->setText(QStringLiteral("above\r\nbelow"));
             select(5, 2);
@@ -179,10 +179,10 @@ private slots:
             QCOMPARE(memo->text(), "above" + QString(hyphens, QLatin1Char('-')) + "\r\nbelow");
             QCOMPARE(memo->selectionStart(), 5 + hyphens + 2);
             QCOMPARE(clipboard->text(), QStringLiteral("kept\non the clipboard"));
-            QCOMPARE(form->font().pointSize(), 8);
-            QCOMPARE(form->font().family(), face);
-            QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("above\r\nbelow"));
-            form->textCommands().undo();
+            QCOMPARE(window->font().pointSize(), 8);
+            QCOMPARE(window->font().family(), face);
+            QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("above\r\nbelow"));
+            window->textCommands().undo();
             QCOMPARE(memo->text(), QStringLiteral("above\r\nbelow"));
         }
     }
@@ -192,16 +192,16 @@ private slots:
     void separatorFollowsTheWidth()
     {
         QTest::qWait(200);   // the window's delayed placement at start is done
-        form->resize(form->width() * 2, form->height());
+        window->resize(window->width() * 2, window->height());
         QCoreApplication::processEvents();
         const int wide = expectedHyphens();
         trigger(MenuId::InsertSeparatorLine);
         QCOMPARE(memo->text(), QString(wide, QLatin1Char('-')) + "\r\n");
 
-        form->resize(200, form->height());
-        QFont huge = form->memoEdit().font();
+        window->resize(200, window->height());
+        QFont huge = window->memoEdit().font();
         huge.setPointSize(600);
-        form->memoEdit().setFont(huge);
+        window->memoEdit().setFont(huge);
         QCoreApplication::processEvents();
         QCOMPARE(expectedHyphens(), 0);
         memo->setText(QString());

@@ -18,7 +18,7 @@
 class TestLinePrefixes : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> window;
     EditSurface *memo = nullptr;
 
     void select(int start, int length)
@@ -27,12 +27,12 @@ class TestLinePrefixes : public QObject {
         memo->setSelectionLength(length);
     }
     // A key released in the memo refreshes the selected-line range.
-    void releaseKey() { QTest::keyRelease(&form->memoEdit(), Qt::Key_Shift); }
-    void trigger(MenuId item) { form->action(item)->trigger(); }
+    void releaseKey() { QTest::keyRelease(&window->memoEdit(), Qt::Key_Shift); }
+    void trigger(MenuId item) { window->action(item)->trigger(); }
     QPoint pointOfLine(int block) const
     {
-        QTextCursor c(form->memoEdit().document()->findBlockByNumber(block));
-        return form->memoEdit().cursorRect(c).center();
+        QTextCursor c(window->memoEdit().document()->findBlockByNumber(block));
+        return window->memoEdit().cursorRect(c).center();
     }
     static QString lines(int count, const QString &prefix = {}, int prefixedFrom = 0)
     {
@@ -45,13 +45,13 @@ class TestLinePrefixes : public QObject {
 private slots:
     void init()
     {
-        form = testsupport::makeForm();
-        QVERIFY(testsupport::showActive(*form));
-        memo = &form->memo();
+        window = testsupport::makeWindow();
+        QVERIFY(testsupport::showActive(*window));
+        memo = &window->memo();
         memo->setWordWrap(false);
-        form->memoEdit().setFocus();
+        window->memoEdit().setFocus();
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { window.reset(); }
 
     void eachCommandPutsItsPrefix_data()
     {
@@ -86,22 +86,22 @@ private slots:
                                           : "one\r\n" + prefix + "two\r\nthree";
         const int caret = allLines ? int(prefix.size()) + 3 : 5 + int(prefix.size()) + 3;
 
-        QList<std::function<void()>> ways = {[&] { form->action(item)->trigger(); },
-                                             [&] { form->action(contextItem)->trigger(); }};
+        QList<std::function<void()>> ways = {[&] { window->action(item)->trigger(); },
+                                             [&] { window->action(contextItem)->trigger(); }};
         if (!shortcut.isEmpty())
-            ways.append([&] { QTest::keyClick(&form->memoEdit(), shortcut[0].key(), shortcut[0].keyboardModifiers()); });
+            ways.append([&] { QTest::keyClick(&window->memoEdit(), shortcut[0].key(), shortcut[0].keyboardModifiers()); });
         for (const auto &run : ways) {
             memo->setText(text);
             select(6, 1);
             releaseKey();
-            form->textCommands().undoSnapshot().clear();
+            window->textCommands().undoSnapshot().clear();
             run();
             QCOMPARE(memo->text(), expected);
-            QCOMPARE(form->textCommands().undoSnapshot().text(), text);
+            QCOMPARE(window->textCommands().undoSnapshot().text(), text);
             QVERIFY(memo->modified());
             QCOMPARE(memo->selectionStart(), caret);
             QCOMPARE(memo->selectionLength(), 0);
-            QTest::keyClick(&form->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(&window->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
             QCOMPARE(memo->text(), text);
         }
     }
@@ -129,16 +129,16 @@ private slots:
         QFETCH(int, last);
         QFETCH(QString, quoted);
         memo->setText(text);
-        form->textCommands().setSelectedLines({-5, -5});
+        window->textCommands().setSelectedLines({-5, -5});
         select(start, length);
         releaseKey();
-        QCOMPARE(form->textCommands().selectedLines().first, first);
-        QCOMPARE(form->textCommands().selectedLines().last, last);
+        QCOMPARE(window->textCommands().selectedLines().first, first);
+        QCOMPARE(window->textCommands().selectedLines().last, last);
         trigger(MenuId::InsertQuoteSelection);
         QCOMPARE(memo->text(), quoted);
         // The range outlives the run that used it.
-        QCOMPARE(form->textCommands().selectedLines().first, first);
-        QCOMPARE(form->textCommands().selectedLines().last, last);
+        QCOMPARE(window->textCommands().selectedLines().first, first);
+        QCOMPARE(window->textCommands().selectedLines().last, last);
     }
 
     // Only releases in the memo refresh the range: a command chosen from the
@@ -151,18 +151,18 @@ private slots:
         QCOMPARE(memo->text(), QStringLiteral(">a\r\nb\r\nc"));
 
         // A click in the memo puts the caret on line 2 and refreshes on its release.
-        QTest::mouseClick(form->memoEdit().viewport(), Qt::LeftButton, {}, pointOfLine(2));
-        QCOMPARE(form->textCommands().selectedLines().first, 2);
-        QCOMPARE(form->textCommands().selectedLines().last, 2);
+        QTest::mouseClick(window->memoEdit().viewport(), Qt::LeftButton, {}, pointOfLine(2));
+        QCOMPARE(window->textCommands().selectedLines().first, 2);
+        QCOMPARE(window->textCommands().selectedLines().last, 2);
 
         // The right click's release comes before the context menu's command.
         select(0, 4);
-        QTest::mouseClick(form->memoEdit().viewport(), Qt::RightButton, {}, pointOfLine(2));
-        QTRY_VERIFY(form->contextMenu().isVisible());
-        QCOMPARE(form->textCommands().selectedLines().first, 0);
-        QCOMPARE(form->textCommands().selectedLines().last, 1);
+        QTest::mouseClick(window->memoEdit().viewport(), Qt::RightButton, {}, pointOfLine(2));
+        QTRY_VERIFY(window->contextMenu().isVisible());
+        QCOMPARE(window->textCommands().selectedLines().first, 0);
+        QCOMPARE(window->textCommands().selectedLines().last, 1);
         trigger(MenuId::ContextBulletDiamond);
-        form->contextMenu().close();
+        window->contextMenu().close();
         QCOMPARE(memo->text(), QStringLiteral("\u25C6>a\r\n\u25C6b\r\nc"));
     }
 
@@ -173,8 +173,8 @@ private slots:
     {
         memo->setText(QStringLiteral("a\r\nb\r\nc"));
         trigger(MenuId::InsertIndentAll);
-        QCOMPARE(form->textCommands().selectedLines().first, 0);
-        QCOMPARE(form->textCommands().selectedLines().last, 3);
+        QCOMPARE(window->textCommands().selectedLines().first, 0);
+        QCOMPARE(window->textCommands().selectedLines().last, 3);
         trigger(MenuId::InsertBulletSquare);
         QCOMPARE(memo->text(), QStringLiteral("\u25A0  a\r\n\u25A0  b\r\n\u25A0  c"));
         QCOMPARE(memo->selectionStart(), memo->textLength());
@@ -184,9 +184,9 @@ private slots:
         memo->setText(QStringLiteral("a\r\nb\r\n"));
         trigger(MenuId::InsertQuoteAll);
         QCOMPARE(memo->text(), QStringLiteral(">a\r\n>b\r\n>"));
-        QCOMPARE(form->textCommands().selectedLines().last, 2);
+        QCOMPARE(window->textCommands().selectedLines().last, 2);
         QCOMPARE(memo->selectionStart(), 2);
-        QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("a\r\nb\r\n"));
+        QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("a\r\nb\r\n"));
         QVERIFY(memo->modified());
     }
 
@@ -199,11 +199,11 @@ private slots:
     void emptyMemoGetsThePrefixAlone()
     {
         QFETCH(MenuId, item);
-        form->action(item)->trigger();
+        window->action(item)->trigger();
         QCOMPARE(memo->text(), QStringLiteral(">"));
         // The snapshot of an empty memo counts as none: Undo has nothing to bring back.
-        QVERIFY(form->textCommands().undoSnapshot().text().isEmpty());
-        form->textCommands().undo();
+        QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
+        window->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral(">"));
     }
 
@@ -215,7 +215,7 @@ private slots:
         trigger(MenuId::InsertQuoteSelection);
         trigger(MenuId::InsertQuoteSelection);
         QCOMPARE(memo->text(), QStringLiteral("a\r\n>>b\r\n>>c"));
-        form->textCommands().undo();   // one step: the text before the second run
+        window->textCommands().undo();   // one step: the text before the second run
         QCOMPARE(memo->text(), QStringLiteral("a\r\n>b\r\n>c"));
     }
 
@@ -232,7 +232,7 @@ private slots:
         memo->setText(longLine + "\r\n" + longLine + "y");
         select(0, memo->textLength());
         releaseKey();
-        form->action(item)->trigger();
+        window->action(item)->trigger();
         QCOMPARE(memo->text(), "  " + longLine + "\r\n  " + longLine + "y");
     }
 
@@ -258,7 +258,7 @@ private slots:
         QFETCH(int, last);
         memo->setWordWrap(wrap);
         QTest::qWait(200);   // the window's delayed placement at start is done
-        form->resize(320, 300);
+        window->resize(320, 300);
         QCoreApplication::processEvents();
         const QString paragraph = QStringLiteral("今日は会議の資料を確認して、東京の天気と予定をメモに残す。").repeated(4);
         const QString text = paragraph + "\r\nshort\r\n" + paragraph + "\r\n\r\nend";
@@ -273,11 +273,11 @@ private slots:
         const int caret = memo->selectionStart();
 
         memo->setText(text);
-        form->textCommands().setSelectedLines({first, last});
-        form->textCommands().prefixSelectedLines(prefix);
+        window->textCommands().setSelectedLines({first, last});
+        window->textCommands().prefixSelectedLines(prefix);
         QCOMPARE(memo->text(), expected);
         QCOMPARE(memo->selectionStart(), caret);
-        QCOMPARE(form->textCommands().undoSnapshot().text(), text);
+        QCOMPARE(window->textCommands().undoSnapshot().text(), text);
         // The counts behind the display lines stay true after the batch.
         const int count = memo->controlLineCount();
 
@@ -300,17 +300,17 @@ private slots:
     {
         constexpr int kLines = 60000;
         memo->setText(lines(kLines));
-        form->textCommands().setSelectedLines({0, kLines - 1});
+        window->textCommands().setSelectedLines({0, kLines - 1});
         int doneBeforeUndo = -1;
-        QTimer::singleShot(0, form.get(), [&] {
+        QTimer::singleShot(0, window.get(), [&] {
             const QStringList sofar = memo->text().split(QStringLiteral("\r\n"));
             doneBeforeUndo = int(std::count_if(sofar.begin(), sofar.end(), [](const QString &l) { return l.startsWith(u'>'); }));
-            form->action(MenuId::EditUndo)->trigger();
+            window->action(MenuId::EditUndo)->trigger();
         });
         trigger(MenuId::InsertQuoteSelection);
         QVERIFY2(doneBeforeUndo > 0 && doneBeforeUndo < kLines, qPrintable(QString::number(doneBeforeUndo)));
         QCOMPARE(memo->text(), lines(kLines, QStringLiteral(">"), doneBeforeUndo));
-        QVERIFY(form->textCommands().undoSnapshot().text().isEmpty());
+        QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
     }
 
     // Another prefix command run in between keeps its own prefix, and so
@@ -319,9 +319,9 @@ private slots:
     {
         constexpr int kLines = 60000;
         memo->setText(lines(kLines));
-        form->textCommands().setSelectedLines({0, kLines - 1});
+        window->textCommands().setSelectedLines({0, kLines - 1});
         int doneBefore = -1;
-        QTimer::singleShot(0, form.get(), [&] {
+        QTimer::singleShot(0, window.get(), [&] {
             doneBefore = 0;
             while (doneBefore < kLines && memo->line(doneBefore).startsWith(u'>'))
                 ++doneBefore;
@@ -338,13 +338,13 @@ private slots:
     {
         constexpr int kLines = 60000;
         memo->setText(lines(kLines));
-        form->textCommands().setSelectedLines({0, kLines - 1});
-        QTimer::singleShot(0, form.get(), [&] {
+        window->textCommands().setSelectedLines({0, kLines - 1});
+        QTimer::singleShot(0, window.get(), [&] {
             memo->setModified(false);   // nothing to save: the close goes through at once
-            form->close();
+            window->close();
         });
         trigger(MenuId::InsertQuoteSelection);
-        QVERIFY(!form->isVisible());
+        QVERIFY(!window->isVisible());
         QVERIFY(memo->line(0).startsWith(u'>'));
         QCOMPARE(memo->line(kLines - 1), QStringLiteral("line %1").arg(kLines - 1));
     }
@@ -353,12 +353,12 @@ private slots:
     {
         constexpr int kLines = 60000;
         memo->setText(lines(kLines));
-        form->textCommands().setSelectedLines({0, kLines - 1});
-        const QPointer<MainWindow> watch(form.get());
-        QAction *item = form->action(MenuId::InsertQuoteSelection);
+        window->textCommands().setSelectedLines({0, kLines - 1});
+        const QPointer<MainWindow> watch(window.get());
+        QAction *item = window->action(MenuId::InsertQuoteSelection);
         bool destroyed = false;
         QTimer::singleShot(0, [&] {
-            form.reset();
+            window.reset();
             destroyed = true;
         });
         item->trigger();

@@ -24,7 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
-using testsupport::makeForm;
+using testsupport::makeWindow;
 using testsupport::ModalScript;
 
 namespace {
@@ -64,7 +64,7 @@ Pdf readPdf(const QString &path)
                                                                   QStringLiteral("-")})
                                 .split(u'\f');
     if (!pageTexts.isEmpty() && pageTexts.last().trimmed().isEmpty())
-        pageTexts.removeLast();   // pdftotext ends every page with a form feed
+        pageTexts.removeLast();   // pdftotext ends every page with a window feed
     for (const QString &text : pageTexts) {
         QStringList lines;
         for (const QString &line : text.split(u'\n')) {
@@ -129,24 +129,24 @@ private slots:
             << QString::fromUtf16(u"first line\r\n日本語のメモ\r\n\tタブの後\r\n")
             << QList<QStringList>{{"first line", QString::fromUtf16(u"日本語のメモ"), QString::fromUtf16(u"タブの後")}};
         QTest::newRow("empty memo: one blank page") << QString() << QList<QStringList>{{}};
-        QTest::newRow("a form feed starts the second page")
+        QTest::newRow("a window feed starts the second page")
             << QStringLiteral("page one\fpage two\r\nnext") << QList<QStringList>{{"page one"}, {"page two", "next"}};
     }
     void printsEveryLine()
     {
         QFETCH(QString, text);
         QFETCH(QList<QStringList>, pages);
-        auto form = makeForm();
-        form->memo().setWordWrap(false);
-        form->memo().setText(text);
+        auto window = makeWindow();
+        window->memo().setWordWrap(false);
+        window->memo().setText(text);
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(MenuId::FilePrintAll)->trigger();
+        window->action(MenuId::FilePrintAll)->trigger();
 
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown().at(0).className, QStringLiteral("QPrintDialog"));
         QCOMPARE(script.shown().at(0).title, QStringLiteral("印刷"));
-        QVERIFY(form->printing().printsAllLines());
+        QVERIFY(window->printing().printsAllLines());
         const Pdf pdf = readPdf(path);
         QCOMPARE(pdf.pages, pages.size());
         QCOMPARE(pdf.lines, pages);
@@ -167,16 +167,16 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, last);
         QFETCH(QStringList, lines);
-        auto form = makeForm();
-        form->memo().setText(QStringLiteral("L0\r\nL1\r\nL2\r\nL3"));
-        form->textCommands().setSelectedLines({first, last});
+        auto window = makeWindow();
+        window->memo().setText(QStringLiteral("L0\r\nL1\r\nL2\r\nL3"));
+        window->textCommands().setSelectedLines({first, last});
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(MenuId::FilePrintSelection)->trigger();
+        window->action(MenuId::FilePrintSelection)->trigger();
 
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown().at(0).title, QStringLiteral("印刷範囲部分のみを印刷します"));
-        QVERIFY(!form->printing().printsAllLines());
+        QVERIFY(!window->printing().printsAllLines());
         const Pdf pdf = readPdf(path);
         QCOMPARE(pdf.pages, 1);
         QCOMPARE(allLines(pdf), lines);
@@ -186,16 +186,16 @@ private slots:
     // full page goes on on the next: nothing is lost or repeated.
     void longTextWrapsAndFlowsOverPages()
     {
-        auto form = makeForm();
-        form->memo().setWordWrap(false);
+        auto window = makeWindow();
+        window->memo().setWordWrap(false);
         QStringList source;
         for (int i = 1; i <= 120; ++i)
             source.append(QStringLiteral("line %1").arg(i));
         source[4] = QStringLiteral("0123456789").repeated(40);
-        form->memo().setText(source.join(QStringLiteral("\r\n")));
+        window->memo().setText(source.join(QStringLiteral("\r\n")));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(MenuId::FilePrintAll)->trigger();
+        window->action(MenuId::FilePrintAll)->trigger();
 
         const Pdf pdf = readPdf(path);
         QVERIFY2(pdf.pages >= 2, qPrintable(QString::number(pdf.pages)));
@@ -209,22 +209,22 @@ private slots:
     // With word wrap on, the paper breaks the lines where the memo does.
     void wrappedLinesPrintAsTheMemoShowsThem()
     {
-        auto form = makeForm();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QStringList words;
         for (int i = 0; i < 80; ++i)
             words.append(QStringLiteral("word%1").arg(i));
-        form->memo().setText(words.join(u' '));
-        const int count = form->memo().lineCount();
+        window->memo().setText(words.join(u' '));
+        const int count = window->memo().lineCount();
         QVERIFY(count > 2);
         QStringList shown;
         for (int i = 0; i < count; ++i)
-            shown.append(form->memo().line(i).trimmed());
+            shown.append(window->memo().line(i).trimmed());
 
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(MenuId::FilePrintAll)->trigger();
+        window->action(MenuId::FilePrintAll)->trigger();
         QCOMPARE(allLines(readPdf(path)), shown);
     }
 
@@ -238,12 +238,12 @@ private slots:
     void printsTheMemoFontAtItsPointSize()
     {
         QFETCH(int, points);
-        auto form = makeForm();
-        form->memoEdit().setFont(QFont(QStringLiteral("DejaVu Sans"), points));
-        form->memo().setText(QStringLiteral("Hxgp"));
+        auto window = makeWindow();
+        window->memoEdit().setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        window->memo().setText(QStringLiteral("Hxgp"));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(MenuId::FilePrintAll)->trigger();
+        window->action(MenuId::FilePrintAll)->trigger();
 
         const QString boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
         const QRegularExpressionMatch word =
@@ -256,15 +256,15 @@ private slots:
 
     void printsInBlackWhateverTheMemoColour()
     {
-        auto form = makeForm();
-        QPalette palette = form->memoEdit().palette();
+        auto window = makeWindow();
+        QPalette palette = window->memoEdit().palette();
         palette.setColor(QPalette::Text, Qt::red);
-        form->memoEdit().setPalette(palette);
-        form->memoEdit().setFont(QFont(QStringLiteral("DejaVu Sans"), 40, QFont::Bold));
-        form->memo().setText(QString::fromUtf16(u"黒 black"));
+        window->memoEdit().setPalette(palette);
+        window->memoEdit().setFont(QFont(QStringLiteral("DejaVu Sans"), 40, QFont::Bold));
+        window->memo().setText(QString::fromUtf16(u"黒 black"));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        form->action(MenuId::FilePrintAll)->trigger();
+        window->action(MenuId::FilePrintAll)->trigger();
 
         const QString image = m_dir.filePath(QStringLiteral("page"));
         runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
@@ -291,10 +291,10 @@ private slots:
     // output. Cancel prints nothing.
     void printDialogOffersPrinterPropertiesAndCopies()
     {
-        auto form = makeForm();
-        form->show();
-        form->memo().setText(QStringLiteral("text"));
-        form->textCommands().setSelectedLines({0, 0});
+        auto window = makeWindow();
+        window->show();
+        window->memo().setText(QStringLiteral("text"));
+        window->textCommands().setSelectedLines({0, 0});
         QString title;
         int printerChoices = -1;
         bool properties = false, copies = false, selection = true, file = true;
@@ -318,7 +318,7 @@ private slots:
             });
             return dialog.exec();
         });
-        form->action(MenuId::FilePrintSelection)->trigger();
+        window->action(MenuId::FilePrintSelection)->trigger();
 
         QCOMPARE(script.shown().size(), 1);   // no failure box after Cancel
         QCOMPARE(title, QStringLiteral("印刷範囲部分のみを印刷します"));
@@ -332,13 +332,13 @@ private slots:
     // The real page setup dialog: landscape chosen once holds for the jobs after it.
     void pageSetupHoldsForLaterJobs()
     {
-        auto form = makeForm();
-        form->show();
-        form->memo().setText(QStringLiteral("text"));
+        auto window = makeWindow();
+        window->show();
+        window->memo().setText(QStringLiteral("text"));
         const QString before = newPdfPath();
         {
             ModalScript script(printTo(before));
-            form->action(MenuId::FilePrintAll)->trigger();
+            window->action(MenuId::FilePrintAll)->trigger();
         }
         const QSizeF portrait = readPdf(before).pageSize;
         QVERIFY(portrait.width() < portrait.height());
@@ -355,7 +355,7 @@ private slots:
                 });
                 return dialog.exec();
             });
-            form->action(MenuId::FilePageSetup)->trigger();
+            window->action(MenuId::FilePageSetup)->trigger();
             QCOMPARE(script.shown().size(), 1);
             QCOMPARE(script.shown().at(0).className, QStringLiteral("QPageSetupDialog"));
         }
@@ -364,7 +364,7 @@ private slots:
         for (int job = 0; job < 2; ++job) {
             const QString path = newPdfPath();
             ModalScript script(printTo(path));
-            form->action(MenuId::FilePrintAll)->trigger();
+            window->action(MenuId::FilePrintAll)->trigger();
             const Pdf pdf = readPdf(path);
             QCOMPARE(pdf.pageSize, portrait.transposed());
             QCOMPARE(allLines(pdf), QStringList{"text"});
@@ -373,11 +373,11 @@ private slots:
 
     void refusedJobShowsTheError()
     {
-        auto form = makeForm();
-        form->memo().setText(QStringLiteral("text"));
+        auto window = makeWindow();
+        window->memo().setText(QStringLiteral("text"));
         const QString path = m_dir.filePath(QStringLiteral("missing-folder/out.pdf"));
         ModalScript script(printTo(path));
-        form->action(MenuId::FilePrintAll)->trigger();
+        window->action(MenuId::FilePrintAll)->trigger();
 
         QCOMPARE(script.shown().size(), 2);
         const testsupport::ShownDialog &box = script.shown().at(1);
@@ -389,7 +389,7 @@ private slots:
         // The refusal does not leave the printer busy.
         const QString next = newPdfPath();
         ModalScript again(printTo(next));
-        form->action(MenuId::FilePrintAll)->trigger();
+        window->action(MenuId::FilePrintAll)->trigger();
         QCOMPARE(again.shown().size(), 1);
         QCOMPARE(allLines(readPdf(next)), QStringList{"text"});
     }
@@ -398,17 +398,17 @@ private slots:
     // or the page setup then only says so, and the job goes on unharmed.
     void commandsWaitWhileAJobIsSent()
     {
-        auto form = makeForm();
-        form->memo().setText(QStringLiteral("one\r\ntwo"));
+        auto window = makeWindow();
+        window->memo().setText(QStringLiteral("one\r\ntwo"));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
         bool ran = false;
-        QTimer::singleShot(0, form.get(), [&] {
+        QTimer::singleShot(0, window.get(), [&] {
             ran = true;
-            form->action(MenuId::FilePrintSelection)->trigger();
-            form->action(MenuId::FilePageSetup)->trigger();
+            window->action(MenuId::FilePrintSelection)->trigger();
+            window->action(MenuId::FilePageSetup)->trigger();
         });
-        form->action(MenuId::FilePrintAll)->trigger();
+        window->action(MenuId::FilePrintAll)->trigger();
 
         QVERIFY(ran);
         QCOMPARE(script.shown().size(), 3);
@@ -420,13 +420,13 @@ private slots:
             QCOMPARE(box.icon, QMessageBox::NoIcon);
             QCOMPARE(box.text, QStringLiteral("印刷実行中です"));
         }
-        QVERIFY(form->printing().printsAllLines());   // the refused command changed nothing
+        QVERIFY(window->printing().printsAllLines());   // the refused command changed nothing
         QCOMPARE(allLines(readPdf(path)), (QStringList{"one", "two"}));
 
         // Once the job is sent, the next one starts as usual.
         const QString next = newPdfPath();
         ModalScript again(printTo(next));
-        form->action(MenuId::FilePrintSelection)->trigger();
+        window->action(MenuId::FilePrintSelection)->trigger();
         QCOMPARE(again.shown().size(), 1);
         QCOMPARE(again.shown().at(0).className, QStringLiteral("QPrintDialog"));
         QCOMPARE(allLines(readPdf(next)), QStringList{"one"});

@@ -24,14 +24,14 @@ using testsupport::ModalScript;
 
 namespace {
 
-std::unique_ptr<MainWindow> shownForm(const QString &text)
+std::unique_ptr<MainWindow> shownWindow(const QString &text)
 {
-    auto form = testsupport::makeForm();
-    if (!testsupport::showActive(*form))
+    auto window = testsupport::makeWindow();
+    if (!testsupport::showActive(*window))
         qWarning("the main window did not become active");
-    form->memo().setText(text);
-    form->memoEdit().setFocus();
-    return form;
+    window->memo().setText(text);
+    window->memoEdit().setFocus();
+    return window;
 }
 
 // Replaces the field's text as a user would: select all and type, the
@@ -74,14 +74,14 @@ private slots:
 
     void dialogsOfferOnlyWhatTheSearchUses()
     {
-        auto form = shownForm(QString());
-        form->search().openFind();
-        form->search().openReplace();
-        FindDialog *find = form->search().findDialog();
-        ReplaceDialog *replace = form->search().replaceDialog();
+        auto window = shownWindow(QString());
+        window->search().openFind();
+        window->search().openReplace();
+        FindDialog *find = window->search().findDialog();
+        ReplaceDialog *replace = window->search().replaceDialog();
         QVERIFY(find && replace);
-        QCOMPARE(find->parent(), form.get());
-        QCOMPARE(replace->parent(), form.get());
+        QCOMPARE(find->parent(), window.get());
+        QCOMPARE(replace->parent(), window.get());
         QVERIFY(!find->isModal() && !replace->isModal());
         QCOMPARE(find->windowTitle(), QStringLiteral("検索"));
         QCOMPARE(replace->windowTitle(), QStringLiteral("置換"));
@@ -114,10 +114,10 @@ private slots:
 
     void findNextWalksTheSnapshot()
     {
-        auto form = shownForm(QStringLiteral("xaaa\r\nBaA"));
-        EditSurface *memo = &form->memo();
-        QTest::keyClick(&form->memoEdit(), Qt::Key_F, Qt::ControlModifier);
-        FindDialog *dialog = form->search().findDialog();
+        auto window = shownWindow(QStringLiteral("xaaa\r\nBaA"));
+        EditSurface *memo = &window->memo();
+        QTest::keyClick(&window->memoEdit(), Qt::Key_F, Qt::ControlModifier);
+        FindDialog *dialog = window->search().findDialog();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->findText(), QString());
         typeInto(dialog->findEdit, QStringLiteral("aa"));
@@ -125,7 +125,7 @@ private slots:
         // Overlapping occurrences one after another, case counting, then nothing.
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{1, 2}));
-        QVERIFY(form->memoEdit().hasFocus());
+        QVERIFY(window->memoEdit().hasFocus());
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{2, 2}));
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
@@ -149,12 +149,12 @@ private slots:
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{8, 1}));
         QVERIFY(script.shown().isEmpty());
-        QCOMPARE(form->textCommands().undoSnapshot().text(), QString());   // Find takes no Undo snapshot
+        QCOMPARE(window->textCommands().undoSnapshot().text(), QString());   // Find takes no Undo snapshot
 
         // Find again: a new snapshot, the walk starts over with the text the dialog shows.
         memo->setSelectionStart(3);
         memo->setSelectionLength(1);
-        QTest::keyClick(&form->memoEdit(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(&window->memoEdit(), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(dialog->findText(), QStringLiteral("A"));
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{10, 1}));
@@ -163,15 +163,15 @@ private slots:
     void presetAndPlacement()
     {
         const QString longLine = QString(150, u'あ') + QString(150, u'b');
-        auto form = shownForm(longLine);
-        EditSurface *memo = &form->memo();
+        auto window = shownWindow(longLine);
+        EditSurface *memo = &window->memo();
         memo->selectAll();
-        form->search().openFind();
-        FindDialog *dialog = form->search().findDialog();
+        window->search().openFind();
+        FindDialog *dialog = window->search().findDialog();
         QCOMPARE(dialog->findText(), longLine.left(255));
 
         // The first showing: centred across the monitor, top at a third of the free height.
-        const QRect area = form->screen()->availableGeometry();
+        const QRect area = window->screen()->availableGeometry();
         const QRect outer = dialog->frameGeometry();
         QVERIFY(qAbs(outer.center().x() - area.center().x()) <= 1);
         QVERIFY(qAbs(outer.top() - (area.top() + (area.height() - outer.height()) / 3)) <= 1);
@@ -181,15 +181,15 @@ private slots:
         memo->setSelectionLength(2);
         dialog->move(outer.topLeft() + QPoint(40, 30));
         const QPoint movedTo = dialog->pos();
-        form->search().openFind();
-        QCOMPARE(form->search().findDialog(), dialog);
+        window->search().openFind();
+        QCOMPARE(window->search().findDialog(), dialog);
         QCOMPARE(dialog->findText(), longLine.left(255));
 
         // Closed and asked again: where it was left, preset from the selection.
         QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(memo->text(), longLine);
-        form->search().openFind();
+        window->search().openFind();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->pos(), movedTo);
         QCOMPARE(dialog->findText(), QStringLiteral("ああ"));
@@ -197,38 +197,38 @@ private slots:
         // With nothing selected the field is emptied; the replace dialog presets the same way.
         QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
         memo->setSelectionStart(1);
-        form->search().openFind();
+        window->search().openFind();
         QCOMPARE(dialog->findText(), QString());
         memo->setSelectionLength(3);
-        form->search().openReplace();
-        QCOMPARE(form->search().replaceDialog()->findText(), QStringLiteral("あああ"));
-        QCOMPARE(form->search().replaceDialog()->replaceText(), QString());
+        window->search().openReplace();
+        QCOMPARE(window->search().replaceDialog()->findText(), QStringLiteral("あああ"));
+        QCOMPARE(window->search().replaceDialog()->replaceText(), QString());
     }
 
     void shortcutsOpenTheDialogsFromMemoAndField()
     {
-        auto form = shownForm(QStringLiteral("memo"));
-        form->bottomBar().noteField()->setFocus();
-        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(form->search().findDialog() && form->search().findDialog()->isVisible());
-        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_H, Qt::ControlModifier);
-        QVERIFY(form->search().replaceDialog() && form->search().replaceDialog()->isVisible());
-        QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("memo"));   // Replace takes the Undo snapshot
-        QCOMPARE(form->bottomBar().noteField()->text(), QString());
-        form->memoEdit().setFocus();
-        form->activateWindow();
-        QTest::keyClick(&form->memoEdit(), Qt::Key_H, Qt::ControlModifier);
-        QCOMPARE(form->findChildren<ReplaceDialog *>().size(), 1);
-        QCOMPARE(form->memo().text(), QStringLiteral("memo"));
+        auto window = shownWindow(QStringLiteral("memo"));
+        window->bottomBar().noteField()->setFocus();
+        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(window->search().findDialog() && window->search().findDialog()->isVisible());
+        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(window->search().replaceDialog() && window->search().replaceDialog()->isVisible());
+        QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("memo"));   // Replace takes the Undo snapshot
+        QCOMPARE(window->bottomBar().noteField()->text(), QString());
+        window->memoEdit().setFocus();
+        window->activateWindow();
+        QTest::keyClick(&window->memoEdit(), Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(window->findChildren<ReplaceDialog *>().size(), 1);
+        QCOMPARE(window->memo().text(), QStringLiteral("memo"));
     }
 
     void replaceTakesTheFirstOccurrenceFromTheStart()
     {
-        auto form = shownForm(QStringLiteral("ab ab ab"));
-        EditSurface *memo = &form->memo();
+        auto window = shownWindow(QStringLiteral("ab ab ab"));
+        EditSurface *memo = &window->memo();
         memo->setSelectionStart(5);   // after the first occurrences: the search still starts at the top
-        QTest::keyClick(&form->memoEdit(), Qt::Key_H, Qt::ControlModifier);
-        ReplaceDialog *dialog = form->search().replaceDialog();
+        QTest::keyClick(&window->memoEdit(), Qt::Key_H, Qt::ControlModifier);
+        ReplaceDialog *dialog = window->search().replaceDialog();
         typeInto(dialog->findEdit, QStringLiteral("ab"));
         typeInto(dialog->replaceEdit, QStringLiteral("東京"));
 
@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(memo->text(), QStringLiteral("東京 東京 ab"));
 
         // Undo returns the text from before the last press.
-        form->textCommands().undo();
+        window->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("東京 ab ab"));
 
         // Find Next of this dialog does nothing.
@@ -256,14 +256,14 @@ private slots:
         QVERIFY(script.shown().isEmpty());
 
         // None left: the plain box, and the press still took the snapshot.
-        form->textCommands().undoSnapshot().clear();
+        window->textCommands().undoSnapshot().clear();
         QTest::mouseClick(dialog->replaceButton, Qt::LeftButton);
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown()[0].title, QStringLiteral("Velkan2018"));
         QCOMPARE(script.shown()[0].text, QStringLiteral("検索文字がありません"));
         QCOMPARE(script.shown()[0].icon, QMessageBox::NoIcon);
         QCOMPARE(memo->text(), QStringLiteral("東京 東京 東京"));
-        QCOMPARE(form->textCommands().undoSnapshot().text(), QStringLiteral("東京 東京 東京"));
+        QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("東京 東京 東京"));
     }
 
     void replaceAll_data()
@@ -291,19 +291,19 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(QString, summary);
         QFETCH(int, caret);
-        auto form = shownForm(text);
-        EditSurface *memo = &form->memo();
+        auto window = shownWindow(text);
+        EditSurface *memo = &window->memo();
         memo->setSelectionStart(1);
-        form->search().openReplace();
-        ReplaceDialog *dialog = form->search().replaceDialog();
+        window->search().openReplace();
+        ReplaceDialog *dialog = window->search().replaceDialog();
         typeInto(dialog->findEdit, find);
         typeInto(dialog->replaceEdit, replacement);
-        form->textCommands().undoSnapshot().clear();
+        window->textCommands().undoSnapshot().clear();
 
         ModalScript script;
         QTest::mouseClick(dialog->replaceAllButton, Qt::LeftButton);
         QCOMPARE(memo->text(), expected);
-        QCOMPARE(form->textCommands().undoSnapshot().text(), text);
+        QCOMPARE(window->textCommands().undoSnapshot().text(), text);
         QCOMPARE(memo->selectionStart(), caret);
         if (summary.isEmpty()) {
             QVERIFY(script.shown().isEmpty());
@@ -315,10 +315,10 @@ private slots:
         QCOMPARE(script.shown()[0].text, summary);
         QCOMPARE(script.shown()[0].icon, QMessageBox::NoIcon);
         QVERIFY(memo->modified());
-        QCOMPARE(form->bottomBar().statusLabel()->text().section(u' ', 0, 0),
+        QCOMPARE(window->bottomBar().statusLabel()->text().section(u' ', 0, 0),
                  QStringLiteral("文字数:%1").arg(expected.size() - 2 * expected.count(QStringLiteral("\r\n"))));
 
-        form->textCommands().undo();
+        window->textCommands().undo();
         QCOMPARE(memo->text(), text);
     }
 
@@ -331,21 +331,21 @@ private slots:
     void replaceAllSummaryLeavesTheTopmostLevel()
     {
         QFETCH(bool, onTop);
-        auto form = shownForm(QStringLiteral("a a"));
-        form->action(MenuId::ViewOnTop)->setChecked(onTop);
-        stacking::setStaysOnTop(*form, onTop);
-        form->search().openReplace();
-        typeInto(form->search().replaceDialog()->findEdit, QStringLiteral("a"));
+        auto window = shownWindow(QStringLiteral("a a"));
+        window->action(MenuId::ViewOnTop)->setChecked(onTop);
+        stacking::setStaysOnTop(*window, onTop);
+        window->search().openReplace();
+        typeInto(window->search().replaceDialog()->findEdit, QStringLiteral("a"));
         bool topmostDuringSummary = true;
         ModalScript script([&](QDialog &) {
-            topmostDuringSummary = stacking::staysOnTop(*form);
+            topmostDuringSummary = stacking::staysOnTop(*window);
             return int(QMessageBox::Ok);
         });
-        QTest::mouseClick(form->search().replaceDialog()->replaceAllButton, Qt::LeftButton);
+        QTest::mouseClick(window->search().replaceDialog()->replaceAllButton, Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList{QStringLiteral("置換した文字列は2箇所です")});
         QVERIFY(!topmostDuringSummary);
-        QCOMPARE(stacking::staysOnTop(*form), onTop);
-        QCOMPARE(form->action(MenuId::ViewOnTop)->isChecked(), onTop);
+        QCOMPARE(stacking::staysOnTop(*window), onTop);
+        QCOMPARE(window->action(MenuId::ViewOnTop)->isChecked(), onTop);
     }
 
     void replaceAllOnABigText()
@@ -354,19 +354,19 @@ private slots:
         QString text;
         for (int i = 0; i < 20000; ++i)
             text += QStringLiteral("行%1 aabb\r\n").arg(i);
-        auto form = shownForm(text);
-        EditSurface *memo = &form->memo();
-        form->search().openReplace();
-        typeInto(form->search().replaceDialog()->findEdit, QStringLiteral("ab"));
+        auto window = shownWindow(text);
+        EditSurface *memo = &window->memo();
+        window->search().openReplace();
+        typeInto(window->search().replaceDialog()->findEdit, QStringLiteral("ab"));
         ModalScript script;
         int changes = 0;
         connect(memo, &EditSurface::changed, this, [&] { ++changes; });
-        QTest::mouseClick(form->search().replaceDialog()->replaceAllButton, Qt::LeftButton);
+        QTest::mouseClick(window->search().replaceDialog()->replaceAllButton, Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList{QStringLiteral("置換した文字列は40000箇所です")});
         QVERIFY(memo->textEquals(QString(text).replace(QStringLiteral("aabb"), QString())));
         QCOMPARE(changes, 1);
         QCOMPARE(memo->selectionStart(), memo->textLength() - 2);   // after the last replacement
-        form->textCommands().undo();
+        window->textCommands().undo();
         QVERIFY(memo->textEquals(text));
     }
 };

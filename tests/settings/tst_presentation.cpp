@@ -25,7 +25,7 @@
 
 #include <limits>
 
-using testsupport::makeForm;
+using testsupport::makeWindow;
 using testsupport::ModalScript;
 using Bevel = PanelButton::Bevel;
 
@@ -33,9 +33,9 @@ Q_DECLARE_METATYPE(PanelButton::Bevel)
 
 namespace {
 
-int opacity(const MainWindow &form)
+int opacity(const MainWindow &window)
 {
-    return qRound(form.windowOpacity() * 255);
+    return qRound(window.windowOpacity() * 255);
 }
 
 // Accepts the application's modal dialog as soon as it is open, through the
@@ -80,36 +80,36 @@ private slots:
         QFETCH(bool, onTop);
         QFETCH(QString, caption);
         QFETCH(Bevel, bevel);
-        auto form = makeForm();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        const QWindow *native = form->windowHandle();
-        const WId id = form->winId();
-        const QRect bounds = form->frameGeometry();
-        form->memo().setText(QStringLiteral("kept"));
-        form->memo().setSelectionStart(1);
-        form->memo().setModified(true);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QWindow *native = window->windowHandle();
+        const WId id = window->winId();
+        const QRect bounds = window->frameGeometry();
+        window->memo().setText(QStringLiteral("kept"));
+        window->memo().setSelectionStart(1);
+        window->memo().setModified(true);
 
         for (const QChar c : clicks) {
             if (c == u'M')
-                form->action(MenuId::ViewOnTop)->trigger();
+                window->action(MenuId::ViewOnTop)->trigger();
             else
-                QTest::mouseClick(form->bottomBar().onTopButton(), Qt::LeftButton);
+                QTest::mouseClick(window->bottomBar().onTopButton(), Qt::LeftButton);
         }
-        QCOMPARE(form->action(MenuId::ViewOnTop)->isChecked(), onTop);
-        QCOMPARE(stacking::staysOnTop(*form), onTop);
-        QCOMPARE(form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
-        QCOMPARE(form->bottomBar().onTopButton()->caption(), caption);
-        QCOMPARE(form->bottomBar().onTopButton()->innerBevel(), bevel);
+        QCOMPARE(window->action(MenuId::ViewOnTop)->isChecked(), onTop);
+        QCOMPARE(stacking::staysOnTop(*window), onTop);
+        QCOMPARE(window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        QCOMPARE(window->bottomBar().onTopButton()->caption(), caption);
+        QCOMPARE(window->bottomBar().onTopButton()->innerBevel(), bevel);
 
         // The same native window, where it was, with the memo untouched.
-        QCOMPARE(form->windowHandle(), native);
-        QCOMPARE(form->winId(), id);
-        QVERIFY(form->isVisible());
-        QCOMPARE(form->frameGeometry(), bounds);
-        QCOMPARE(form->memo().text(), QStringLiteral("kept"));
-        QCOMPARE(form->memo().selectionStart(), 1);
-        QVERIFY(form->memo().modified());
+        QCOMPARE(window->windowHandle(), native);
+        QCOMPARE(window->winId(), id);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->frameGeometry(), bounds);
+        QCOMPARE(window->memo().text(), QStringLiteral("kept"));
+        QCOMPARE(window->memo().selectionStart(), 1);
+        QVERIFY(window->memo().modified());
     }
 
     // --- opacity --------------------------------------------------------
@@ -132,51 +132,51 @@ private slots:
         QFETCH(QString, hint);
         QFETCH(QString, caption);
         QFETCH(Bevel, bevel);
-        auto form = makeForm();
-        form->show();
-        QTest::mouseClick(form->bottomBar().opacitySlider(), Qt::LeftButton, {}, QPoint(2, form->bottomBar().opacitySlider()->height() / 2));
-        QVERIFY(form->bottomBar().opacitySlider()->value() < 255);   // a click on the track moves it
-        QCOMPARE(opacity(*form), form->bottomBar().opacitySlider()->value());
-        form->bottomBar().opacitySlider()->setValue(position);
-        QCOMPARE(opacity(*form), position);
-        QCOMPARE(form->bottomBar().opacitySlider()->toolTip(), hint);
-        QCOMPARE(form->bottomBar().translucencyButton()->caption(), caption);
-        QCOMPARE(form->bottomBar().translucencyButton()->innerBevel(), bevel);
+        auto window = makeWindow();
+        window->show();
+        QTest::mouseClick(window->bottomBar().opacitySlider(), Qt::LeftButton, {}, QPoint(2, window->bottomBar().opacitySlider()->height() / 2));
+        QVERIFY(window->bottomBar().opacitySlider()->value() < 255);   // a click on the track moves it
+        QCOMPARE(opacity(*window), window->bottomBar().opacitySlider()->value());
+        window->bottomBar().opacitySlider()->setValue(position);
+        QCOMPARE(opacity(*window), position);
+        QCOMPARE(window->bottomBar().opacitySlider()->toolTip(), hint);
+        QCOMPARE(window->bottomBar().translucencyButton()->caption(), caption);
+        QCOMPARE(window->bottomBar().translucencyButton()->innerBevel(), bevel);
     }
 
     void translucencyButton()
     {
-        auto form = makeForm();
-        form->show();
-        QTest::mouseClick(form->bottomBar().translucencyButton(), Qt::LeftButton);
-        QCOMPARE(form->bottomBar().opacitySlider()->value(), 155);
-        QCOMPARE(opacity(*form), 155);
-        QCOMPARE(form->bottomBar().opacitySlider()->toolTip(), QStringLiteral("50%"));
-        QCOMPARE(form->bottomBar().translucencyButton()->caption(), QStringLiteral("半透明"));
-        QCOMPARE(form->bottomBar().translucencyButton()->innerBevel(), Bevel::Lowered);
+        auto window = makeWindow();
+        window->show();
+        QTest::mouseClick(window->bottomBar().translucencyButton(), Qt::LeftButton);
+        QCOMPARE(window->bottomBar().opacitySlider()->value(), 155);
+        QCOMPARE(opacity(*window), 155);
+        QCOMPARE(window->bottomBar().opacitySlider()->toolTip(), QStringLiteral("50%"));
+        QCOMPARE(window->bottomBar().translucencyButton()->caption(), QStringLiteral("半透明"));
+        QCOMPARE(window->bottomBar().translucencyButton()->innerBevel(), Bevel::Lowered);
 
-        QTest::mouseClick(form->bottomBar().translucencyButton(), Qt::LeftButton);
-        QCOMPARE(form->bottomBar().opacitySlider()->value(), 255);
-        QCOMPARE(opacity(*form), 255);
-        QCOMPARE(form->bottomBar().opacitySlider()->toolTip(), QStringLiteral("100%"));
-        QCOMPARE(form->bottomBar().translucencyButton()->caption(), QStringLiteral("非透明"));
-        QCOMPARE(form->bottomBar().translucencyButton()->innerBevel(), Bevel::Raised);
+        QTest::mouseClick(window->bottomBar().translucencyButton(), Qt::LeftButton);
+        QCOMPARE(window->bottomBar().opacitySlider()->value(), 255);
+        QCOMPARE(opacity(*window), 255);
+        QCOMPARE(window->bottomBar().opacitySlider()->toolTip(), QStringLiteral("100%"));
+        QCOMPARE(window->bottomBar().translucencyButton()->caption(), QStringLiteral("非透明"));
+        QCOMPARE(window->bottomBar().translucencyButton()->innerBevel(), Bevel::Raised);
 
         // Dragged to 200 the caption reads 半透明, so the button makes it opaque.
-        form->bottomBar().opacitySlider()->setValue(200);
-        form->presentation().toggleTranslucency();
-        QCOMPARE(form->bottomBar().opacitySlider()->value(), 255);
-        QCOMPARE(opacity(*form), 255);
+        window->bottomBar().opacitySlider()->setValue(200);
+        window->presentation().toggleTranslucency();
+        QCOMPARE(window->bottomBar().opacitySlider()->value(), 255);
+        QCOMPARE(opacity(*window), 255);
     }
 
     // --- word wrap ------------------------------------------------------
 
     void wordWrapToggles()
     {
-        auto form = makeForm();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        EditSurface *memo = &form->memo();
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        EditSurface *memo = &window->memo();
         const QString text = QString(400, u'x') + QStringLiteral("\r\nshort");
         memo->setText(text);
         memo->setSelectionStart(3);
@@ -184,13 +184,13 @@ private slots:
         memo->setModified(true);
         QVERIFY(memo->controlLineCount() > 2);
 
-        QAction *wrap = form->action(MenuId::ViewWordWrap);
+        QAction *wrap = window->action(MenuId::ViewWordWrap);
         wrap->trigger();
         QVERIFY(!wrap->isChecked());
         QVERIFY(!memo->wordWrap());
         QCOMPARE(memo->controlLineCount(), 2);
-        QTRY_VERIFY(form->memoEdit().horizontalScrollBar()->isVisible());
-        QVERIFY(form->memoEdit().verticalScrollBar()->isVisible());
+        QTRY_VERIFY(window->memoEdit().horizontalScrollBar()->isVisible());
+        QVERIFY(window->memoEdit().verticalScrollBar()->isVisible());
         QCOMPARE(memo->text(), text);
         QCOMPARE(memo->selectionStart(), 3);
         QCOMPARE(memo->selectionLength(), 2);
@@ -199,7 +199,7 @@ private slots:
         wrap->trigger();
         QVERIFY(wrap->isChecked());
         QVERIFY(memo->wordWrap());
-        QTRY_VERIFY(!form->memoEdit().horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(!window->memoEdit().horizontalScrollBar()->isVisible());
         QVERIFY(memo->controlLineCount() > 2);
     }
 
@@ -210,8 +210,8 @@ private slots:
         const QString family = QStringLiteral("DejaVu Sans");
         if (!QFontDatabase::families().contains(family))
             QSKIP("DejaVu Sans is not installed");
-        auto form = makeForm();
-        form->show();
+        auto window = makeWindow();
+        window->show();
         QFont shown;
         QString shownColor;
         ModalScript script([&](QDialog &dialog) {
@@ -226,53 +226,53 @@ private slots:
             fonts.colorBox()->setCurrentIndex(fonts.colorBox()->findText(QStringLiteral("赤")));
             return int(QDialog::Accepted);
         });
-        form->presentation().chooseFont();
+        window->presentation().chooseFont();
         QCOMPARE(shown.pointSize(), 12);
         QCOMPARE(shownColor, QStringLiteral("黒"));   // the memo's text colour (clBlack at start)
 
-        const QFont font = form->memoEdit().font();
+        const QFont font = window->memoEdit().font();
         QCOMPARE(font.family(), family);
         QCOMPARE(font.pointSize(), 20);
-        QCOMPARE(form->presentation().memoLook().fontSize(), 20);
-        QCOMPARE(form->presentation().memoLook().fontStyle(), 1 | 2 | 4);
-        QCOMPARE(form->presentation().memoLook().fontColor(), colortext::fromRgb(255, 0, 0));
-        QCOMPARE(form->memoEdit().palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(window->presentation().memoLook().fontSize(), 20);
+        QCOMPARE(window->presentation().memoLook().fontStyle(), 1 | 2 | 4);
+        QCOMPARE(window->presentation().memoLook().fontColor(), colortext::fromRgb(255, 0, 0));
+        QCOMPARE(window->memoEdit().palette().color(QPalette::Text), QColor(Qt::red));
     }
 
     void fontDialogCancelChangesNothing()
     {
-        auto form = makeForm();
-        form->show();
-        const QFont before = form->memoEdit().font();
-        const MemoLook look = form->presentation().memoLook();
+        auto window = makeWindow();
+        window->show();
+        const QFont before = window->memoEdit().font();
+        const MemoLook look = window->presentation().memoLook();
         ModalScript script([](QDialog &dialog) {
             auto &fonts = dynamic_cast<MemoFontDialog &>(dialog);
             fonts.setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 30));
             fonts.colorBox()->setCurrentIndex(3);
             return int(QDialog::Rejected);
         });
-        form->presentation().chooseFont();
+        window->presentation().chooseFont();
         QCOMPARE(script.shown().size(), 1);
-        QCOMPARE(form->memoEdit().font(), before);
-        QCOMPARE(form->presentation().memoLook().fontColor(), look.fontColor());
-        QCOMPARE(form->presentation().memoLook().fontSize(), look.fontSize());
-        QCOMPARE(form->presentation().memoLook().fontPitch(), look.fontPitch());
+        QCOMPARE(window->memoEdit().font(), before);
+        QCOMPARE(window->presentation().memoLook().fontColor(), look.fontColor());
+        QCOMPARE(window->presentation().memoLook().fontSize(), look.fontSize());
+        QCOMPARE(window->presentation().memoLook().fontPitch(), look.fontPitch());
     }
 
     void fontDialogConfirmedUnchangedKeepsTheFontName()
     {
         // The real dialog, opened modally and confirmed as it stands: the
         // memo keeps its font's name though this desktop shows a substitute.
-        auto form = makeForm();
-        form->show();
-        form->presentation().memoLook().setFontSize(14);
-        form->presentation().memoLook().setFontStyle(2);
+        auto window = makeWindow();
+        window->show();
+        window->presentation().memoLook().setFontSize(14);
+        window->presentation().memoLook().setFontStyle(2);
         acceptNextModalDialog();
-        form->presentation().chooseFont();
-        QCOMPARE(form->memoEdit().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
-        QCOMPARE(form->presentation().memoLook().fontSize(), 14);
-        QCOMPARE(form->presentation().memoLook().fontStyle(), 2);
-        QCOMPARE(form->presentation().memoLook().fontColor(), colortext::kBlack);
+        window->presentation().chooseFont();
+        QCOMPARE(window->memoEdit().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
+        QCOMPARE(window->presentation().memoLook().fontSize(), 14);
+        QCOMPARE(window->presentation().memoLook().fontStyle(), 2);
+        QCOMPARE(window->presentation().memoLook().fontColor(), colortext::kBlack);
     }
 
     void fontSize_data()
@@ -298,33 +298,33 @@ private slots:
         QFETCH(int, size);
         QFETCH(bool, bigger);
         QFETCH(int, result);
-        auto form = makeForm();
-        form->presentation().memoLook().setFontSize(size);
-        form->action(bigger ? MenuId::ViewFontBigger : MenuId::ViewFontSmaller)->trigger();
-        QCOMPARE(form->presentation().memoLook().fontSize(), result);
+        auto window = makeWindow();
+        window->presentation().memoLook().setFontSize(size);
+        window->action(bigger ? MenuId::ViewFontBigger : MenuId::ViewFontSmaller)->trigger();
+        QCOMPARE(window->presentation().memoLook().fontSize(), result);
         // Sizes below one point are drawn at one point.
-        QCOMPARE(form->memoEdit().font().pointSize(), std::max(1, result));
+        QCOMPARE(window->memoEdit().font().pointSize(), std::max(1, result));
     }
 
     void fontSizeFollowsInControlLines()
     {
-        auto form = makeForm();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->memo().setText(QString(300, u'x'));
-        const int before = form->memo().controlLineCount();
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->memo().setText(QString(300, u'x'));
+        const int before = window->memo().controlLineCount();
         for (int i = 0; i < 12; ++i)
-            form->presentation().enlargeFont();
-        QVERIFY(form->memo().controlLineCount() > before);
+            window->presentation().enlargeFont();
+        QVERIFY(window->memo().controlLineCount() > before);
     }
 
     // --- background colour ---------------------------------------------
 
     void colorDialog()
     {
-        auto form = makeForm();
-        form->show();
-        QCOMPARE(form->presentation().memoLook().color(), colortext::kWindow);
+        auto window = makeWindow();
+        window->show();
+        QCOMPARE(window->presentation().memoLook().color(), colortext::kWindow);
         QColor offered;
         {
             ModalScript cancel([&](QDialog &dialog) {
@@ -333,30 +333,30 @@ private slots:
                 colors.setCurrentColor(Qt::green);
                 return int(QDialog::Rejected);
             });
-            form->presentation().chooseMemoColor();
+            window->presentation().chooseMemoColor();
         }
         // The desktop's window colour is offered as its RGB value; Cancel keeps it a desktop colour.
         QCOMPARE(offered, QApplication::palette().color(QPalette::Active, QPalette::Base));
-        QCOMPARE(form->presentation().memoLook().color(), colortext::kWindow);
+        QCOMPARE(window->presentation().memoLook().color(), colortext::kWindow);
 
         ModalScript ok([](QDialog &dialog) {
             dynamic_cast<QColorDialog &>(dialog).setCurrentColor(QColor(255, 128, 0));
             return int(QDialog::Accepted);
         });
-        form->presentation().chooseMemoColor();
-        QCOMPARE(form->presentation().memoLook().color(), 0x000080FFu);
-        QCOMPARE(form->memoEdit().palette().color(QPalette::Base), QColor(255, 128, 0));
+        window->presentation().chooseMemoColor();
+        QCOMPARE(window->presentation().memoLook().color(), 0x000080FFu);
+        QCOMPARE(window->memoEdit().palette().color(QPalette::Base), QColor(255, 128, 0));
     }
 
     void colorDialogConfirmedUnchangedGivesPlainRgb()
     {
-        auto form = makeForm();
-        form->show();
+        auto window = makeWindow();
+        window->show();
         acceptNextModalDialog();
-        form->presentation().chooseMemoColor();
-        const QColor window = QApplication::palette().color(QPalette::Active, QPalette::Base);
-        QCOMPARE(form->presentation().memoLook().color(), memolook::fromColor(window));
-        QVERIFY(!colortext::isSystemColor(form->presentation().memoLook().color()));
+        window->presentation().chooseMemoColor();
+        const QColor windowColor = QApplication::palette().color(QPalette::Active, QPalette::Base);
+        QCOMPARE(window->presentation().memoLook().color(), memolook::fromColor(windowColor));
+        QVERIFY(!colortext::isSystemColor(window->presentation().memoLook().color()));
     }
 
     void desktopColorsComeFromThePalette_data()

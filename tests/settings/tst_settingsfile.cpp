@@ -27,8 +27,8 @@
 
 using settingskeys::Key;
 using testsupport::freshSettingsPath;
-using testsupport::makeForm;
-using testsupport::makeFormWithSettings;
+using testsupport::makeWindow;
+using testsupport::makeWindowWithSettings;
 using testsupport::ModalScript;
 
 namespace {
@@ -47,9 +47,9 @@ void writeAll(const QString &path, const QByteArray &bytes)
 }
 
 // One fact about a window, as text, for the tables below.
-QString probe(MainWindow &form, const QString &what)
+QString probe(MainWindow &window, const QString &what)
 {
-    const QRect outer = form.frameGeometry();
+    const QRect outer = window.frameGeometry();
     if (what == u"top")
         return QString::number(outer.top());
     if (what == u"left")
@@ -59,46 +59,46 @@ QString probe(MainWindow &form, const QString &what)
     if (what == u"width")
         return QString::number(outer.width());
     if (what == u"slider")
-        return QString::number(form.bottomBar().opacitySlider()->value());
+        return QString::number(window.bottomBar().opacitySlider()->value());
     if (what == u"opacity")
-        return QString::number(qRound(form.windowOpacity() * 255));
+        return QString::number(qRound(window.windowOpacity() * 255));
     if (what == u"hint")
-        return form.bottomBar().opacitySlider()->toolTip();
+        return window.bottomBar().opacitySlider()->toolTip();
     if (what == u"translucent")
-        return form.bottomBar().translucencyButton()->caption();
+        return window.bottomBar().translucencyButton()->caption();
     if (what == u"front")
-        return form.bottomBar().onTopButton()->caption();
+        return window.bottomBar().onTopButton()->caption();
     if (what == u"frontBevel")
-        return QString::number(int(form.bottomBar().onTopButton()->innerBevel()));
+        return QString::number(int(window.bottomBar().onTopButton()->innerBevel()));
     if (what == u"onTop")
-        return QString::number(int(form.action(MenuId::ViewOnTop)->isChecked())) +
-               QString::number(int(stacking::staysOnTop(form)));
+        return QString::number(int(window.action(MenuId::ViewOnTop)->isChecked())) +
+               QString::number(int(stacking::staysOnTop(window)));
     if (what == u"wrap")
-        return QString::number(int(form.action(MenuId::ViewWordWrap)->isChecked())) +
-               QString::number(int(form.memo().wordWrap()));
+        return QString::number(int(window.action(MenuId::ViewWordWrap)->isChecked())) +
+               QString::number(int(window.memo().wordWrap()));
     if (what == u"style")
-        return QString::number(form.presentation().memoLook().fontStyle());
+        return QString::number(window.presentation().memoLook().fontStyle());
     if (what == u"pitch")
-        return QString::number(form.presentation().memoLook().fontPitch());
+        return QString::number(window.presentation().memoLook().fontPitch());
     if (what == u"size")
-        return QString::number(form.presentation().memoLook().fontSize()) + u'/' + QString::number(form.memoEdit().font().pointSize());
+        return QString::number(window.presentation().memoLook().fontSize()) + u'/' + QString::number(window.memoEdit().font().pointSize());
     if (what == u"name")
-        return form.memoEdit().font().family();
+        return window.memoEdit().font().family();
     if (what == u"background")
-        return form.memoEdit().palette().color(QPalette::Base).name();
+        return window.memoEdit().palette().color(QPalette::Base).name();
     if (what == u"textColor")
-        return form.memoEdit().palette().color(QPalette::Text).name();
+        return window.memoEdit().palette().color(QPalette::Text).name();
     return QStringLiteral("<unknown probe %1>").arg(what);
 }
 
 // "what=expected" pairs, checked against the window. The frame's place
 // settles once the window is shown, so each may take a moment.
-void checkProbes(MainWindow &form, const QStringList &expected)
+void checkProbes(MainWindow &window, const QStringList &expected)
 {
     for (const QString &pair : expected) {
         const qsizetype equals = pair.indexOf(u'=');
         const QString what = pair.left(equals);
-        QTRY_COMPARE(what + u'=' + probe(form, what), pair);
+        QTRY_COMPARE(what + u'=' + probe(window, what), pair);
     }
 }
 
@@ -117,20 +117,20 @@ private slots:
     void firstRunThenFirstClose()
     {
         const QString path = freshSettingsPath();
-        auto form = makeFormWithSettings(path);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        const QRect work = form->screen()->availableGeometry();
-        const QRect outer = form->frameGeometry();
+        auto window = makeWindowWithSettings(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QRect work = window->screen()->availableGeometry();
+        const QRect outer = window->frameGeometry();
         QCOMPARE(outer.size(), QSize(655, 432));
         QCOMPARE(outer.left(), work.left() + (work.width() - 655) / 2);
         QCOMPARE(outer.top(), work.top() + (work.height() - 432) / 2);
-        checkProbes(*form, {"onTop=11", "wrap=11", "opacity=255", "slider=255", "hint=スライドで透明度を調整出来ます",
+        checkProbes(*window, {"onTop=11", "wrap=11", "opacity=255", "slider=255", "hint=スライドで透明度を調整出来ます",
                             "name=HGPｺﾞｼｯｸM", "size=12/12", "style=0", "textColor=#000000",
                             "background=" + windowBase()});
         QVERIFY(!QFile::exists(path));
 
-        QVERIFY(form->close());
+        QVERIFY(window->close());
         const QString expected = QStringLiteral("[Form]\nTOP=%1\nLeft=%2\nHeight=432\nWidth=655\n"
                                                 "[Memo]\nColor=clWindow\n"
                                                 "[Font]\nStyle=0\nPitch=0\nSize=12\nName=HGPｺﾞｼｯｸM\nColor=clBlack\n"
@@ -146,26 +146,26 @@ private slots:
         const QString path = freshSettingsPath();
         QByteArray first;
         {
-            auto form = makeFormWithSettings(path);
-            form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            form->outerGeometry().set(40, 30, 500, 600);
-            QTRY_COMPARE(form->frameGeometry(), QRect(30, 40, 600, 500));
-            form->presentation().toggleOnTopFromButton();
-            form->action(MenuId::ViewWordWrap)->trigger();
-            form->bottomBar().opacitySlider()->setValue(180);
-            form->presentation().enlargeFont();
-            form->presentation().memoLook().setFontStyle(1 | 8);
-            form->presentation().memoLook().setFontName(QStringLiteral("DejaVu Sans"));
-            form->presentation().memoLook().setFontColor(colortext::fromRgb(255, 128, 0));
+            auto window = makeWindowWithSettings(path);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            window->outerGeometry().set(40, 30, 500, 600);
+            QTRY_COMPARE(window->frameGeometry(), QRect(30, 40, 600, 500));
+            window->presentation().toggleOnTopFromButton();
+            window->action(MenuId::ViewWordWrap)->trigger();
+            window->bottomBar().opacitySlider()->setValue(180);
+            window->presentation().enlargeFont();
+            window->presentation().memoLook().setFontStyle(1 | 8);
+            window->presentation().memoLook().setFontName(QStringLiteral("DejaVu Sans"));
+            window->presentation().memoLook().setFontColor(colortext::fromRgb(255, 128, 0));
             {
                 ModalScript pick([](QDialog &dialog) {
                     dynamic_cast<QColorDialog &>(dialog).setCurrentColor(QColor(0, 0, 128));
                     return int(QDialog::Accepted);
                 });
-                form->presentation().chooseMemoColor();
+                window->presentation().chooseMemoColor();
             }
-            QVERIFY(form->close());
+            QVERIFY(window->close());
             first = readAll(path);
         }
         QCOMPARE(QString::fromUtf8(first), QStringLiteral("[Form]\nTOP=40\nLeft=30\nHeight=500\nWidth=600\n"
@@ -174,7 +174,7 @@ private slots:
                                                           "Color=$000080FF\n"
                                                           "[TrackB]\nPosi=180\n[Front]\nFlg=0\n[FormMigi]\nFlg=0\n"));
 
-        auto again = makeFormWithSettings(path);
+        auto again = makeWindowWithSettings(path);
         again->show();
         QVERIFY(QTest::qWaitForWindowExposed(again.get()));
         QTRY_COMPARE(again->frameGeometry(), QRect(30, 40, 600, 500));
@@ -228,11 +228,11 @@ private slots:
         const QString path = freshSettingsPath();
         writeAll(path, file.toUtf8());
         ModalScript script;
-        auto form = makeFormWithSettings(path);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto window = makeWindowWithSettings(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(script.texts(), QStringList());
-        checkProbes(*form, expected);
+        checkProbes(*window, expected);
     }
 
     void colorsAreWrittenBackAsColorText_data()
@@ -251,8 +251,8 @@ private slots:
         QFETCH(QString, written);
         const QString path = freshSettingsPath();
         writeAll(path, ("[Memo]\nColor=" + stored + "\n").toUtf8());
-        auto form = makeFormWithSettings(path);
-        QVERIFY(form->close());
+        auto window = makeWindowWithSettings(path);
+        QVERIFY(window->close());
         QCOMPARE(IniFile::fromBytes(readAll(path)).value(u"Memo", u"Color"), std::optional<QString>(written));
     }
 
@@ -262,19 +262,19 @@ private slots:
         writeAll(path, "[Form]\nTOP=100\nLeft=100\nWidth=500\n[Memo]\nColor=clRed\n"
                        "[Font]\nName=DejaVu Sans\nSize=20\nColor=white\n[TrackB]\nPosi=100\n[Front]\nFlg=0\n");
         ModalScript script;
-        auto form = makeFormWithSettings(path);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto window = makeWindowWithSettings(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(script.texts(), QStringList{QStringLiteral("'white' は整数ではありません.")});
         QCOMPARE(script.shown().at(0).icon, QMessageBox::Critical);
         // The name was applied; the window keeps its design place and size, and nothing else was applied.
-        const QRect work = form->screen()->availableGeometry();
-        checkProbes(*form, {"name=DejaVu Sans", "width=655", "height=432",
+        const QRect work = window->screen()->availableGeometry();
+        checkProbes(*window, {"name=DejaVu Sans", "width=655", "height=432",
                             "left=" + QString::number(work.left() + (work.width() - 655) / 2), "size=12/12",
                             "background=" + windowBase(), "slider=255", "onTop=11", "wrap=11"});
 
         // The next close writes every key from the window, the bad text replaced.
-        QVERIFY(form->close());
+        QVERIFY(window->close());
         const IniFile written = IniFile::fromBytes(readAll(path));
         QCOMPARE(written.value(u"Font", u"Color"), std::optional<QString>(QStringLiteral("clWindowText")));
         QCOMPARE(written.value(u"Font", u"Name"), std::optional<QString>(QStringLiteral("DejaVu Sans")));
@@ -288,12 +288,12 @@ private slots:
         writeAll(path, "[Form]\nTOP=100\nLeft=120\nWidth=500\nHeight=300\n[Memo]\nColor=0x\n"
                        "[Font]\nStyle=1\nSize=20\nColor=clRed\n[TrackB]\nPosi=100\n[FormMigi]\nFlg=0\n");
         ModalScript script;
-        auto form = makeFormWithSettings(path);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto window = makeWindowWithSettings(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(script.texts(), QStringList{QStringLiteral("'0x' は整数ではありません.")});
-        QTRY_COMPARE(form->frameGeometry(), QRect(120, 100, 500, 300));
-        checkProbes(*form, {"textColor=#ff0000", "background=" + windowBase(), "style=0", "size=12/12",
+        QTRY_COMPARE(window->frameGeometry(), QRect(120, 100, 500, 300));
+        checkProbes(*window, {"textColor=#ff0000", "background=" + windowBase(), "style=0", "size=12/12",
                             "slider=255", "wrap=11"});
     }
 
@@ -303,13 +303,13 @@ private slots:
         const QString blocker = freshSettingsPath();
         writeAll(blocker, "not a folder");
         const QString path = blocker + QStringLiteral("/Velkan2018.ini");
-        auto form = makeFormWithSettings(path);
-        form->show();
-        QSignalSpy ended(form.get(), &MainWindow::terminated);
+        auto window = makeWindowWithSettings(path);
+        window->show();
+        QSignalSpy ended(window.get(), &MainWindow::terminated);
         ModalScript script;
-        QVERIFY(!form->close());
+        QVERIFY(!window->close());
         QCOMPARE(script.texts(), QStringList{path + QStringLiteral(" に書き込めません.")});
-        QVERIFY(form->isVisible());
+        QVERIFY(window->isVisible());
         QCOMPARE(ended.count(), 0);
         QCOMPARE(readAll(blocker), QByteArray("not a folder"));
     }
@@ -318,12 +318,12 @@ private slots:
     {
         const QString path = freshSettingsPath();
         writeAll(path, "; my notes\r\n[Other]\r\nkey=value\r\n\r\n[Form]\r\nwidth=700\r\n");
-        auto form = makeFormWithSettings(path);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QVERIFY(form->close());
-        const QString top = QString::number(form->frameGeometry().top());
-        const QString left = QString::number(form->frameGeometry().left());
+        auto window = makeWindowWithSettings(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->close());
+        const QString top = QString::number(window->frameGeometry().top());
+        const QString left = QString::number(window->frameGeometry().left());
         QCOMPARE(QString::fromUtf8(readAll(path)),
                  "; my notes\r\n[Other]\r\nkey=value\r\n\r\n[Form]\r\nwidth=700\r\nTOP=" + top + "\r\nLeft=" + left +
                      "\r\nHeight=432\r\n[Memo]\r\nColor=clWindow\r\n[Font]\r\nStyle=0\r\nPitch=0\r\nSize=12\r\n"
@@ -336,9 +336,9 @@ private slots:
         const QString path = freshSettingsPath();
         QStringEncoder utf16(QStringEncoder::Utf16LE);
         writeAll(path, QByteArray("\xFF\xFE") + QByteArray(utf16.encode(u"[Front]\r\nFlg=0\r\n[Font]\r\nSize=15\r\n")));
-        auto form = makeFormWithSettings(path);
-        checkProbes(*form, {"onTop=00", "size=15/15"});
-        QVERIFY(form->close());
+        auto window = makeWindowWithSettings(path);
+        checkProbes(*window, {"onTop=00", "size=15/15"});
+        QVERIFY(window->close());
         const IniFile written = IniFile::fromBytes(readAll(path));
         QCOMPARE(written.encoding(), IniFile::Encoding::Utf16LE);
         QCOMPARE(written.value(u"Font", u"Size"), std::optional<QString>(QStringLiteral("15")));
@@ -348,21 +348,21 @@ private slots:
     void minimisedAndMaximisedBounds()
     {
         const QString path = freshSettingsPath();
-        auto form = makeFormWithSettings(path);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->outerGeometry().set(50, 60, 400, 500);
-        QTRY_COMPARE(form->frameGeometry(), QRect(60, 50, 500, 400));
-        form->showMinimized();
-        QVERIFY(form->close());
+        auto window = makeWindowWithSettings(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->outerGeometry().set(50, 60, 400, 500);
+        QTRY_COMPARE(window->frameGeometry(), QRect(60, 50, 500, 400));
+        window->showMinimized();
+        QVERIFY(window->close());
         IniFile written = IniFile::fromBytes(readAll(path));
         QCOMPARE(written.value(u"Form", u"TOP"), std::optional<QString>(QStringLiteral("50")));
         QCOMPARE(written.value(u"Form", u"Width"), std::optional<QString>(QStringLiteral("500")));
 
-        form->showMaximized();
-        QTRY_VERIFY(form->frameGeometry().width() > 500);
-        const QRect maximised = form->frameGeometry();
-        QVERIFY(form->close());
+        window->showMaximized();
+        QTRY_VERIFY(window->frameGeometry().width() > 500);
+        const QRect maximised = window->frameGeometry();
+        QVERIFY(window->close());
         written = IniFile::fromBytes(readAll(path));
         QCOMPARE(written.value(u"Form", u"Width"), std::optional<QString>(QString::number(maximised.width())));
         QCOMPARE(written.value(u"Form", u"Left"), std::optional<QString>(QString::number(maximised.left())));
@@ -397,14 +397,14 @@ private slots:
         const QString path = freshSettingsPath();
         writeAll(path, bytes);
         ModalScript script;
-        auto form = makeFormWithSettings(path);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto window = makeWindowWithSettings(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(script.texts(), QStringList());
-        const QRect outer = form->frameGeometry();
+        const QRect outer = window->frameGeometry();
         QVERIFY(outer.width() > 0 && outer.height() > 0);
-        QVERIFY(outer.width() <= form->screen()->virtualSize().width() + 100);
-        QVERIFY(form->close());
+        QVERIFY(outer.width() <= window->screen()->virtualSize().width() + 100);
+        QVERIFY(window->close());
 
         // Every key reads back as a well-formed value, and a new window
         // started from the file comes up the same.
@@ -417,11 +417,11 @@ private slots:
             if (k.type == settingskeys::Type::ColorText)
                 QVERIFY(colortext::fromText(*value).has_value());
         }
-        QCOMPARE(written.value(u"Font", u"Name"), std::optional<QString>(form->memoEdit().font().family()));
-        auto again = makeFormWithSettings(path);
+        QCOMPARE(written.value(u"Font", u"Name"), std::optional<QString>(window->memoEdit().font().family()));
+        auto again = makeWindowWithSettings(path);
         QCOMPARE(script.texts(), QStringList());
         for (const char *what : {"slider", "onTop", "wrap", "style", "size", "pitch", "name"})
-            QCOMPARE(probe(*again, QLatin1String(what)), probe(*form, QLatin1String(what)));
+            QCOMPARE(probe(*again, QLatin1String(what)), probe(*window, QLatin1String(what)));
     }
 
     // --- where the file lies --------------------------------------------

@@ -55,19 +55,19 @@ QString freshSettingsPath()
     return folder + QStringLiteral("/Velkan2018.ini");
 }
 
-bool showActive(MainWindow &form)
+bool showActive(MainWindow &window)
 {
-    form.show();
-    form.activateWindow();
-    return QTest::qWaitForWindowActive(&form);
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
-std::unique_ptr<MainWindow> makeForm(const QStringList &arguments)
+std::unique_ptr<MainWindow> makeWindow(const QStringList &arguments)
 {
-    return makeFormWithSettings(freshSettingsPath(), arguments);
+    return makeWindowWithSettings(freshSettingsPath(), arguments);
 }
 
-std::unique_ptr<MainWindow> makeFormWithSettings(const QString &settingsPath, const QStringList &arguments)
+std::unique_ptr<MainWindow> makeWindowWithSettings(const QString &settingsPath, const QStringList &arguments)
 {
     settingslocation::setOverride(settingsPath);
     return std::make_unique<MainWindow>(arguments);

@@ -42,18 +42,18 @@ private:
 
 // Shows the window and waits until it is the active one, as shortcuts need;
 // false when it never became active.
-bool showActive(MainWindow &form);
+bool showActive(MainWindow &window);
 
 // A main window as the program starts it, with no arguments. Its settings
 // file lies in a fresh temporary folder of its own, never beside the test
 // program or in the user's configuration.
-std::unique_ptr<MainWindow> makeForm(const QStringList &arguments = {});
+std::unique_ptr<MainWindow> makeWindow(const QStringList &arguments = {});
 
 // The path of a settings file in a fresh, empty temporary folder.
 QString freshSettingsPath();
 
 // A main window that reads, and at its close writes, the given settings file.
-std::unique_ptr<MainWindow> makeFormWithSettings(const QString &settingsPath, const QStringList &arguments = {});
+std::unique_ptr<MainWindow> makeWindowWithSettings(const QString &settingsPath, const QStringList &arguments = {});
 
 } // namespace testsupport
 

@@ -37,11 +37,11 @@ class TestWebCommands : public QObject {
 
     std::unique_ptr<MainWindow> shownForm(const QString &memoText)
     {
-        auto form = testsupport::makeForm();
-        if (!testsupport::showActive(*form))
+        auto window = testsupport::makeWindow();
+        if (!testsupport::showActive(*window))
             qWarning("the main window did not become active");
-        form->memo().setText(memoText);
-        return form;
+        window->memo().setText(memoText);
+        return window;
     }
 
 private slots:
@@ -72,35 +72,35 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        auto form = shownForm(QStringLiteral("memo"));
-        form->bottomBar().noteField()->setFocus();
+        auto window = shownForm(QStringLiteral("memo"));
+        window->bottomBar().noteField()->setFocus();
         QInputMethodEvent typed;
         typed.setCommitString(QStringLiteral("東京 天気"));
-        QApplication::sendEvent(form->bottomBar().noteField(), &typed);
-        QTest::keyClick(form->bottomBar().noteField(), Qt::Key_A);
+        QApplication::sendEvent(window->bottomBar().noteField(), &typed);
+        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_A);
         QVERIFY(m_browser.opened.isEmpty());
-        QTest::keyClick(form->bottomBar().noteField(), Qt::Key(key), modifiers);
+        QTest::keyClick(window->bottomBar().noteField(), Qt::Key(key), modifiers);
         QCOMPARE(m_browser.opened, QStringList{kSearch + "%E6%9D%B1%E4%BA%AC+%E5%A4%A9%E6%B0%97a"});
-        QCOMPARE(form->bottomBar().noteField()->text(), QStringLiteral("東京 天気a"));
-        QCOMPARE(form->memo().text(), QStringLiteral("memo"));
+        QCOMPARE(window->bottomBar().noteField()->text(), QStringLiteral("東京 天気a"));
+        QCOMPARE(window->memo().text(), QStringLiteral("memo"));
     }
 
     void theGoogleButtonSearchesTheField()
     {
-        auto form = shownForm(QString());
-        form->bottomBar().noteField()->setText(QStringLiteral("C++ & Qt/6"));
-        QTest::mouseClick(form->bottomBar().googleButton(), Qt::LeftButton);
-        form->bottomBar().noteField()->clear();
-        QTest::mouseClick(form->bottomBar().googleButton(), Qt::LeftButton);
+        auto window = shownForm(QString());
+        window->bottomBar().noteField()->setText(QStringLiteral("C++ & Qt/6"));
+        QTest::mouseClick(window->bottomBar().googleButton(), Qt::LeftButton);
+        window->bottomBar().noteField()->clear();
+        QTest::mouseClick(window->bottomBar().googleButton(), Qt::LeftButton);
         QCOMPARE(m_browser.opened, (QStringList{kSearch + "C%2B%2B+%26+Qt%2F6", kSearch}));
     }
 
     void searchingTheSelection()
     {
         ModalScript script;
-        auto form = shownForm(QStringLiteral("abc   x\r\nyz"));
-        EditSurface *memo = &form->memo();
-        QAction *item = form->action(MenuId::ContextSearchGoogle);
+        auto window = shownForm(QStringLiteral("abc   x\r\nyz"));
+        EditSurface *memo = &window->memo();
+        QAction *item = window->action(MenuId::ContextSearchGoogle);
 
         // Nothing selected: refused with the message, nothing opens.
         memo->setSelectionStart(2);
@@ -150,11 +150,11 @@ private slots:
         QFETCH(QString, opened);
         QFETCH(QString, message);
         ModalScript script;
-        auto form = shownForm(QStringLiteral("> ") + selected + QStringLiteral(" <"));
-        EditSurface *memo = &form->memo();
+        auto window = shownForm(QStringLiteral("> ") + selected + QStringLiteral(" <"));
+        EditSurface *memo = &window->memo();
         memo->setSelectionStart(2);
         memo->setSelectionLength(int(selected.size()));
-        form->action(MenuId::ContextOpenLink)->trigger();
+        window->action(MenuId::ContextOpenLink)->trigger();
         QCOMPARE(m_browser.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
         QCOMPARE(script.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty()) {
