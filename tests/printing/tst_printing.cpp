@@ -64,7 +64,7 @@ Pdf readPdf(const QString &path)
                                                                   QStringLiteral("-")})
                                 .split(u'\f');
     if (!pageTexts.isEmpty() && pageTexts.last().trimmed().isEmpty())
-        pageTexts.removeLast();   // pdftotext ends every page with a window feed
+        pageTexts.removeLast();   // pdftotext ends every page with a form feed
     for (const QString &text : pageTexts) {
         QStringList lines;
         for (const QString &line : text.split(u'\n')) {
@@ -129,7 +129,7 @@ private slots:
             << QString::fromUtf16(u"first line\r\n日本語のメモ\r\n\tタブの後\r\n")
             << QList<QStringList>{{"first line", QString::fromUtf16(u"日本語のメモ"), QString::fromUtf16(u"タブの後")}};
         QTest::newRow("empty memo: one blank page") << QString() << QList<QStringList>{{}};
-        QTest::newRow("a window feed starts the second page")
+        QTest::newRow("a form feed starts the second page")
             << QStringLiteral("page one\fpage two\r\nnext") << QList<QStringList>{{"page one"}, {"page two", "next"}};
     }
     void printsEveryLine()

@@ -120,9 +120,9 @@ private slots:
         QTest::newRow("a tab onto the right edge: the run wraps")
             << QStringList{"aaaaaaaaa\tb"} << 160 << 100 << "aaaaaaaaa@0,0 b@0,14";
 
-        QTest::newRow("window feed: the rest of the line tops the next page")
+        QTest::newRow("form feed: the rest of the line tops the next page")
             << QStringList{"ab\fcd", "ef"} << 100 << 100 << "ab@0,0 | cd@0,0 ef@0,14";
-        QTest::newRow("a window feed at the end still gives its page")
+        QTest::newRow("a form feed at the end still gives its page")
             << QStringList{"ab\f"} << 100 << 100 << "ab@0,0 | (blank)";
         QTest::newRow("CR puts the run out and stays on the line")
             << QStringList{"ab\rcd"} << 100 << 100 << "ab@0,0 cd@20,0";

@@ -190,7 +190,7 @@ private slots:
         QTest::addColumn<QString>("value");   // "<none>" when missing
         const QString none = QStringLiteral("<none>");
         QTest::newRow("plain") << "[Form]\nWidth=700\n" << "Form" << "Width" << "700";
-        QTest::newRow("names without case") << "[FORM]\nwidth=700" << "window" << "WIDTH" << "700";
+        QTest::newRow("names without case") << "[FORM]\nwidth=700" << "form" << "WIDTH" << "700";
         QTest::newRow("blanks around value dropped") << "[Form]\nWidth =  \t700 \t\n" << "Form" << "Width" << "700";
         QTest::newRow("blanks around names") << "  [ Form ]  \n  Width  =1\n" << "Form" << "Width" << "1";
         QTest::newRow("crlf lines") << "[Form]\r\nTOP=5\r\nLeft=6\r\n" << "Form" << "Left" << "6";
@@ -250,8 +250,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("after");
         QTest::newRow("replaced in place, spelling and other lines kept")
-            << "; mine\n[window]\n  WIDTH = 700 \nOther=1\n" << "Form" << "Width" << "655"
-            << "; mine\n[window]\nWIDTH=655\nOther=1\n";
+            << "; mine\n[form]\n  WIDTH = 700 \nOther=1\n" << "Form" << "Width" << "655"
+            << "; mine\n[form]\nWIDTH=655\nOther=1\n";
         QTest::newRow("first of duplicate keys replaced") << "[Form]\nTOP=1\nTOP=2\n" << "Form" << "TOP" << "9"
                                                           << "[Form]\nTOP=9\nTOP=2\n";
         QTest::newRow("added after the section's last line, before blank lines")
