@@ -50,9 +50,9 @@ public:
     // notification, the modified flag set, the control's own undo emptied,
     // the caret at the end of the last line written, scrolled into view.
     qint64 prefixLines(qint64 first, qint64 last, QStringView prefix, qint64 budgetNs);
-    int lineOfPosition(int position);    // -1: the caret's or the selection start's line
-    int lineStart(int index);          // first position of a line, -1 when none
-    int controlLineCount();            // at least 1, an empty last line counted
+    int lineOfPosition(int position);   // -1: the caret's or the selection start's line
+    int lineStart(int index);           // first position of a line, -1 when none
+    int controlLineCount();             // at least 1, an empty last line counted
     void scrollLines(int lines);
 
     bool wordWrap() const;

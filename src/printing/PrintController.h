@@ -31,10 +31,10 @@ public:
 
     // Whether the last print asked for was of all lines.
     bool printsAllLines() const { return m_allLines; }
-    // Gives the print dialog its title as it opens.
-    void titlePrintDialog(QAbstractPrintDialog &dialog) const;
 
 private:
+    // Gives the print dialog its title as it opens.
+    void titlePrintDialog(QAbstractPrintDialog &dialog) const;
     QPrinter &printer();
     // Shows the print dialog, then prints every control line, or those of
     // the selected-line range, as one job.
