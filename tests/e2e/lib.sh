@@ -68,17 +68,14 @@ output_matches() {
   [[ $E2E_OUTPUT =~ $pattern ]]
 }
 
-# Starts Xvfb on a free display and openbox on it.
+# Starts Xvfb on a free display and openbox on it. Xvfb picks the display
+# itself (-displayfd): a number chosen here could be taken by another test
+# run between the look and the start.
 start_x() {
-  local n
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      break
-    fi
-  done
-  export DISPLAY=":$n"
-  Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$E2E_TMP/display" >/dev/null 2>&1 &
   E2E_PIDS+=($!)
+  wait_until "Xvfb to name its display" output_matches '^[0-9]+$' cat "$E2E_TMP/display"
+  export DISPLAY=":$E2E_OUTPUT"
   wait_until "Xvfb to start" quiet xdpyinfo
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_OPENBOX=$!
