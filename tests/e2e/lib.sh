@@ -70,9 +70,11 @@ output_matches() {
 
 # Starts Xvfb on a free display and openbox on it. Xvfb picks the display
 # itself (-displayfd): a number chosen here could be taken by another test
-# run between the look and the start.
+# run between the look and the start. -noreset: by default the server resets
+# when its last client leaves, as xdpyinfo does below, and a client that
+# connects meanwhile (openbox) is turned away.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$E2E_TMP/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1280x900x24 -nolisten tcp 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   wait_until "Xvfb to name its display" output_matches '^[0-9]+$' cat "$E2E_TMP/display"
   export DISPLAY=":$E2E_OUTPUT"
@@ -86,7 +88,8 @@ start_x() {
 # wmctrl -m answers once openbox has announced itself, which it does after
 # it took over the screen: windows mapped from then on are managed.
 wm_ready() {
-  kill -0 "$E2E_OPENBOX" 2>/dev/null || fail "openbox ended: $(cat "$E2E_TMP/openbox.log")"
+  kill -0 "$E2E_OPENBOX" 2>/dev/null ||
+    fail "openbox ended on $DISPLAY: $(cat "$E2E_TMP/openbox.log"); Xvfb: $(cat "$E2E_TMP/xvfb.log")"
   quiet wmctrl -m
 }
 
