@@ -18,21 +18,32 @@ packages=(
   poppler-utils
 )
 
+# One dpkg-query call for the whole list: `make build` runs this every time,
+# and asking per package costs half a second. Names dpkg has never heard of
+# only print a complaint and leave the exit status non-zero, hence `|| true`.
+declare -A installed=()
+while IFS=$'\t' read -r name status; do
+  if [ "$status" = installed ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package}\t${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
+
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
+# Everything there: no apt at all, not even the package lists.
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
 echo "Installing: ${missing[*]}"
-sudo=""
+sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Not root and no sudo: install these as root, then run make again: ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
 fi
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

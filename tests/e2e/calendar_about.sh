@@ -12,21 +12,11 @@ has_above() {
 }
 
 wait_above() {
-  for _ in $(seq 1 50); do
-    [ "$(has_above "$1")" = "$2" ] && { echo "ok: on top $2"; return 0; }
-    sleep 0.1
-  done
-  fail "on top: expected $2"
+  check_until "on top $2" "$2" has_above "$1"
 }
 
 wait_title() {
-  local win=$1 pattern=$2 title=""
-  for _ in $(seq 1 50); do
-    title=$(window_title "$win")
-    [[ $title =~ $pattern ]] && { echo "ok: title /$pattern/"; return 0; }
-    sleep 0.1
-  done
-  fail "title: expected /$pattern/, got '$title'"
+  check_until_matches "title /$2/" "$2" window_title "$1"
 }
 
 # The outer size: the client area and the frame the window manager added.
@@ -39,20 +29,13 @@ outer_size() {
 }
 
 wait_outer() {
-  local size=""
-  for _ in $(seq 1 50); do
-    size=$(outer_size "$1")
-    [ "$size" = "$2" ] && { echo "ok: outer size $2"; return 0; }
-    sleep 0.1
-  done
-  fail "outer size: expected $2, got $size"
+  check_until "outer size $2" "$2" outer_size "$1"
 }
 
 # The memo's whole text, through the clipboard.
 memo_text() {
-  xdotool windowactivate --sync "$1" key ctrl+a ctrl+c ctrl+End
-  sleep 0.3
-  clipboard
+  xdotool windowactivate --sync "$1"
+  copied ctrl+a ctrl+c ctrl+End
 }
 
 # The centre of a day cell of the first month page: column 0-6, row 0-5.
@@ -71,8 +54,7 @@ xdotool windowactivate --sync "$win" type --delay 20 "memo"
 before=$(memo_text "$win")
 
 # Insert menu, the calendar item.
-xdotool windowactivate --sync "$win" key alt+i
-sleep 0.3
+open_menu "$win" alt+i
 xdotool key --delay 30 $(printf 'Down %.0s' $(seq 1 18)) Return
 cal=$(wait_window 'カレンダーから日付入力')
 wait_above "$cal" yes
@@ -109,10 +91,7 @@ with_range=$(memo_text "$win")
 read -r x y <<<"$(day_point "$cal" 4 3)"
 xdotool windowactivate --sync "$cal"
 xdotool mousemove --window "$cal" "$x" "$y" click --repeat 2 --delay 80 1
-for _ in $(seq 1 50); do
-  [ "$(window_title "$cal")" != "$range$(printf 'をメモに挿入しました')" ] && break
-  sleep 0.1
-done
+wait_until "the title to change from the range" not output_is "$range$(printf 'をメモに挿入しました')" window_title "$cal"
 wait_title "$cal" 'をメモに挿入しました$'
 day=$(window_title "$cal")
 day=${day%をメモに挿入しました}
@@ -123,23 +102,18 @@ check "undo" "$with_range" "$(memo_text "$win")"
 
 # Closing only hides the calendar.
 request_close "$cal"
-for _ in $(seq 1 50); do
-  xdotool search --onlyvisible --name 'をメモに挿入しました' >/dev/null 2>&1 || break
-  sleep 0.1
-done
+wait_window_gone 'をメモに挿入しました'
 kill -0 "$APP_PID" || fail "the program ended"
 
 # About from on top, closed with Escape; then from a normal window, closed
 # by the title bar: on top afterwards either way.
 for start in on off; do
   if [ "$start" = off ]; then
-    xdotool windowactivate --sync "$win" key alt+v
-    sleep 0.3
+    open_menu "$win" alt+v
     xdotool key Return         # 最前面表示, the first item
     wait_above "$win" no
   fi
-  xdotool windowactivate --sync "$win" key alt+h
-  sleep 0.3
+  open_menu "$win" alt+h
   xdotool key Return
   about=$(wait_window 'Velkanについて')
   wait_above "$win" no

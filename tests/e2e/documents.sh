@@ -8,34 +8,24 @@ passed=0
 
 # Waits until the window's title is the expected one.
 wait_title() {
-  local win=$1 expected=$2
-  for _ in $(seq 1 100); do
-    [ "$(window_title "$win")" = "$expected" ] && break
-    sleep 0.1
-  done
-  check "title" "$expected" "$(window_title "$win")"
+  check_until "title" "$2" window_title "$1"
 }
 
 # Compares a file's bytes with the expected ones, given as printf format.
 check_bytes() {
   local what=$1 file=$2 format=$3
   printf "$format" >"$E2E_TMP/expected"
-  for _ in $(seq 1 50); do
-    cmp -s "$E2E_TMP/expected" "$file" && break
-    sleep 0.1
-  done
-  if ! cmp -s "$E2E_TMP/expected" "$file"; then
+  if ! poll cmp -s "$E2E_TMP/expected" "$file"; then
     fail "$what: bytes differ: $(od -An -c "$file" | head -c 300)"
   fi
   echo "ok: $what"
 }
 
-# Runs a File menu item by its place in the menu (0: 新規, 1: ファイルを開く,
-# 2: 名前を付けて保存).
+# Runs a File menu item of the window by its place in the menu (0: 新規,
+# 1: ファイルを開く, 2: 名前を付けて保存).
 file_menu() {
-  local downs=$1
-  xdotool key alt+f
-  sleep 0.3
+  local win=$1 downs=$2
+  open_menu "$win" alt+f
   for _ in $(seq 1 "$downs"); do
     xdotool key Down
   done
@@ -47,7 +37,6 @@ answer_file_dialog() {
   local path=$1 dialog
   dialog=$(wait_window '名前を付けて保存|Save As|開く|Open')
   xdotool windowactivate --sync "$dialog"
-  sleep 0.3
   xdotool key ctrl+a
   xdotool type --delay 10 "$path"
   xdotool key Return
@@ -60,9 +49,7 @@ start_app "$1" "$doc"
 win=$(wait_window "^$doc\$")
 check "the title is the file's path" "$doc" "$(window_title "$win")"
 xdotool windowactivate --sync "$win"
-xdotool key ctrl+a ctrl+c
-sleep 0.3
-check "the file's text reached the memo" "$(printf '一行目\nsecond line\n')" "$(clipboard)"
+check "the file's text reached the memo" "$(printf '一行目\nsecond line\n')" "$(copied ctrl+a ctrl+c)"
 xdotool key ctrl+a ctrl+e   # selection off, to the end
 xdotool type --delay 20 "added"
 xdotool key ctrl+s
@@ -81,9 +68,7 @@ printf '\x93\xfa\x96\x7b\x8c\xea\r\n\x83\x5c\x81\x60\r\n' >"$sjis"
 start_app "$1" "$sjis"
 win=$(wait_window "^$sjis\$")
 xdotool windowactivate --sync "$win"
-xdotool key ctrl+a ctrl+c
-sleep 0.3
-check "code page 932 decoded" "$(printf '日本語\nソ～\n')" "$(clipboard)"
+check "code page 932 decoded" "$(printf '日本語\nソ～\n')" "$(copied ctrl+a ctrl+c)"
 xdotool key ctrl+a ctrl+s
 check_bytes "saved unchanged in code page 932" "$sjis" '\x93\xfa\x96\x7b\x8c\xea\r\n\x83\x5c\x81\x60\r\n'
 request_close "$win"   # saved: no question
@@ -96,37 +81,33 @@ win=$(wait_window '^Velkan$')
 xdotool windowactivate --sync "$win"
 xdotool type --delay 20 "hello"
 new="$E2E_TMP/new.txt"
-file_menu 2
+file_menu "$win" 2
 answer_file_dialog "$new"
 wait_title "$win" "$new"
 check_bytes "Save As wrote UTF-8 without a mark" "$new" 'hello'
 
 xdotool windowactivate --sync "$win"
 xdotool type --delay 20 " again"
-file_menu 2
+file_menu "$win" 2
 answer_file_dialog "$new"
 # The dialog asks before it replaces the file: a second window of its title.
-for _ in $(seq 1 50); do
-  count=$(xdotool search --onlyvisible --name '名前を付けて保存|Save As' 2>/dev/null | wc -l)
-  [ "$count" -ge 2 ] && break
-  sleep 0.1
-done
-check "the overwrite question is shown" "2" "$count"
+save_windows() {
+  xdotool search --onlyvisible --name '名前を付けて保存|Save As' 2>/dev/null | wc -l
+}
+check_until "the overwrite question is shown" "2" save_windows
 check_bytes "nothing written before the answer" "$new" 'hello'
 xdotool key alt+y
 check_bytes "Save As over an existing file after the question" "$new" 'hello again'
 
 xdotool windowactivate --sync "$win"
 xdotool type --delay 20 " unsaved"
-file_menu 1
+file_menu "$win" 1
 prompt=$(wait_window '^確認$')   # Open asks before it replaces unsaved text
 xdotool windowactivate --sync "$prompt" key alt+n
 answer_file_dialog "$sjis"
 wait_title "$win" "$sjis"
 xdotool windowactivate --sync "$win"
-xdotool key ctrl+a ctrl+c
-sleep 0.3
-check "Open loaded the file" "$(printf '日本語\nソ～\n')" "$(clipboard)"
+check "Open loaded the file" "$(printf '日本語\nソ～\n')" "$(copied ctrl+a ctrl+c)"
 xdotool key ctrl+a ctrl+e
 xdotool type --delay 20 "x"
 request_close "$win"

@@ -9,23 +9,27 @@ ABOVE=_NET_WM_STATE_ABOVE
 ALPHA_UNIT=16843009   # 0xFFFFFFFF / 255: opacity p is p * ALPHA_UNIT
 
 # Waits until the window's property, as xprop prints it, matches the regular
-# expression (or, with "!", no longer matches); fails after five seconds.
+# expression (or, with "!", no longer matches); fails when it does not in time.
 wait_prop() {
-  local win=$1 prop=$2 negate=$3 pattern=$4 value=""
-  for _ in $(seq 1 50); do
-    value=$(xprop -id "$win" "$prop" 2>/dev/null || true)
-    if [ "$negate" = "!" ]; then
-      [[ $value =~ $pattern ]] || { echo "ok: $prop not /$pattern/"; return 0; }
-    else
-      [[ $value =~ $pattern ]] && { echo "ok: $prop /$pattern/"; return 0; }
-    fi
-    sleep 0.1
-  done
-  fail "$prop: expected ${negate}/$pattern/, got '$value'"
+  local win=$1 prop=$2 negate=$3 pattern=$4
+  if [ "$negate" = "!" ]; then
+    poll not output_matches "$pattern" xprop -id "$win" "$prop" ||
+      fail "$prop: expected !/$pattern/, got '$E2E_OUTPUT'"
+    echo "ok: $prop not /$pattern/"
+  else
+    poll output_matches "$pattern" xprop -id "$win" "$prop" ||
+      fail "$prop: expected /$pattern/, got '$E2E_OUTPUT'"
+    echo "ok: $prop /$pattern/"
+  fi
 }
 
 opacity_is() {
   wait_prop "$1" _NET_WM_WINDOW_OPACITY "" "= $(($2 * ALPHA_UNIT))\$"
+}
+
+# The window's place and size, as xwininfo gives them.
+place() {
+  xwininfo -id "$1" | grep -E 'Absolute|Width|Height'
 }
 
 # Clicks a point of the bottom bar, x pixels from its left edge.
@@ -38,10 +42,8 @@ click_bar() {
 # The menu "表示書式" from the keyboard: Alt+V, then the n-th item.
 view_menu() {
   local downs=$2 keys=()
-  xdotool windowactivate --sync "$1"
   for _ in $(seq 1 "$downs"); do keys+=(Down); done
-  xdotool key alt+v
-  sleep 0.2
+  open_menu "$1" alt+v
   xdotool key "${keys[@]}" Return
 }
 
@@ -49,18 +51,14 @@ wait_dialog_and_accept() {
   local dialog
   dialog=$(wait_window "$1")
   xdotool windowactivate --sync "$dialog" key Return
-  for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "the dialog '$1' did not close"
+  wait_window_gone "$1"
 }
 
 start_x
 start_app "$1"
 win=$(wait_window '^Velkan$')
 wait_prop "$win" _NET_WM_STATE "" "$ABOVE"
-before=$(xwininfo -id "$win" | grep -E 'Absolute|Width|Height')
+before=$(place "$win")
 
 # On top: the bar's button switches it off, the menu on, the button off again.
 click_bar "$win" 37
@@ -70,7 +68,7 @@ wait_prop "$win" _NET_WM_STATE "" "$ABOVE"
 click_bar "$win" 37
 wait_prop "$win" _NET_WM_STATE ! "$ABOVE"
 check "same window, same place" "$win $before" \
-  "$(xdotool search --onlyvisible --name '^Velkan$' | head -n 1) $(xwininfo -id "$win" | grep -E 'Absolute|Width|Height')"
+  "$(window_named '^Velkan$') $(place "$win")"
 
 # Opacity: the translucency button, then the slider from the keyboard.
 click_bar "$win" 93
@@ -105,11 +103,7 @@ start_app "$1"
 win=$(wait_window '^Velkan$')
 opacity_is "$win" 55
 wait_prop "$win" _NET_WM_STATE ! "$ABOVE"
-for _ in $(seq 1 50); do
-  [ "$(xwininfo -id "$win" | grep -E 'Absolute|Width|Height')" = "$before" ] && break
-  sleep 0.1
-done
-check "the window where it was" "$before" "$(xwininfo -id "$win" | grep -E 'Absolute|Width|Height')"
+check_until "the window where it was" "$before" place "$win"
 request_close "$win"
 wait_exit
 check "settings file after the second run" "$expected" "$(cat "$ini")"

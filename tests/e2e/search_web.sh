@@ -22,10 +22,7 @@ xdotool key ctrl+f
 find=$(wait_window '^検索$')
 xdotool type --delay 20 "b-"
 xdotool key Return
-sleep 0.3
-xdotool key ctrl+c
-sleep 0.3
-check "Find Next selects in the memo" "b-" "$(clipboard)"
+check "Find Next selects in the memo" "b-" "$(copied ctrl+c)"
 passed=$((passed + 1))
 xdotool windowactivate --sync "$find"
 xdotool key Escape
@@ -40,19 +37,13 @@ xdotool key ctrl+a BackSpace
 xdotool type --delay 20 "ab"
 xdotool key alt+a
 summary=$(wait_window '^Velkan2018$')
-sleep 0.3
-check "off the top level while the summary shows" "0" "$(above)"
+check_until "off the top level while the summary shows" "0" above
 xdotool windowactivate --sync "$summary"
 xdotool key Return
-sleep 0.5
-check "on top again after OK" "1" "$(above)"
+check_until "on top again after OK" "1" above
 xdotool windowactivate --sync "$win"
-xdotool key ctrl+a ctrl+c
-sleep 0.3
-check "Replace All result" "--b" "$(clipboard)"
-xdotool key ctrl+z ctrl+a ctrl+c
-sleep 0.3
-check "Undo returns the text" "aabb-ab-b" "$(clipboard)"
+check "Replace All result" "--b" "$(copied ctrl+a ctrl+c)"
+check "Undo returns the text" "aabb-ab-b" "$(copied ctrl+z ctrl+a ctrl+c)"
 passed=$((passed + 1))
 
 # The one-line field: Enter searches it in the browser.
@@ -60,10 +51,7 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove --window "$win" 250 $((HEIGHT - 13)) click 1
 xdotool type --delay 20 "qt 6"
 xdotool key Return
-for _ in $(seq 1 50); do
-  [ -s "$E2E_TMP/opened" ] && break
-  sleep 0.1
-done
+wait_until "the browser to be started" test -s "$E2E_TMP/opened"
 check "the browser got the search" "https://www.google.com/search?hl=ja&output=search&q=qt+6" \
   "$(cat "$E2E_TMP/opened" 2>/dev/null)"
 passed=$((passed + 1))

@@ -8,25 +8,18 @@ check "title" "Velkan" "$(window_title "$win")"
 
 xdotool windowactivate --sync "$win"
 xdotool type --delay 20 "hello world"
-xdotool key ctrl+a ctrl+c
-sleep 0.3
-check "clipboard after Ctrl+A Ctrl+C" "hello world" "$(clipboard)"
+check "clipboard after Ctrl+A Ctrl+C" "hello world" "$(copied ctrl+a ctrl+c)"
 
 xdotool key ctrl+a End Return   # the second Ctrl+A takes the selection away
 xdotool type --delay 20 "second"
-xdotool key ctrl+b ctrl+a ctrl+c
-sleep 0.3
-check "two lines reach the clipboard with desktop breaks" "$(printf 'hello world\nsecond')" "$(clipboard)"
+check "two lines reach the clipboard with desktop breaks" "$(printf 'hello world\nsecond')" "$(copied ctrl+b ctrl+a ctrl+c)"
 
 # The text helpers by their shortcuts: quote marks before all lines (Ctrl+I),
 # then a time stamp and a line break at the start of the last line (Ctrl+E, Ctrl+N).
 xdotool key ctrl+a ctrl+i
-xdotool key ctrl+a ctrl+c
-sleep 0.3
-check "quote marks before every line" "$(printf '>hello world\n>second')" "$(clipboard)"
-xdotool key ctrl+a ctrl+e ctrl+n ctrl+a ctrl+c
-sleep 0.3
-stamped=$(clipboard | sed -n 2p)
+check "quote marks before every line" "$(printf '>hello world\n>second')" "$(copied ctrl+a ctrl+c)"
+copy=$(copied ctrl+a ctrl+e ctrl+n ctrl+a ctrl+c)
+stamped=$(sed -n 2p <<<"$copy")
 [[ "$stamped" =~ [0-9]{1,2}:[0-9]{2}:[0-9]{2} ]] || fail "no time stamp in the last line: '$stamped'"
 echo "ok: time stamp at the caret"
 
