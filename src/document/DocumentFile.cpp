@@ -117,11 +117,13 @@ Loaded load(const QString &path, qsizetype capacity)
         throw VelkanError(documenttexts::kUnmappable);
     Loaded loaded;
     loaded.encoding = decoded.encoding;
-    if (hasLoneBreak(*decoded.text)) {
-        loaded.text = textbreaks::normalize(*decoded.text);
-        decoded.text.reset();
+    QString text = std::move(*decoded.text);
+    if (hasLoneBreak(text)) {
+        // The decoded copy goes as soon as the normalised one stands.
+        loaded.text = textbreaks::normalize(text);
+        text = QString();
     } else {
-        loaded.text = std::move(*decoded.text);
+        loaded.text = std::move(text);
     }
     if (loaded.text.size() > capacity)
         failTooLarge();
