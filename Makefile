@@ -2,7 +2,8 @@
 # make test  - install what is missing, build, run every test headless
 # make bench - build and run the benchmark
 # make test-sanitize - the test suite built with AddressSanitizer and UBSan
-# make package - a Debian package (build-package/velkan2018_*.deb); make install - cmake --install
+# make package - a Debian package (build-package/velkan2018_*.deb), checked with lintian
+# make install - cmake --install
 
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -10,6 +11,10 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
 PACKAGE_BUILD ?= build-package
+# The package is built with Debian's own compiler and linker flags: fortified functions,
+# stack protector, format checks, read-only relocations; hardening=+all adds immediate
+# binding (bindnow), which Debian leaves out by default.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
 .PHONY: all deps build run test bench test-sanitize install package clean
 
@@ -40,10 +45,13 @@ install: build
 	cmake --install $(BUILD)
 
 package: deps
-	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
-	cmake --build $(PACKAGE_BUILD) --target Velkan2018
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) --target Velkan2018 velkan_docs
+	rm -f $(PACKAGE_BUILD)/velkan2018_*.deb
 	cd $(PACKAGE_BUILD) && cpack
-	@ls $(PACKAGE_BUILD)/velkan2018_*.deb
+	scripts/check-package.sh --hardened $(PACKAGE_BUILD)/velkan2018_*.deb
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD)

@@ -14,6 +14,8 @@ packages=(
   xvfb openbox xdotool x11-utils xclip wmctrl
   # checks of the desktop entry and the AppStream metadata
   desktop-file-utils appstream
+  # checks of the Debian package
+  lintian
   # printing tests: read the printed PDF files back
   poppler-utils
 )
