@@ -196,7 +196,7 @@ private slots:
         QTest::newRow("larger once breaks are CR LF") << "lf.txt" << QByteArray("a\nb\nc\n") << qsizetype(8) << tooLarge;
         QTest::newRow("far larger: refused unread") << "huge.txt" << QByteArray(400, 'x') << qsizetype(100) << tooLarge;
         QTest::newRow("just fits") << "fits.txt" << QByteArray("a\nb\nc") << qsizetype(7) << QStringLiteral("a\r\nb\r\nc");
-        QTest::newRow("a pipe no one writes to: empty, not stuck") << "pipe" << QByteArray() << full << QString();
+        QTest::newRow("a pipe no one writes to") << "pipe" << QByteArray() << full << cannotOpen(path("pipe"), ENOTSUP);
     }
     void loadFailures()
     {
@@ -211,6 +211,27 @@ private slots:
         else if (!file.isNull())
             writeFile(path(name), file);
         QCOMPARE(tryLoad(path(name), capacity), message);
+    }
+
+    // Only regular files are read: a pipe whose writer never ends, or a
+    // device, would hold the window up. A file of /proc, regular but of no
+    // size, is read as it is.
+    void loadOnlyRegularFiles()
+    {
+        const QString fifo = path("live-pipe");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        // A writer that stays: this process holds the pipe open for writing.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        (void)!::write(writer, "x", 1);
+        const QString outcome = inChild([fifo] {
+            ::alarm(20);   // a read that waits for the writer never returns
+            return tryLoad(fifo);
+        }, false);
+        ::close(writer);
+        QCOMPARE(outcome, cannotOpen(fifo, ENOTSUP));
+        QCOMPARE(tryLoad(QStringLiteral("/dev/null")), cannotOpen(QStringLiteral("/dev/null"), ENOTSUP));
+        QVERIFY(tryLoad(QStringLiteral("/proc/self/status")).startsWith(QStringLiteral("Name:")));
     }
 
     void loadWithoutReadPermission()

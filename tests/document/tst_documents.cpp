@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using testsupport::makeWindow;
 using testsupport::ModalScript;
@@ -483,6 +484,7 @@ private slots:
         const QString unmappable = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
         QTest::newRow("missing") << "gone.txt" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("gone.txt"), systemMessage(ENOENT));
         QTest::newRow("a folder") << "dir" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("dir"), systemMessage(EISDIR));
+        QTest::newRow("a pipe") << "pipe" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("pipe"), systemMessage(ENOTSUP));
         QTest::newRow("invalid utf-8 after the mark") << "bad.txt" << QByteArray("\xEF\xBB\xBF\x80") << unmappable;
         QTest::newRow("one byte after the utf-16 mark") << "odd.txt" << QByteArray("\xFE\xFF\x00", 3) << unmappable;
         QTest::newRow("larger than the memo") << "big.txt" << QByteArray(4000, 'x') << QStringLiteral("テキストがメモの容量を超えています");
@@ -494,6 +496,8 @@ private slots:
         QFETCH(QString, message);
         if (name == QLatin1String("dir"))
             QDir(m_dir.path()).mkpath(name);
+        else if (name == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(QFile::encodeName(path(name)).constData(), 0600) == 0);
         else if (!bytes.isNull())
             writeFile(path(name), bytes);
         const QString start = file(QByteArray("\xFF\xFE" "a\0", 4));
