@@ -131,6 +131,7 @@ Loaded load(const QString &path, qsizetype capacity)
         throw VelkanError(documenttexts::kUnmappable);
     Loaded loaded;
     loaded.encoding = decoded.encoding;
+    loaded.roundTrips = decoded.roundTrips;
     if (hasLoneBreak(*decoded.text)) {
         loaded.text = textbreaks::normalize(*decoded.text);
         decoded.text.reset();

@@ -19,6 +19,9 @@ inline constexpr qsizetype kMemoCapacity = qsizetype(1) << 28;
 struct Loaded {
     QString text;   // line breaks CR LF
     textencoding::Encoding encoding = textencoding::Encoding::Utf8;
+    // Whether saving the text unchanged gives the file's bytes back (its
+    // line breaks aside); see textencoding::Decoded.
+    bool roundTrips = true;
 };
 
 // Reads the whole file and decodes it in the encoding its first bytes show;

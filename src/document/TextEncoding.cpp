@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 namespace textencoding {
@@ -275,6 +276,68 @@ QString decodeCp932(QByteArrayView bytes)
     return *text;
 }
 
+// Which byte forms code page 932 reads and then writes back as they were:
+// each single byte it defines and, for each lead byte, the trail bytes that
+// make the one form of their character that is written.
+class Cp932Forms {
+public:
+    static const Cp932Forms &instance()
+    {
+        static const Cp932Forms forms;
+        return forms;
+    }
+
+    // Whether the bytes are all such forms.
+    bool roundTrip(QByteArrayView bytes) const
+    {
+        const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
+        const uchar *const end = p + bytes.size();
+        while (p < end) {
+            if (!isCp932Lead(*p)) {
+                if (!m_single[*p])
+                    return false;
+                ++p;
+            } else {
+                if (end - p < 2 || !m_pair[(p[0] << 8) | p[1]])
+                    return false;
+                p += 2;
+            }
+        }
+        return true;
+    }
+
+private:
+    Cp932Forms()
+    {
+        Cp932Decoder decoder;
+        Cp932Encoder encoder;
+        const auto writtenBack = [&](QByteArrayView form) {
+            const std::optional<QString> text = decoder.decode(form);
+            if (!text || text->contains(QChar(kReplacement)))
+                return false;
+            const std::optional<QByteArray> again = encoder.encode(*text);
+            return again && *again == form;
+        };
+        for (int b = 0; b < 256; ++b) {
+            const char single = char(b);
+            if (!isCp932Lead(uchar(b)))
+                m_single[b] = writtenBack(QByteArrayView(&single, 1));
+        }
+        for (int lead = 0; lead < 256; ++lead) {
+            if (!isCp932Lead(uchar(lead)))
+                continue;
+            for (int trail = 0; trail < 256; ++trail) {
+                const char pair[2] = {char(lead), char(trail)};
+                if (isCp932Trail(uchar(trail)))
+                    m_pair[(lead << 8) | trail] = writtenBack(QByteArrayView(pair, 2));
+            }
+        }
+    }
+
+    std::bitset<256> m_single;
+    std::bitset<65536> m_pair;
+};
+
 // Encodes one slice at once when it can; a slice the page cannot write
 // whole is gone through code point by code point.
 template <typename OnSlice, typename OnCodePoint>
@@ -373,11 +436,13 @@ std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding)
 Decoded decode(QByteArrayView bytes)
 {
     if (const std::optional<Encoding> marked = markedEncoding(bytes)) {
-        return {*marked, decodeAs(bytes.sliced(byteOrderMark(*marked).size()), *marked)};
+        const QByteArrayView text = bytes.sliced(byteOrderMark(*marked).size());
+        const bool utf16 = marked == Encoding::Utf16Le || marked == Encoding::Utf16Be;
+        return {*marked, decodeAs(text, *marked), !utf16 || text.size() % 2 == 0};
     }
     if (std::optional<QString> utf8 = decodeUtf8(bytes))
         return {Encoding::Utf8, std::move(utf8)};
-    return {Encoding::Cp932, decodeCp932(bytes)};
+    return {Encoding::Cp932, decodeCp932(bytes), Cp932Forms::instance().roundTrip(bytes)};
 }
 
 qsizetype firstUnrepresentable(QStringView text, Encoding encoding)

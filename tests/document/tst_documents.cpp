@@ -227,6 +227,12 @@ private slots:
         QTest::newRow("4 MB single line") << line << line << any << Encoding::Utf8;
         QTest::newRow("empty file") << QByteArray() << QByteArray() << QString("") << Encoding::Utf8;
         QTest::newRow("utf-8 mark only") << mark8 << mark8 << QString("") << Encoding::Utf8WithMark;
+        QTest::newRow("utf-16le mark only") << le << le << QString("") << Encoding::Utf16Le;
+        QTest::newRow("utf-16be mark only") << be << be << QString("") << Encoding::Utf16Be;
+        row = be + utf16(QStringLiteral("a") + QChar(0xDC00), false);
+        QTest::newRow("utf-16be, unpaired low surrogate") << row << same(row) << QStringLiteral("a") + QChar(0xDC00) << Encoding::Utf16Be;
+        row = QByteArray("\x81\xE0\x87\x54\xFA\x40\xFA\x5C\xF0\x40");
+        QTest::newRow("cp932, standard forms of NEC and IBM characters, user-defined area") << row << same(row) << any << Encoding::Cp932;
         row = mark8 + mark8 + "x";
         QTest::newRow("utf-8 mark, then U+FEFF") << row << same(row) << QChar(0xFEFF) + QStringLiteral("x") << Encoding::Utf8WithMark;
     }
@@ -704,6 +710,70 @@ private slots:
         QCOMPARE(readFile(p), saved);
         QCOMPARE(window->documents().state().encoding, encoding);
         QCOMPARE(window->memo().modified(), answer == int(QMessageBox::Cancel));
+    }
+
+    // A file whose bytes a save cannot give back as they were: the user
+    // hears of it before anything is written, and only once.
+    void bytesASaveCannotKeep_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QByteArray>("saved");
+        const QString strayByte = QStringLiteral("このファイルの最後の 1 バイトは UTF-16 の文字にならないため、保存すると失われます。\n保存しますか？");
+        const QString secondForm = QStringLiteral(
+            "このファイルには、保存すると元とは違うバイト列で書かれる文字 (NEC・IBM 拡張文字の重複分など) があります。\n保存しますか？");
+        QTest::newRow("utf-16le, final odd byte") << QByteArray("\xFF\xFE" "a\0b", 5) << strayByte << QByteArray("\xFF\xFE" "a\0", 4);
+        QTest::newRow("utf-16be, final odd byte") << QByteArray("\xFE\xFF\0a\0", 5) << strayByte << QByteArray("\xFE\xFF\0a", 4);
+        QTest::newRow("cp932, second form of a symbol") << QByteArray("\x87\x90\x82\xA0") << secondForm << QByteArray("\x81\xE0\x82\xA0");
+        QTest::newRow("invalid utf-8 read in cp932") << QByteArray("\xED\x95\x9C\xB1") << secondForm << QByteArray("\xFA\xB1\x9C\xB1");
+    }
+    void bytesASaveCannotKeep()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, question);
+        QFETCH(QByteArray, saved);
+        const QString p = this->file(file);
+        auto window = makeWindow();
+        QStringList buttons;
+        QString escape;
+        const Step look = [&](QDialog &d) {
+            auto &box = static_cast<QMessageBox &>(d);
+            for (QAbstractButton *b : box.buttons())
+                buttons << b->text();
+            escape = box.escapeButton() ? box.escapeButton()->text() : QString();
+            return int(QMessageBox::No);
+        };
+        Answers answers({choose(p), look});
+        window->documents().open();
+        failure::guard(window.get(), [&] { window->documents().save(); });
+        QCOMPARE(answers.texts(), QStringList(question));
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
+        QCOMPARE(escape, QStringLiteral("いいえ(&N)"));
+        QCOMPARE(readFile(p), file);   // No: nothing written
+        {
+            Answers yes({press(QMessageBox::Yes)});
+            window->documents().save();
+            QCOMPARE(yes.texts(), QStringList(question));
+            QCOMPARE(readFile(p), saved);
+            QVERIFY(!window->memo().modified());
+        }
+        {
+            // Written once, the file comes back as it is now.
+            Answers none;
+            window->documents().save();
+            QVERIFY(none.texts().isEmpty());
+            QCOMPARE(readFile(p), saved);
+        }
+        // A new document has no file's bytes to keep.
+        Answers again({choose(p), choose(path(QStringLiteral("new-%1.txt").arg(QTest::currentDataTag())))});
+        writeFile(p, file);
+        window->documents().open();
+        window->documents().newDocument();
+        edit(*window, QStringLiteral("x"));
+        window->documents().saveAs();
+        QVERIFY(again.texts().isEmpty());
+        QVERIFY(again.allUsed());
     }
 
     void dropOnTheMemo()
