@@ -148,15 +148,21 @@ void DocumentController::writeMemo(const QString &path)
 QString DocumentController::chooseFile(bool save)
 {
     // The open or the save dialog; the chosen file's full path, or nothing.
+    // It is the desktop's own where its platform theme or portal offers one
+    // (Qt falls back to its own dialog where none does). It starts in the
+    // document's folder, or else where this dialog chose last, and offers
+    // the name last chosen in it.
     QFileDialog dialog(&m_window);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList filters = filedialogfilter::entries(t::kFileFilter);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     QString &last = save ? m_state.lastSaveName : m_state.lastOpenName;
-    const QString offered = last.isEmpty() && save ? t::kInitialSaveName : last;
+    const QString beside = !m_state.path.isEmpty() ? m_state.path : last;
+    if (!beside.isEmpty())
+        dialog.setDirectory(QFileInfo(beside).absolutePath());
+    const QString offered = last.isEmpty() ? (save ? t::kInitialSaveName : QString()) : QFileInfo(last).fileName();
     if (!offered.isEmpty())
         dialog.selectFile(offered);
     if (modal::exec(dialog) != QDialog::Accepted)

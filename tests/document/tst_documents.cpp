@@ -73,6 +73,12 @@ Step choose(const QString &path)
         auto *dialog = qobject_cast<QFileDialog *>(&d);
         if (!dialog)
             return int(QDialog::Rejected);
+        // As a user types the name: from a folder that exists, whichever
+        // one the dialog happened to start in.
+        QString folder = QFileInfo(path).absolutePath();
+        while (!QFileInfo(folder).isDir())
+            folder = QFileInfo(folder).absolutePath();
+        dialog->setDirectory(folder);
         dialog->selectFile(path);
         return int(QDialog::Accepted);
     };
@@ -563,14 +569,14 @@ private slots:
         edit(*window, QStringLiteral("body"));
         QStringList filters;
         QString selectedFilter, offered;
-        bool nonNative = false, confirms = false;
+        bool nativeAllowed = false, confirms = false;
         QString suffix = QStringLiteral("unset");
         const auto look = [&](QDialog &d) {
             auto &f = static_cast<QFileDialog &>(d);
             filters = f.nameFilters();
             selectedFilter = f.selectedNameFilter();
             offered = f.selectedFiles().value(0);
-            nonNative = f.testOption(QFileDialog::DontUseNativeDialog);
+            nativeAllowed = !f.testOption(QFileDialog::DontUseNativeDialog);
             confirms = !f.testOption(QFileDialog::DontConfirmOverwrite);
             suffix = f.defaultSuffix();
         };
@@ -583,7 +589,7 @@ private slots:
         QCOMPARE(filters, QStringList({QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("すべてのファイル(*)")}));
         QCOMPARE(selectedFilter, filters.first());
         QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("NewFile.txt"));
-        QVERIFY(nonNative);
+        QVERIFY(nativeAllowed);   // the desktop's own dialog wherever there is one
         QVERIFY(confirms);
         QCOMPARE(suffix, QString());
         QCOMPARE(window->windowTitle(), first);
@@ -613,6 +619,54 @@ private slots:
             window->documents().saveAs();
         }
         QCOMPARE(offered, second);
+    }
+
+    // The open and the save dialog start in the document's folder; with no
+    // document, where they chose last.
+    void fileDialogsStartBesideTheDocument()
+    {
+        const QString a = path("beside-a");
+        const QString b = path("beside-b");
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        writeFile(a + "/doc.txt", "doc");
+        auto window = makeWindow({a + "/doc.txt"});
+        window->memo().setModified(false);
+        QString folder, offered;
+        const Step look = [&](QDialog &d) {
+            auto &f = static_cast<QFileDialog &>(d);
+            folder = f.directory().absolutePath();
+            offered = f.selectedFiles().value(0);
+            return int(QDialog::Rejected);
+        };
+        const auto shown = [&](auto command) {
+            folder = offered = QStringLiteral("unset");
+            Answers answers({look});
+            (window->documents().*command)();
+            return folder + u'|' + offered;
+        };
+        using Documents = DocumentController;
+        QCOMPARE(shown(&Documents::open), a + u'|');
+        QCOMPARE(shown(&Documents::saveAs), a + u'|' + a + "/NewFile.txt");
+
+        {
+            Answers answers({choose(b + "/x.txt")});
+            window->documents().saveAs();
+        }
+        QCOMPARE(shown(&Documents::open), b + u'|');
+        // A document dropped from elsewhere: its folder, the dialog's last name.
+        writeFile(a + "/dropped.txt", "dropped");
+        {
+            Answers answers;
+            window->documents().openDroppedFiles({a + "/dropped.txt"});
+            QCOMPARE(window->windowTitle(), a + "/dropped.txt");
+        }
+        QCOMPARE(shown(&Documents::saveAs), a + u'|' + a + "/x.txt");
+        // No document: where the dialog chose last.
+        {
+            Answers answers({press(QMessageBox::No)});
+            window->documents().newDocument();
+        }
+        QCOMPARE(shown(&Documents::saveAs), b + u'|' + b + "/x.txt");
     }
 
     void failedSaveChangesNothing()
