@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstring>
 
@@ -293,15 +294,13 @@ public:
         const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
         const uchar *const end = p + bytes.size();
         while (p < end) {
-            if (!isCp932Lead(*p)) {
-                if (!m_single[*p])
-                    return false;
+            const Kind kind = m_kind[*p];
+            if (kind == Kind::KeptSingle)
                 ++p;
-            } else {
-                if (end - p < 2 || !m_pair[(p[0] << 8) | p[1]])
-                    return false;
+            else if (kind == Kind::Lead && end - p >= 2 && m_pair[(p[0] << 8) | p[1]])
                 p += 2;
-            }
+            else
+                return false;
         }
         return true;
     }
@@ -320,8 +319,10 @@ private:
         };
         for (int b = 0; b < 256; ++b) {
             const char single = char(b);
-            if (!isCp932Lead(uchar(b)))
-                m_single[b] = writtenBack(QByteArrayView(&single, 1));
+            if (isCp932Lead(uchar(b)))
+                m_kind[b] = Kind::Lead;
+            else if (writtenBack(QByteArrayView(&single, 1)))
+                m_kind[b] = Kind::KeptSingle;
         }
         for (int lead = 0; lead < 256; ++lead) {
             if (!isCp932Lead(uchar(lead)))
@@ -334,7 +335,8 @@ private:
         }
     }
 
-    std::bitset<256> m_single;
+    enum class Kind : uchar { LostSingle, KeptSingle, Lead };
+    std::array<Kind, 256> m_kind{};
     std::bitset<65536> m_pair;
 };
 
