@@ -1,13 +1,17 @@
 #include "app/Startup.h"
 
 #include "about/AboutWindow.h"
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "calendar/CalendarWindow.h"
 #include "common/AppTexts.h"
 #include "common/Fonts.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
+
+#include <cstdio>
 
 void preferX11OnWayland()
 {
@@ -19,10 +23,43 @@ void preferX11OnWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+namespace {
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
 int runVelkan(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QFile::decodeName(argv[i]));
+    const commandline::Request request = commandline::parse(arguments);
+    switch (request.action) {
+    case commandline::Action::Help:
+        print(stdout, commandline::helpText());
+        return 0;
+    case commandline::Action::Version:
+        print(stdout, commandline::versionText());
+        return 0;
+    case commandline::Action::Refuse:
+        print(stderr, commandline::refusalText(request.refused));
+        return commandline::kUsageError;
+    case commandline::Action::Run:
+        break;
+    }
+
     preferX11OnWayland();
-    QApplication app(argc, argv);
+    // Qt sees the program's name only: it would take a file named like one
+    // of its own options (-reverse, -style) for that option. Its settings
+    // stay open to the user through its environment variables.
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(texts::kAppTitle);
     QIcon icon;
     for (int size : {16, 32, 48, 144, 256})
@@ -31,7 +68,7 @@ int runVelkan(int argc, char **argv)
     fonts::installSubstitutes();
     fonts::installJapaneseTranslation(app);
 
-    MainWindow window(QApplication::arguments().mid(1));
+    MainWindow window(request.files);
     AboutWindow about(&window);
     CalendarWindow calendar(&window, &window.textCommands());
     window.setCompanions(&about, &calendar);

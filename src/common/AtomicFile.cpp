@@ -12,12 +12,15 @@
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace atomicfile {
 namespace {
 
 using Result = std::optional<Failure>;
+
+constexpr char kAccessAcl[] = "system.posix_acl_access";
 
 Result createFailure(int error)
 {
@@ -138,14 +141,47 @@ Result rewriteInPlace(const QString &target, const struct stat &old, QByteArrayV
     return std::nullopt;
 }
 
-// Gives the new file the old one's mode, owner and group (the owner only
-// where this user may).
-void keepAttributes(int fd, const struct stat &old)
+// The access ACL of a file (by its descriptor, or its name), as the system
+// stores it; empty when it has none or its file system keeps none.
+template <typename Get>
+QByteArray readAcl(Get &&get)
 {
-    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(fd, uid_t(-1), old.st_gid);
+    const ssize_t size = get(nullptr, 0);
+    if (size <= 0)
+        return {};
+    QByteArray acl(size, Qt::Uninitialized);
+    return get(acl.data(), size_t(acl.size())) == size ? acl : QByteArray();
+}
+
+QByteArray accessAcl(int fd)
+{
+    return readAcl([fd](void *buffer, size_t size) { return ::fgetxattr(fd, kAccessAcl, buffer, size); });
+}
+
+QByteArray accessAcl(const QByteArray &name)
+{
+    return readAcl([&name](void *buffer, size_t size) { return ::getxattr(name.constData(), kAccessAcl, buffer, size); });
+}
+
+// Gives the new file the old one's owner, group, access ACL and mode; false
+// when it could not get them all. A user may give a file only to a group of
+// their own and to nobody else, so another's file or one of a group the
+// user is not in keeps them only when it is written in place.
+bool keepAttributes(int fd, const struct stat &old, const QByteArray &oldAcl)
+{
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+        (void)::fchown(fd, old.st_uid, old.st_gid);
+    // The old file's list of who else may read it, and not the one the
+    // folder gives new files.
+    if (!oldAcl.isEmpty())
+        (void)::fsetxattr(fd, kAccessAcl, oldAcl.constData(), size_t(oldAcl.size()), 0);
+    else if (!accessAcl(fd).isEmpty())
+        (void)::fremovexattr(fd, kAccessAcl);
     // After the owner: a change of owner drops the set-user-ID bits.
     (void)::fchmod(fd, old.st_mode & 07777);
+    struct stat made {};
+    return ::fstat(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid
+           && (made.st_mode & 07777) == (old.st_mode & 07777) && accessAcl(fd) == oldAcl;
 }
 
 bool mayNotReplace(int error)
@@ -187,8 +223,12 @@ std::optional<Failure> replace(const QString &path, QByteArrayView bytes, Option
         return createFailure(error);
     }
     FileDescriptor file(fd);
-    if (exists)
-        keepAttributes(file.get(), old);
+    if (exists && !keepAttributes(file.get(), old, accessAcl(name))) {
+        // A new file would change who may read the document.
+        file.close();
+        ::unlink(temporary.constData());
+        return rewriteInPlace(target, old, bytes);
+    }
     if (!writeAll(file.get(), bytes, 0, false) || ::fsync(file.get()) != 0 || !file.close()) {
         ::unlink(temporary.constData());
         return writeFailure();

@@ -26,23 +26,31 @@ namespace {
 
 enum class Answer { Yes, No, Cancel };
 
-// A 確認 box with はい / いいえ / キャンセル; はい is the default, and closing
-// the box counts as キャンセル.
-Answer askYesNoCancel(QWidget *parent, const QString &text)
+// A 確認 box with はい / いいえ and, unless left out, キャンセル; はい is the
+// default, and closing the box counts as the last button.
+Answer ask(QWidget *parent, const QString &text, bool withCancel)
 {
-    QMessageBox box(QMessageBox::Question, t::kConfirmTitle, text,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, t::kConfirmTitle, text, buttons, parent);
     box.button(QMessageBox::Yes)->setText(t::kYes);
     box.button(QMessageBox::No)->setText(t::kNo);
-    box.button(QMessageBox::Cancel)->setText(t::kCancel);
+    if (withCancel)
+        box.button(QMessageBox::Cancel)->setText(t::kCancel);
     box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::Cancel);
+    box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
     const int answer = modal::exec(box);
     if (answer == QMessageBox::Yes)
         return Answer::Yes;
     if (answer == QMessageBox::No)
         return Answer::No;
     return Answer::Cancel;
+}
+
+Answer askYesNoCancel(QWidget *parent, const QString &text)
+{
+    return ask(parent, text, true);
 }
 
 Answer askToSave(QWidget *parent)
@@ -85,8 +93,10 @@ void DocumentController::setCaption(QString caption)
 
 void DocumentController::showPlaceholder(const QString &caption)
 {
+    // The memo was cleared: no file's bytes are left to keep.
     setCaption(caption);
     m_state.path.clear();
+    m_state.writesBackAsRead = true;
 }
 
 void DocumentController::showDocument(const QString &caption, const QString &path)
@@ -103,6 +113,7 @@ void DocumentController::loadFile(const QString &path)
     documentfile::Loaded loaded = documentfile::load(path, m_state.capacity);
     m_memo.setText(loaded.text);
     m_state.encoding = loaded.encoding;
+    m_state.writesBackAsRead = loaded.roundTrips;
 }
 
 void DocumentController::writeMemo(const QString &path)
@@ -122,23 +133,36 @@ void DocumentController::writeMemo(const QString &path)
         case Answer::No:
             break;
         }
+    } else if (!m_state.writesBackAsRead) {
+        // Saved unchanged, the file would not come back as it was: the user
+        // hears of it before anything is written.
+        const bool utf16 = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+        if (ask(&m_window, utf16 ? t::kStrayFinalByte : t::kSecondByteForm, false) != Answer::Yes)
+            throw SilentAbort();
     }
     documentfile::save(path, textencoding::encode(text, encoding));
     m_state.encoding = encoding;
+    m_state.writesBackAsRead = true;
 }
 
 QString DocumentController::chooseFile(bool save)
 {
     // The open or the save dialog; the chosen file's full path, or nothing.
+    // It is the desktop's own where its platform theme or portal offers one
+    // (Qt falls back to its own dialog where none does). It starts in the
+    // document's folder, or else where this dialog chose last, and offers
+    // the name last chosen in it.
     QFileDialog dialog(&m_window);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList filters = filedialogfilter::entries(t::kFileFilter);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     QString &last = save ? m_state.lastSaveName : m_state.lastOpenName;
-    const QString offered = last.isEmpty() && save ? t::kInitialSaveName : last;
+    const QString beside = !m_state.path.isEmpty() ? m_state.path : last;
+    if (!beside.isEmpty())
+        dialog.setDirectory(QFileInfo(beside).absolutePath());
+    const QString offered = last.isEmpty() ? (save ? t::kInitialSaveName : QString()) : QFileInfo(last).fileName();
     if (!offered.isEmpty())
         dialog.selectFile(offered);
     if (modal::exec(dialog) != QDialog::Accepted)

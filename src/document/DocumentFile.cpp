@@ -44,19 +44,33 @@ QString systemMessage(int error)
     throw VelkanError(documenttexts::kTooLarge);
 }
 
+// Only a regular file is a document. A pipe, a socket or a device could
+// hold the window up for as long as its other end pleases (or never end),
+// and opening a device can have effects of its own, so none is opened.
+void requireRegular(const QString &path, const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        failOpen(path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        failOpen(path, ENOTSUP);
+}
+
 QByteArray readAll(const QString &path, qsizetype maxBytes)
 {
     const QByteArray name = QFile::encodeName(path);
-    // Not held up by a pipe that no program writes to: it reads as empty.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        failOpen(path, errno);
+    requireRegular(path, st);
+    // The name may have come to mean something else meanwhile: the open
+    // does not wait for a pipe's writer, and what it opened is checked again.
     FileDescriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0)
         failOpen(path, errno);
-    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-    struct stat st {};
     if (::fstat(file.get(), &st) != 0)
         failOpen(path, errno);
-    if (S_ISDIR(st.st_mode))
-        failOpen(path, EISDIR);
+    requireRegular(path, st);
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     if (st.st_size > maxBytes)
         failTooLarge();
     QByteArray bytes;
@@ -117,6 +131,7 @@ Loaded load(const QString &path, qsizetype capacity)
         throw VelkanError(documenttexts::kUnmappable);
     Loaded loaded;
     loaded.encoding = decoded.encoding;
+    loaded.roundTrips = decoded.roundTrips;
     QString text = std::move(*decoded.text);
     if (hasLoneBreak(text)) {
         // The decoded copy goes as soon as the normalised one stands.

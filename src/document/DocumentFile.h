@@ -19,12 +19,16 @@ inline constexpr qsizetype kMemoCapacity = qsizetype(1) << 28;
 struct Loaded {
     QString text;   // line breaks CR LF
     textencoding::Encoding encoding = textencoding::Encoding::Utf8;
+    // Whether saving the text unchanged gives the file's bytes back (its
+    // line breaks aside); see textencoding::Decoded.
+    bool roundTrips = true;
 };
 
 // Reads the whole file and decodes it in the encoding its first bytes show;
 // every lone CR and lone LF becomes CR LF. Throws when the file cannot be
-// opened or read, when it cannot be decoded, or when the text is longer
-// than `capacity` units.
+// opened or read, when it is no regular file (a folder, a pipe, a device),
+// when it cannot be decoded, or when the text is longer than `capacity`
+// units.
 Loaded load(const QString &path, qsizetype capacity = kMemoCapacity);
 
 // Writes the bytes to the file so that it is never left damaged: a new file

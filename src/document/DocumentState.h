@@ -13,6 +13,9 @@ struct DocumentState {
     QString path;   // empty while the caption is a placeholder
     // Set by each successful load; every save writes in it.
     textencoding::Encoding encoding = textencoding::Encoding::Utf8;
+    // False while the memo holds the text of a file whose bytes a save
+    // cannot write back as they were; the next save asks first.
+    bool writesBackAsRead = true;
     // The names last chosen in the open and the save dialog, offered again.
     QString lastOpenName;
     QString lastSaveName;

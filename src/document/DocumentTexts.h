@@ -28,6 +28,15 @@ inline const QString kUnrepresentable = QStringLiteral(
     "いいえ: 保存できない文字を「?」に置き換えて保存します。\n"
     "キャンセル: 保存しません。");
 
+// The question before a save that cannot write the opened file's bytes
+// back as they were.
+inline const QString kStrayFinalByte = QStringLiteral(
+    "このファイルの最後の 1 バイトは UTF-16 の文字にならないため、保存すると失われます。\n"
+    "保存しますか？");
+inline const QString kSecondByteForm = QStringLiteral(
+    "このファイルには、保存すると元とは違うバイト列で書かれる文字 (NEC・IBM 拡張文字の重複分など) があります。\n"
+    "保存しますか？");
+
 // Failures. %1 is the file's full path, %2 the system's description.
 inline const QString kCannotOpen = QStringLiteral("ファイル %1 は開けません。 %2 ");
 inline const QString kUnmappable = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");

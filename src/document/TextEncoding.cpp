@@ -5,6 +5,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstring>
 
 namespace textencoding {
@@ -275,6 +277,69 @@ QString decodeCp932(QByteArrayView bytes)
     return *text;
 }
 
+// Which byte forms code page 932 reads and then writes back as they were:
+// each single byte it defines and, for each lead byte, the trail bytes that
+// make the one form of their character that is written.
+class Cp932Forms {
+public:
+    static const Cp932Forms &instance()
+    {
+        static const Cp932Forms forms;
+        return forms;
+    }
+
+    // Whether the bytes are all such forms.
+    bool roundTrip(QByteArrayView bytes) const
+    {
+        const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
+        const uchar *const end = p + bytes.size();
+        while (p < end) {
+            const Kind kind = m_kind[*p];
+            if (kind == Kind::KeptSingle)
+                ++p;
+            else if (kind == Kind::Lead && end - p >= 2 && m_pair[(p[0] << 8) | p[1]])
+                p += 2;
+            else
+                return false;
+        }
+        return true;
+    }
+
+private:
+    Cp932Forms()
+    {
+        Cp932Decoder decoder;
+        Cp932Encoder encoder;
+        const auto writtenBack = [&](QByteArrayView form) {
+            const std::optional<QString> text = decoder.decode(form);
+            if (!text || text->contains(QChar(kReplacement)))
+                return false;
+            const std::optional<QByteArray> again = encoder.encode(*text);
+            return again && *again == form;
+        };
+        for (int b = 0; b < 256; ++b) {
+            const char single = char(b);
+            if (isCp932Lead(uchar(b)))
+                m_kind[b] = Kind::Lead;
+            else if (writtenBack(QByteArrayView(&single, 1)))
+                m_kind[b] = Kind::KeptSingle;
+        }
+        for (int lead = 0; lead < 256; ++lead) {
+            if (!isCp932Lead(uchar(lead)))
+                continue;
+            for (int trail = 0; trail < 256; ++trail) {
+                const char pair[2] = {char(lead), char(trail)};
+                if (isCp932Trail(uchar(trail)))
+                    m_pair[(lead << 8) | trail] = writtenBack(QByteArrayView(pair, 2));
+            }
+        }
+    }
+
+    enum class Kind : uchar { LostSingle, KeptSingle, Lead };
+    std::array<Kind, 256> m_kind{};
+    std::bitset<65536> m_pair;
+};
+
 // Encodes one slice at once when it can; a slice the page cannot write
 // whole is gone through code point by code point.
 template <typename OnSlice, typename OnCodePoint>
@@ -373,11 +438,13 @@ std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding)
 Decoded decode(QByteArrayView bytes)
 {
     if (const std::optional<Encoding> marked = markedEncoding(bytes)) {
-        return {*marked, decodeAs(bytes.sliced(byteOrderMark(*marked).size()), *marked)};
+        const QByteArrayView text = bytes.sliced(byteOrderMark(*marked).size());
+        const bool utf16 = marked == Encoding::Utf16Le || marked == Encoding::Utf16Be;
+        return {*marked, decodeAs(text, *marked), !utf16 || text.size() % 2 == 0};
     }
     if (std::optional<QString> utf8 = decodeUtf8(bytes))
         return {Encoding::Utf8, std::move(utf8)};
-    return {Encoding::Cp932, decodeCp932(bytes)};
+    return {Encoding::Cp932, decodeCp932(bytes), Cp932Forms::instance().roundTrip(bytes)};
 }
 
 qsizetype firstUnrepresentable(QStringView text, Encoding encoding)

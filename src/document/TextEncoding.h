@@ -41,6 +41,12 @@ struct Decoded {
     // mark, or exactly one byte after a UTF-16 mark. Code page 932 never
     // fails: a byte sequence it does not define becomes U+FFFD.
     std::optional<QString> text;
+    // Whether encode() gives these very bytes back for the text. Not so
+    // for a final odd byte of UTF-16, which no character holds, nor for code
+    // page 932 bytes that it does not define or that are the second form of
+    // a character (NEC's and IBM's extensions repeat some characters, and
+    // only one form is written).
+    bool roundTrips = true;
 };
 
 // Recognises the encoding and decodes the bytes after the mark. Nothing is

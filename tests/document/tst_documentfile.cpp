@@ -11,18 +11,58 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <vector>
+
 using textencoding::Encoding;
+
+Q_DECLARE_METATYPE(std::vector<gid_t>)
 
 namespace {
 
 constexpr uid_t kNobody = 65534;
+// A group that neither nobody nor root is in.
+constexpr gid_t kTheirGroup = 4242;
+constexpr quint32 kNoId = 0xFFFFFFFF;
+
+struct AclEntry {
+    quint16 tag;
+    quint16 permissions;
+    quint32 id;
+};
+
+// An access list as the system stores it in an extended attribute.
+QByteArray accessList(std::initializer_list<AclEntry> entries)
+{
+    QByteArray out;
+    const auto put = [&out](auto value) {
+        for (size_t i = 0; i < sizeof value; ++i)
+            out.append(char((quint64(value) >> (8 * i)) & 0xFF));
+    };
+    put(quint32(2));
+    for (const AclEntry &e : entries) {
+        put(e.tag);
+        put(e.permissions);
+        put(e.id);
+    }
+    return out;
+}
+
+// An extended attribute's value, or nothing.
+QByteArray attribute(const QByteArray &name, const char *key)
+{
+    QByteArray value(4096, '\0');
+    const ssize_t size = ::getxattr(name.constData(), key, value.data(), size_t(value.size()));
+    return size > 0 ? value.left(size) : QByteArray();
+}
 
 QString systemMessage(int error)
 {
@@ -80,8 +120,9 @@ QStringList entries(const QString &folder)
 }
 
 // Runs `work` in a child process and returns what it returned. As root the
-// child becomes user nobody first, so that file permissions hold for it.
-QString inChild(const std::function<QString()> &work, bool dropRoot = true)
+// child becomes user nobody first, member of `groups` besides its own, so
+// that file permissions hold for it.
+QString inChild(const std::function<QString()> &work, bool dropRoot = true, const std::vector<gid_t> &groups = {})
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -89,7 +130,8 @@ QString inChild(const std::function<QString()> &work, bool dropRoot = true)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(channel[0]);
-        if (dropRoot && ::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        if (dropRoot && ::geteuid() == 0
+            && (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(3);
         const QByteArray out = work().toUtf8();
         (void)!::write(channel[1], out.constData(), size_t(out.size()));
@@ -196,7 +238,7 @@ private slots:
         QTest::newRow("larger once breaks are CR LF") << "lf.txt" << QByteArray("a\nb\nc\n") << qsizetype(8) << tooLarge;
         QTest::newRow("far larger: refused unread") << "huge.txt" << QByteArray(400, 'x') << qsizetype(100) << tooLarge;
         QTest::newRow("just fits") << "fits.txt" << QByteArray("a\nb\nc") << qsizetype(7) << QStringLiteral("a\r\nb\r\nc");
-        QTest::newRow("a pipe no one writes to: empty, not stuck") << "pipe" << QByteArray() << full << QString();
+        QTest::newRow("a pipe no one writes to") << "pipe" << QByteArray() << full << cannotOpen(path("pipe"), ENOTSUP);
     }
     void loadFailures()
     {
@@ -211,6 +253,27 @@ private slots:
         else if (!file.isNull())
             writeFile(path(name), file);
         QCOMPARE(tryLoad(path(name), capacity), message);
+    }
+
+    // Only regular files are read: a pipe whose writer never ends, or a
+    // device, would hold the window up. A file of /proc, regular but of no
+    // size, is read as it is.
+    void loadOnlyRegularFiles()
+    {
+        const QString fifo = path("live-pipe");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        // A writer that stays: this process holds the pipe open for writing.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        (void)!::write(writer, "x", 1);
+        const QString outcome = inChild([fifo] {
+            ::alarm(20);   // a read that waits for the writer never returns
+            return tryLoad(fifo);
+        }, false);
+        ::close(writer);
+        QCOMPARE(outcome, cannotOpen(fifo, ENOTSUP));
+        QCOMPARE(tryLoad(QStringLiteral("/dev/null")), cannotOpen(QStringLiteral("/dev/null"), ENOTSUP));
+        QVERIFY(tryLoad(QStringLiteral("/proc/self/status")).startsWith(QStringLiteral("Name:")));
     }
 
     void loadWithoutReadPermission()
@@ -262,6 +325,74 @@ private slots:
         ::stat(QFile::encodeName(p).constData(), &st);
         QCOMPARE(st.st_uid, kNobody);
         QCOMPARE(st.st_gid, gid_t(kNobody));
+    }
+
+    // A new file can be given only the user's own groups and no other
+    // owner: such a file is written in place, and the same people may
+    // read it afterwards.
+    void saveKeepsWhoMayReadIt_data()
+    {
+        QTest::addColumn<uid_t>("owner");
+        QTest::addColumn<std::vector<gid_t>>("groups");   // the saving user's, besides nobody's own
+        QTest::newRow("own file of a group the user is not in") << kNobody << std::vector<gid_t>{};
+        QTest::newRow("another user's file, writable through the group") << uid_t(0) << std::vector<gid_t>{kTheirGroup};
+    }
+    void saveKeepsWhoMayReadIt()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs files of another user and group");
+        QFETCH(uid_t, owner);
+        QFETCH(std::vector<gid_t>, groups);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("shared")));
+        // A folder where the user may make new files.
+        QVERIFY(::chmod(QFile::encodeName(path("shared")).constData(), 0777) == 0);
+        const QString p = path(QStringLiteral("shared/%1.txt").arg(QTest::currentDataTag()));
+        writeFile(p, "old");
+        const QByteArray name = QFile::encodeName(p);
+        QVERIFY(::chown(name.constData(), owner, kTheirGroup) == 0);
+        QVERIFY(::chmod(name.constData(), 0660) == 0);
+        struct stat before {};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        QCOMPARE(inChild([p] { return trySave(p, "new content"); }, true, groups), QStringLiteral("saved"));
+        QCOMPARE(readFile(p), QByteArray("new content"));
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_uid, owner);
+        QCOMPARE(after.st_gid, kTheirGroup);
+        QCOMPARE(after.st_mode & 07777, mode_t(0660));
+        QCOMPARE(after.st_ino, before.st_ino);   // written in place
+        QCOMPARE(entries(path("shared")).filter(QStringLiteral(".velkan")), QStringList());
+    }
+
+    // An access list of who else may read the file stays as it was: the
+    // old file's, not none, nor the one the folder gives new files.
+    void saveKeepsTheAccessList()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("acl")));
+        const QByteArray folder = QFile::encodeName(path("acl"));
+        const QByteArray listed = QFile::encodeName(path("acl/listed.txt"));
+        const QByteArray plain = QFile::encodeName(path("acl/plain.txt"));
+        writeFile(path("acl/listed.txt"), "old");
+        writeFile(path("acl/plain.txt"), "old");
+        QVERIFY(::chmod(listed.constData(), 0640) == 0);
+        QVERIFY(::chmod(plain.constData(), 0600) == 0);
+        // user::rw- user:nobody:r-- group::r-- mask::r-- other::---
+        const QByteArray readerNobody = accessList({{0x01, 6, kNoId}, {0x02, 4, kNobody}, {0x04, 4, kNoId}, {0x10, 4, kNoId}, {0x20, 0, kNoId}});
+        if (::setxattr(listed.constData(), "system.posix_acl_access", readerNobody.constData(), size_t(readerNobody.size()), 0) != 0)
+            QSKIP("this file system keeps no access lists");
+        // New files in the folder would let another user read them.
+        const QByteArray readerOther = accessList({{0x01, 6, kNoId}, {0x02, 4, kNobody - 1}, {0x04, 4, kNoId}, {0x10, 4, kNoId}, {0x20, 0, kNoId}});
+        QVERIFY(::setxattr(folder.constData(), "system.posix_acl_default", readerOther.constData(), size_t(readerOther.size()), 0) == 0);
+
+        QCOMPARE(trySave(path("acl/listed.txt"), "new"), QStringLiteral("saved"));
+        QCOMPARE(trySave(path("acl/plain.txt"), "new"), QStringLiteral("saved"));
+        QCOMPARE(readFile(path("acl/listed.txt")), QByteArray("new"));
+        QCOMPARE(readFile(path("acl/plain.txt")), QByteArray("new"));
+        QCOMPARE(attribute(listed, "system.posix_acl_access"), readerNobody);
+        QCOMPARE(attribute(plain, "system.posix_acl_access"), QByteArray());
+        struct stat st {};
+        QCOMPARE(::stat(plain.constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
     }
 
     void saveOverAnotherUsersFileInAStickyFolder()

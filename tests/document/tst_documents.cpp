@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using testsupport::makeWindow;
 using testsupport::ModalScript;
@@ -72,6 +73,12 @@ Step choose(const QString &path)
         auto *dialog = qobject_cast<QFileDialog *>(&d);
         if (!dialog)
             return int(QDialog::Rejected);
+        // As a user types the name: from a folder that exists, whichever
+        // one the dialog happened to start in.
+        QString folder = QFileInfo(path).absolutePath();
+        while (!QFileInfo(folder).isDir())
+            folder = QFileInfo(folder).absolutePath();
+        dialog->setDirectory(folder);
         dialog->selectFile(path);
         return int(QDialog::Accepted);
     };
@@ -226,6 +233,12 @@ private slots:
         QTest::newRow("4 MB single line") << line << line << any << Encoding::Utf8;
         QTest::newRow("empty file") << QByteArray() << QByteArray() << QString("") << Encoding::Utf8;
         QTest::newRow("utf-8 mark only") << mark8 << mark8 << QString("") << Encoding::Utf8WithMark;
+        QTest::newRow("utf-16le mark only") << le << le << QString("") << Encoding::Utf16Le;
+        QTest::newRow("utf-16be mark only") << be << be << QString("") << Encoding::Utf16Be;
+        row = be + utf16(QStringLiteral("a") + QChar(0xDC00), false);
+        QTest::newRow("utf-16be, unpaired low surrogate") << row << same(row) << QStringLiteral("a") + QChar(0xDC00) << Encoding::Utf16Be;
+        row = QByteArray("\x81\xE0\x87\x54\xFA\x40\xFA\x5C\xF0\x40");
+        QTest::newRow("cp932, standard forms of NEC and IBM characters, user-defined area") << row << same(row) << any << Encoding::Cp932;
         row = mark8 + mark8 + "x";
         QTest::newRow("utf-8 mark, then U+FEFF") << row << same(row) << QChar(0xFEFF) + QStringLiteral("x") << Encoding::Utf8WithMark;
     }
@@ -483,6 +496,7 @@ private slots:
         const QString unmappable = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
         QTest::newRow("missing") << "gone.txt" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("gone.txt"), systemMessage(ENOENT));
         QTest::newRow("a folder") << "dir" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("dir"), systemMessage(EISDIR));
+        QTest::newRow("a pipe") << "pipe" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("pipe"), systemMessage(ENOTSUP));
         QTest::newRow("invalid utf-8 after the mark") << "bad.txt" << QByteArray("\xEF\xBB\xBF\x80") << unmappable;
         QTest::newRow("one byte after the utf-16 mark") << "odd.txt" << QByteArray("\xFE\xFF\x00", 3) << unmappable;
         QTest::newRow("larger than the memo") << "big.txt" << QByteArray(4000, 'x') << QStringLiteral("テキストがメモの容量を超えています");
@@ -494,6 +508,8 @@ private slots:
         QFETCH(QString, message);
         if (name == QLatin1String("dir"))
             QDir(m_dir.path()).mkpath(name);
+        else if (name == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(QFile::encodeName(path(name)).constData(), 0600) == 0);
         else if (!bytes.isNull())
             writeFile(path(name), bytes);
         const QString start = file(QByteArray("\xFF\xFE" "a\0", 4));
@@ -553,14 +569,14 @@ private slots:
         edit(*window, QStringLiteral("body"));
         QStringList filters;
         QString selectedFilter, offered;
-        bool nonNative = false, confirms = false;
+        bool nativeAllowed = false, confirms = false;
         QString suffix = QStringLiteral("unset");
         const auto look = [&](QDialog &d) {
             auto &f = static_cast<QFileDialog &>(d);
             filters = f.nameFilters();
             selectedFilter = f.selectedNameFilter();
             offered = f.selectedFiles().value(0);
-            nonNative = f.testOption(QFileDialog::DontUseNativeDialog);
+            nativeAllowed = !f.testOption(QFileDialog::DontUseNativeDialog);
             confirms = !f.testOption(QFileDialog::DontConfirmOverwrite);
             suffix = f.defaultSuffix();
         };
@@ -573,7 +589,7 @@ private slots:
         QCOMPARE(filters, QStringList({QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("すべてのファイル(*)")}));
         QCOMPARE(selectedFilter, filters.first());
         QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("NewFile.txt"));
-        QVERIFY(nonNative);
+        QVERIFY(nativeAllowed);   // the desktop's own dialog wherever there is one
         QVERIFY(confirms);
         QCOMPARE(suffix, QString());
         QCOMPARE(window->windowTitle(), first);
@@ -603,6 +619,54 @@ private slots:
             window->documents().saveAs();
         }
         QCOMPARE(offered, second);
+    }
+
+    // The open and the save dialog start in the document's folder; with no
+    // document, where they chose last.
+    void fileDialogsStartBesideTheDocument()
+    {
+        const QString a = path("beside-a");
+        const QString b = path("beside-b");
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        writeFile(a + "/doc.txt", "doc");
+        auto window = makeWindow({a + "/doc.txt"});
+        window->memo().setModified(false);
+        QString folder, offered;
+        const Step look = [&](QDialog &d) {
+            auto &f = static_cast<QFileDialog &>(d);
+            folder = f.directory().absolutePath();
+            offered = f.selectedFiles().value(0);
+            return int(QDialog::Rejected);
+        };
+        const auto shown = [&](auto command) {
+            folder = offered = QStringLiteral("unset");
+            Answers answers({look});
+            (window->documents().*command)();
+            return folder + u'|' + offered;
+        };
+        using Documents = DocumentController;
+        QCOMPARE(shown(&Documents::open), a + u'|');
+        QCOMPARE(shown(&Documents::saveAs), a + u'|' + a + "/NewFile.txt");
+
+        {
+            Answers answers({choose(b + "/x.txt")});
+            window->documents().saveAs();
+        }
+        QCOMPARE(shown(&Documents::open), b + u'|');
+        // A document dropped from elsewhere: its folder, the dialog's last name.
+        writeFile(a + "/dropped.txt", "dropped");
+        {
+            Answers answers;
+            window->documents().openDroppedFiles({a + "/dropped.txt"});
+            QCOMPARE(window->windowTitle(), a + "/dropped.txt");
+        }
+        QCOMPARE(shown(&Documents::saveAs), a + u'|' + a + "/x.txt");
+        // No document: where the dialog chose last.
+        {
+            Answers answers({press(QMessageBox::No)});
+            window->documents().newDocument();
+        }
+        QCOMPARE(shown(&Documents::saveAs), b + u'|' + b + "/x.txt");
     }
 
     void failedSaveChangesNothing()
@@ -700,6 +764,70 @@ private slots:
         QCOMPARE(readFile(p), saved);
         QCOMPARE(window->documents().state().encoding, encoding);
         QCOMPARE(window->memo().modified(), answer == int(QMessageBox::Cancel));
+    }
+
+    // A file whose bytes a save cannot give back as they were: the user
+    // hears of it before anything is written, and only once.
+    void bytesASaveCannotKeep_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QByteArray>("saved");
+        const QString strayByte = QStringLiteral("このファイルの最後の 1 バイトは UTF-16 の文字にならないため、保存すると失われます。\n保存しますか？");
+        const QString secondForm = QStringLiteral(
+            "このファイルには、保存すると元とは違うバイト列で書かれる文字 (NEC・IBM 拡張文字の重複分など) があります。\n保存しますか？");
+        QTest::newRow("utf-16le, final odd byte") << QByteArray("\xFF\xFE" "a\0b", 5) << strayByte << QByteArray("\xFF\xFE" "a\0", 4);
+        QTest::newRow("utf-16be, final odd byte") << QByteArray("\xFE\xFF\0a\0", 5) << strayByte << QByteArray("\xFE\xFF\0a", 4);
+        QTest::newRow("cp932, second form of a symbol") << QByteArray("\x87\x90\x82\xA0") << secondForm << QByteArray("\x81\xE0\x82\xA0");
+        QTest::newRow("invalid utf-8 read in cp932") << QByteArray("\xED\x95\x9C\xB1") << secondForm << QByteArray("\xFA\xB1\x9C\xB1");
+    }
+    void bytesASaveCannotKeep()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, question);
+        QFETCH(QByteArray, saved);
+        const QString p = this->file(file);
+        auto window = makeWindow();
+        QStringList buttons;
+        QString escape;
+        const Step look = [&](QDialog &d) {
+            auto &box = static_cast<QMessageBox &>(d);
+            for (QAbstractButton *b : box.buttons())
+                buttons << b->text();
+            escape = box.escapeButton() ? box.escapeButton()->text() : QString();
+            return int(QMessageBox::No);
+        };
+        Answers answers({choose(p), look});
+        window->documents().open();
+        failure::guard(window.get(), [&] { window->documents().save(); });
+        QCOMPARE(answers.texts(), QStringList(question));
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
+        QCOMPARE(escape, QStringLiteral("いいえ(&N)"));
+        QCOMPARE(readFile(p), file);   // No: nothing written
+        {
+            Answers yes({press(QMessageBox::Yes)});
+            window->documents().save();
+            QCOMPARE(yes.texts(), QStringList(question));
+            QCOMPARE(readFile(p), saved);
+            QVERIFY(!window->memo().modified());
+        }
+        {
+            // Written once, the file comes back as it is now.
+            Answers none;
+            window->documents().save();
+            QVERIFY(none.texts().isEmpty());
+            QCOMPARE(readFile(p), saved);
+        }
+        // A new document has no file's bytes to keep.
+        Answers again({choose(p), choose(path(QStringLiteral("new-%1.txt").arg(QTest::currentDataTag())))});
+        writeFile(p, file);
+        window->documents().open();
+        window->documents().newDocument();
+        edit(*window, QStringLiteral("x"));
+        window->documents().saveAs();
+        QVERIFY(again.texts().isEmpty());
+        QVERIFY(again.allUsed());
     }
 
     void dropOnTheMemo()

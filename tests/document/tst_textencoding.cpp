@@ -77,6 +77,42 @@ private slots:
             QVERIFY(textencoding::minimumDecodedLength(file) <= decoded.text->size());
     }
 
+    // Whether a decoded text, saved unchanged, gives the file's bytes back;
+    // the flag agrees with what encode() then writes.
+    void roundTrips_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("roundTrips");
+        QTest::newRow("empty file") << QByteArray() << true;
+        QTest::newRow("utf-8, nul, noncharacter") << QByteArray("a\0\xEF\xBF\xBE", 5) << true;
+        QTest::newRow("utf-8 mark only") << QByteArray("\xEF\xBB\xBF") << true;
+        QTest::newRow("utf-16le mark only") << QByteArray("\xFF\xFE") << true;
+        QTest::newRow("utf-16le, unpaired surrogate") << QByteArray("\xFF\xFE\x00\xD8", 4) << true;
+        QTest::newRow("utf-16le, final odd byte") << QByteArray("\xFF\xFE" "A\0B", 5) << false;
+        QTest::newRow("utf-16be, final odd byte") << QByteArray("\xFE\xFF\x30\x42\x30", 5) << false;
+        QTest::newRow("cp932") << QByteArray("\x93\xFA\x96\x7B\r\n\x83\x5C\x81\x60\x5C\x7E\xB1") << true;
+        QTest::newRow("cp932, standard forms of the extensions")
+            << QByteArray("\x81\xE0\x87\x54\xFA\x40\xFA\x5C\xF0\x40") << true;
+        QTest::newRow("cp932, NEC row 13 repeat of a JIS symbol") << QByteArray("a\x87\x90") << false;
+        QTest::newRow("cp932, IBM repeat of a NEC numeral") << QByteArray("\xFA\x4A") << false;
+        QTest::newRow("cp932, NEC-selected IBM kanji") << QByteArray("\x82\xA0\xED\x40") << false;
+        QTest::newRow("cp932, undefined single byte") << QByteArray("a\x80") << false;
+        QTest::newRow("cp932, undefined pair") << QByteArray("\x85\x40") << false;
+        QTest::newRow("cp932, lead byte at the end") << QByteArray("\x82\xA0\x82") << false;
+        // Invalid UTF-8 is read in code page 932.
+        QTest::newRow("utf-8 Japanese and a stray byte") << QByteArray("日本語\xFF") << false;
+        QTest::newRow("utf-8 Hangul and a stray byte") << QByteArray("\xED\x95\x9C\xB1") << false;
+    }
+    void roundTrips()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, roundTrips);
+        const textencoding::Decoded decoded = textencoding::decode(file);
+        QVERIFY(decoded.text);
+        QCOMPARE(decoded.roundTrips, roundTrips);
+        QCOMPARE(textencoding::encode(*decoded.text, decoded.encoding) == file, roundTrips);
+    }
+
     void encode_data()
     {
         QTest::addColumn<Encoding>("encoding");

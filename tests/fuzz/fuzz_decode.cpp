@@ -3,8 +3,9 @@
 // undefined behaviour it checks what loading and saving promise:
 // - only a UTF-8 mark or a UTF-16 mark with one byte after it fails;
 // - a decoded text saved again in its encoding gives back the file's bytes
-//   (UTF-8, UTF-16 apart from a final odd byte), or at least the same text
-//   (code page 932, where some characters have two byte forms);
+//   exactly when the decoder says it does: always for UTF-8, for UTF-16
+//   without a final odd byte; code page 932, where some characters have two
+//   byte forms, gives back at least the same text;
 // - the lower bound used to refuse huge files never exceeds the real length;
 // - normalised text holds no lone CR or LF;
 // - any text that code page 932 claims to write whole reads back the same;
@@ -74,14 +75,16 @@ void checkFile(QByteArrayView bytes)
     require(textencoding::minimumDecodedLength(bytes) <= text.size(), "lower bound of the length");
 
     const QByteArray saved = textencoding::encode(text, decoded.encoding);
+    require((saved == bytes) == decoded.roundTrips, "the bytes come back exactly when promised");
     switch (decoded.encoding) {
     case Encoding::Utf8:
     case Encoding::Utf8WithMark:
-        require(saved == bytes, "utf-8 round trip");
+        require(decoded.roundTrips, "utf-8 round trip");
         break;
     case Encoding::Utf16Le:
     case Encoding::Utf16Be:
         require(saved == bytes.first(bytes.size() - (bytes.size() - markSize) % 2), "utf-16 round trip");
+        require(decoded.roundTrips == ((bytes.size() - markSize) % 2 == 0), "utf-16 round trip promised");
         break;
     case Encoding::Cp932:
         require(!marked, "cp932 has no mark");
