@@ -26,11 +26,12 @@ struct Options {
 // Replaces a file's content: a new file in the same folder is written,
 // checked, flushed to disk and renamed over the old one, which keeps its
 // mode and, where allowed, its owner and group. A symbolic link is written
-// through to its target. A file the user may not write is left alone. A
-// file with several hard links (or in a folder where no new file may be
-// made, or another user's file in a sticky folder) is rewritten in place
-// once room for the new content is reserved, so the links stay joined. On
-// failure the old file is as it was and no new file is left behind.
+// through to its target. A file the user may not write, or whose mode lets
+// nobody write it, is left alone (by root too). A file with several hard
+// links (or in a folder where no new file may be made, or another user's
+// file in a sticky folder) is rewritten in place once room for the new
+// content is reserved, so the links stay joined. On failure the old file
+// is as it was and no new file is left behind.
 std::optional<Failure> replace(const QString &path, QByteArrayView bytes, Options options = {});
 
 } // namespace atomicfile
