@@ -347,6 +347,44 @@ private slots:
         QCOMPARE(readAll(kept), before);
     }
 
+    // A stored place off every screen comes back onto the screen, title bar
+    // first; one on a screen is kept and written back as it was.
+    void placeOffEveryScreenIsBroughtBack_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("far right and below") << QPoint(5000, 5000) << "bottomRight";
+        QTest::newRow("far left and above") << QPoint(-5000, -3000) << "topLeft";
+        QTest::newRow("title bar above the top edge") << QPoint(40, -200) << "top";
+        QTest::newRow("on the screen, partly off its edges") << QPoint(-8, -8) << "kept";
+    }
+    void placeOffEveryScreenIsBroughtBack()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(QString, where);
+        const QString path = freshSettingsPath();
+        writeAll(path, QStringLiteral("[Form]\nTOP=%1\nLeft=%2\nHeight=300\nWidth=400\n")
+                           .arg(stored.y())
+                           .arg(stored.x())
+                           .toUtf8());
+        auto window = makeWindowWithSettings(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QRect screen = window->screen()->availableGeometry();
+        QPoint expected = stored;
+        if (where == u"bottomRight")
+            expected = screen.bottomRight() - QPoint(399, 299);
+        else if (where == u"topLeft")
+            expected = screen.topLeft();
+        else if (where == u"top")
+            expected = QPoint(stored.x(), screen.top());
+        QTRY_COMPARE(window->frameGeometry(), QRect(expected, QSize(400, 300)));
+        QVERIFY(window->close());
+        const IniFile written = IniFile::fromBytes(readAll(path));
+        QCOMPARE(written.value(u"Form", u"TOP"), std::optional<QString>(QString::number(expected.y())));
+        QCOMPARE(written.value(u"Form", u"Left"), std::optional<QString>(QString::number(expected.x())));
+    }
+
     void otherContentOfTheFileStays()
     {
         const QString path = freshSettingsPath();
