@@ -318,22 +318,31 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::newRow("enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
-        QTest::newRow("shift") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
-        QTest::newRow("ctrl") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier);
-        QTest::newRow("alt") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier);
-        QTest::newRow("meta") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::MetaModifier);
-        QTest::newRow("ctrl+shift") << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::ShiftModifier);
-        QTest::newRow("keypad") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
-        QTest::newRow("shift, keypad") << int(Qt::Key_Enter) << (Qt::ShiftModifier | Qt::KeypadModifier);
+        QTest::addColumn<QString>("text");   // empty: the key's own
+        QTest::newRow("enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << QString();
+        QTest::newRow("shift") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
+        QTest::newRow("ctrl") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << QString();
+        QTest::newRow("alt") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << QString();
+        QTest::newRow("meta") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::MetaModifier) << QString();
+        QTest::newRow("ctrl+shift") << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::ShiftModifier) << QString();
+        QTest::newRow("keypad") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << QString();
+        QTest::newRow("shift, keypad") << int(Qt::Key_Enter) << (Qt::ShiftModifier | Qt::KeypadModifier) << QString();
+        QTest::newRow("a key that types a line separator")
+            << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << QString(QChar(QChar::LineSeparator));
+        QTest::newRow("a key that types a paragraph separator")
+            << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << QString(QChar(QChar::ParagraphSeparator));
     }
     void enterWithAnyModifierBreaksTheLine()
     {
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, text);
         memo->setText(QStringLiteral("ab"));
         memo->setSelectionStart(1);
-        QTest::keyClick(widget.get(), Qt::Key(key), modifiers);
+        if (text.isEmpty())
+            QTest::keyClick(widget.get(), Qt::Key(key), modifiers);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget.get(), Qt::Key(key), text, modifiers);
         QTest::keyClicks(widget.get(), "x");
         QCOMPARE(memo->text(), QStringLiteral("a\r\nxb"));
         QCOMPARE(memo->lineCount(), 2);
