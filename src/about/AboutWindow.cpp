@@ -2,6 +2,8 @@
 
 #include "about/AboutText.h"
 #include "common/AppTexts.h"
+#include "common/ScreenPlacement.h"
+#include "common/WindowPlace.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -9,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace abouttext;
 
@@ -83,6 +86,17 @@ AboutWindow::AboutWindow(QWidget *mainWindow)
         emit closing();
         close();
     });
+
+    // The first showing centres it over the main window, frames counted;
+    // later showings keep the place where it was last (Qt's dialog would
+    // centre it anew each time, with a guessed frame).
+    if (mainWindow) {
+        new WindowPlace(*this, mainWindow, [mainWindow](QSize outer) {
+            const QScreen *s = mainWindow->screen();
+            return placement::centredOver(WindowPlace::outerGeometry(*mainWindow), outer,
+                                          s ? s->virtualGeometry() : QRect());
+        });
+    }
 }
 
 void AboutWindow::setTextColors(const QColor &background, const QColor &text)

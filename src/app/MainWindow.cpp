@@ -183,7 +183,7 @@ void MainWindow::start(const QStringList &arguments)
 
 bool MainWindow::mayClose()
 {
-    m_settings->write();
+    m_settings->writeAtClose();
     return !m_memo->modified() || m_documents->confirmClose();
 }
 

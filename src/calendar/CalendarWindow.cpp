@@ -5,6 +5,8 @@
 #include "calendar/MonthCalendar.h"
 #include "common/AppTexts.h"
 #include "common/FailureBoundary.h"
+#include "common/ScreenPlacement.h"
+#include "common/WindowPlace.h"
 #include "editor/DateText.h"
 #include "editor/TextCommands.h"
 
@@ -13,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace calendartexts;
 
@@ -42,8 +45,13 @@ QPushButton *barButton(QWidget *bar, const QString &name, const QString &text, c
 
 } // namespace
 
+// A window of its own that the main window owns: a dialog to the window
+// manager (only such a window can be transient for another on X11), with
+// the title bar and buttons of an ordinary window.
 CalendarWindow::CalendarWindow(QWidget *mainWindow, TextCommands *commands)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), m_main(mainWindow), m_commands(commands)
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                           | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      m_main(mainWindow), m_commands(commands)
 {
     setObjectName(QStringLiteral("calendarWindow"));
     setWindowTitle(kCaption);
@@ -86,28 +94,41 @@ CalendarWindow::CalendarWindow(QWidget *mainWindow, TextCommands *commands)
     connect(m_month, &MonthCalendar::doubleClicked, this, [this] { insertSelectedDate(); });
 
     resize(218, 213);
+
+    if (m_main) {
+        new WindowPlace(*this, m_main, [main = m_main](QSize outer) {
+            const QScreen *s = main->screen();
+            return placement::centredOver(WindowPlace::outerGeometry(*main), outer, s ? s->virtualGeometry() : QRect());
+        });
+    }
 }
 
 // --- showing and size -------------------------------------------------------
 
 void CalendarWindow::showOverMainWindow()
 {
-    // Placed once shown, when the frame it is centred with is known.
+    keepAboveMainWindow();
     show();
-    if (!m_placed && m_main) {
-        m_placed = true;
-        const QRect over = m_main->frameGeometry();
-        const QSize outer = frameGeometry().size();
-        QPoint place = over.center() - QPoint(outer.width() / 2, outer.height() / 2);
-        if (const QScreen *s = m_main->screen()) {
-            const QRect desktop = s->virtualGeometry();
-            place.setX(std::max(place.x(), desktop.left()));
-            place.setY(std::max(place.y(), desktop.top()));
-        }
-        move(place);
-    }
     raise();
     activateWindow();
+}
+
+void CalendarWindow::keepAboveMainWindow()
+{
+    // Transient for the main window, as a window the main window owns: the
+    // window manager keeps it above the main window when the memo is
+    // clicked, even while both stay on top. It stays a window of its own,
+    // with its own on-top state.
+    if (!m_main)
+        return;
+    QWindow *own = windowHandle();
+    if (!own) {
+        winId();
+        own = windowHandle();
+    }
+    QWindow *main = m_main->window()->windowHandle();
+    if (own && main && own->transientParent() != main)
+        own->setTransientParent(main);
 }
 
 void CalendarWindow::setOuterSize(QSize size)

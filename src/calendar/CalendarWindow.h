@@ -18,7 +18,8 @@ public:
     CalendarWindow(QWidget *mainWindow, TextCommands *commands);
 
     // Shows the window without waiting for it: the first time centred over
-    // the main window, later where it was left; brought to the front.
+    // the main window, later where it was left; brought to the front. It
+    // stays in front of the main window, whatever is clicked there.
     void showOverMainWindow();
 
     // The window's outer size for 1, 2, 3, 6 or 12 months.
@@ -36,6 +37,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void keepAboveMainWindow();
     // The window's outer size, title bar and frame included. The frame is
     // known only once the window manager has framed the window, so the size
     // is applied again then.
@@ -51,5 +53,4 @@ private:
     QWidget *m_bar = nullptr;
     QPushButton *m_rangeButton = nullptr;
     QSize m_outer;   // empty while the design client size holds
-    bool m_placed = false;
 };

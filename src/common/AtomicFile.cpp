@@ -184,6 +184,21 @@ bool keepAttributes(int fd, const struct stat &old, const QByteArray &oldAcl)
            && (made.st_mode & 07777) == (old.st_mode & 07777) && accessAcl(fd) == oldAcl;
 }
 
+// Whether the user may write an existing file; errno tells why not. Root
+// may write any file, but a regular file whose mode lets nobody write it
+// was made read-only on purpose, and is left alone by root too (as vi
+// keeps it read-only unless told twice).
+bool mayWrite(const QByteArray &name, const struct stat &st)
+{
+    if (::access(name.constData(), W_OK) != 0)
+        return false;
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
 bool mayNotReplace(int error)
 {
     return error == EACCES || error == EPERM;
@@ -204,7 +219,7 @@ std::optional<Failure> replace(const QString &path, QByteArrayView bytes, Option
     if (exists) {
         if (S_ISDIR(old.st_mode))
             return createFailure(EISDIR);
-        if (::access(name.constData(), W_OK) != 0)
+        if (!mayWrite(name, old))
             return createFailure(errno);
         if (!S_ISREG(old.st_mode) || old.st_nlink > 1)
             return rewriteInPlace(target, old, bytes);

@@ -1,10 +1,29 @@
 #include "common/OuterGeometry.h"
 
+#include "common/ScreenPlacement.h"
+
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// A title bar's height, while the window manager has not framed the window
+// yet or gives it only a thin border.
+constexpr int kUsualTitleHeight = 24;
+
+QList<placement::Screen> screens()
+{
+    QList<placement::Screen> all;
+    for (const QScreen *s : QGuiApplication::screens())
+        all.append({s->geometry(), s->availableGeometry()});
+    return all;
+}
+
+} // namespace
 
 OuterGeometry::OuterGeometry(QWidget &window) : QObject(&window), m_window(window) {}
 
@@ -31,7 +50,11 @@ void OuterGeometry::apply()
     const int height = std::min(m_bounds.height, most.height());
     m_window.resize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
     if (m_bounds.top != 0 || m_bounds.left != 0) {
-        m_window.move(m_bounds.left, m_bounds.top);
+        // A stored place off every screen (a monitor since removed, a damaged
+        // file) is brought back where the title bar can be taken; one on a
+        // screen is kept as it is, partly off the edge or not.
+        const int titleHeight = std::max(kUsualTitleHeight, m_window.geometry().top() - m_window.frameGeometry().top());
+        m_window.move(placement::reachable(QRect(m_bounds.left, m_bounds.top, width, height), titleHeight, screens()));
         return;
     }
     const QScreen *s = m_window.screen();

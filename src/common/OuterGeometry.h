@@ -17,7 +17,8 @@ public:
 
     // Puts the window at an outer geometry; with no position (top and left
     // both 0) it is centred in the work area, never left of or above the
-    // desktop's edges.
+    // desktop's edges. A position off every screen is brought onto the
+    // nearest one, so that the title bar can be reached.
     void set(int top, int left, int height, int width);
 
     // The window was shown: the frame is about to become known.

@@ -178,21 +178,7 @@ int EditSurface::selectionLength() const
 
 QString EditSurface::selectedText() const
 {
-    const QTextCursor c = m_memo->textCursor();
-    const int from = c.selectionStart();
-    const int to = c.selectionEnd();
-    QString out;
-    for (QTextBlock b = doc()->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
-        const int start = b.position();
-        const int breakPos = start + b.length() - 1;
-        const int s = std::max(from, start);
-        const int e = std::min(to, breakPos);
-        if (s < e)
-            out.append(QStringView(memotext::blockText(b)).mid(s - start, e - s));
-        if (to > breakPos)
-            out.append(textbreaks::kCrLf);
-    }
-    return out;
+    return memotext::selectedText(m_memo->textCursor());
 }
 
 void EditSurface::setSelectionStart(int position)
@@ -606,7 +592,7 @@ void EditSurface::pasteFromClipboard()
     QTextCursor c = m_memo->textCursor();
     c.beginEditBlock();
     c.removeSelectedText();
-    memotext::insert(c, clip);
+    memotext::insert(c, textbreaks::fromDesktop(clip));
     c.endEditBlock();
     m_memo->setTextCursor(c);
     setModified(true);

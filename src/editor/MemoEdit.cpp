@@ -1,7 +1,11 @@
 #include "editor/MemoEdit.h"
 
+#include "editor/TextBreaks.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -63,6 +67,25 @@ QString blockText(const QTextBlock &block)
     return text;
 }
 
+QString selectedText(const QTextCursor &cursor)
+{
+    const QTextDocument *doc = cursor.document();
+    const int from = cursor.selectionStart();
+    const int to = cursor.selectionEnd();
+    QString out;
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        const int start = b.position();
+        const int breakPos = start + b.length() - 1;
+        const int s = std::max(from, start);
+        const int e = std::min(to, breakPos);
+        if (s < e)
+            out.append(QStringView(blockText(b)).mid(s - start, e - s));
+        if (to > breakPos)
+            out.append(textbreaks::kCrLf);
+    }
+    return out;
+}
+
 } // namespace memotext
 
 bool MemoLayout::isCounted(const QTextBlock &block) const
@@ -118,6 +141,39 @@ MemoEdit::MemoEdit(QWidget *parent) : QPlainTextEdit(parent)
     setContextMenuPolicy(Qt::DefaultContextMenu);
     viewport()->setMouseTracking(true);
     updateSelectionVisibility();
+}
+
+void MemoEdit::keyPressEvent(QKeyEvent *event)
+{
+    // Qt gives Shift+Enter a line separator inside the paragraph, and drops
+    // Enter with other modifiers; here every Enter is a line break. A key
+    // whose text is a separator (a keyboard layout may have one) is as well.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool separator = event->text() == QChar(QChar::LineSeparator)
+                           || event->text() == QChar(QChar::ParagraphSeparator);
+    const Qt::KeyboardModifiers kept = Qt::KeypadModifier | Qt::GroupSwitchModifier;
+    if ((enter && (event->modifiers() & ~kept)) || separator) {
+        QKeyEvent plain(event->type(), enter ? event->key() : int(Qt::Key_Return), event->modifiers() & kept,
+                        QStringLiteral("\r"), event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MemoEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // A committed text breaks lines the memo's way too.
+    const QString commit = textbreaks::fromDesktop(event->commitString());
+    if (commit == event->commitString()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent normalised(event->preeditString(), event->attributes());
+    normalised.setCommitString(commit, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&normalised);
+    event->setAccepted(normalised.isAccepted());
 }
 
 void MemoEdit::keyReleaseEvent(QKeyEvent *event)
@@ -185,9 +241,19 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    memotext::insert(cursor, source->text());
+    memotext::insert(cursor, textbreaks::fromDesktop(source->text()));
     cursor.endEditBlock();
     setTextCursor(cursor);
+}
+
+QMimeData *MemoEdit::createMimeDataFromSelection() const
+{
+    // Qt's own would change characters (a no-break space becomes a space)
+    // and add a formatted copy; the memo hands out plain text, as it stands,
+    // with the desktop's breaks, as its Copy command does.
+    auto *data = new QMimeData;
+    data->setText(textbreaks::toDesktop(memotext::selectedText(textCursor())));
+    return data;
 }
 
 bool MemoEdit::canInsertFromMimeData(const QMimeData *source) const

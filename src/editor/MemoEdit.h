@@ -38,8 +38,10 @@ private:
 
 // The memo control: a plain-text edit that reports the key and mouse events
 // the commands follow, opens its context menu on the button release, and
-// hides its selection while it has no focus. Commands never touch it
-// directly; they go through EditSurface.
+// hides its selection while it has no focus. Every line break that comes in
+// by the keyboard, an input method, the clipboard or a drop is CR LF, and
+// what it hands out (its own copy keys, a drag) is the text as it stands.
+// Commands never touch it directly; they go through EditSurface.
 class MemoEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -55,7 +57,9 @@ signals:
     void wrapWidthChanged();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -65,6 +69,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     void updateSelectionVisibility();
@@ -85,5 +90,8 @@ void insert(QTextCursor &cursor, QStringView text);
 
 // The characters of a block without its break, placeholders mapped back.
 QString blockText(const QTextBlock &block);
+
+// The characters between the cursor's anchor and position, each break as CR LF.
+QString selectedText(const QTextCursor &cursor);
 
 } // namespace memotext

@@ -2,7 +2,11 @@
 
 namespace textbreaks {
 
-QString normalize(QStringView text)
+namespace {
+
+// Every break of `text` that `isBreak` names becomes CR LF; CR LF stays one break.
+template <typename IsBreak>
+QString breaksToCrLf(QStringView text, IsBreak isBreak)
 {
     QString out;
     out.reserve(text.size() + text.size() / 32);
@@ -10,7 +14,7 @@ QString normalize(QStringView text)
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (c != u'\r' && c != u'\n')
+        if (!isBreak(c))
             continue;
         out.append(text.mid(runStart, i - runStart));
         out.append(kCrLf);
@@ -20,6 +24,18 @@ QString normalize(QStringView text)
     }
     out.append(text.mid(runStart));
     return out;
+}
+
+} // namespace
+
+QString normalize(QStringView text)
+{
+    return breaksToCrLf(text, [](char16_t c) { return c == u'\r' || c == u'\n'; });
+}
+
+QString fromDesktop(QStringView text)
+{
+    return breaksToCrLf(text, [](char16_t c) { return c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029; });
 }
 
 QString toDesktop(QStringView text)

@@ -14,6 +14,13 @@ QString normalize(QStringView text);
 // CR LF becomes LF, the form the clipboard carries between programs.
 QString toDesktop(QStringView text);
 
+// Text that comes in from outside the memo (the clipboard, a drop, an input
+// method): besides every lone CR and LF, the line and paragraph separators
+// (U+2028, U+2029) other programs break their lines with become CR LF, so the
+// break the user sees is one the memo counts, saves and copies. Characters
+// from a file keep their form; only what the user brings in is changed.
+QString fromDesktop(QStringView text);
+
 } // namespace textbreaks
 
 namespace statusline {

@@ -1,11 +1,11 @@
 #include "search/SearchDialogs.h"
 
+#include "common/WindowPlace.h"
 #include "search/SearchTexts.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +29,8 @@ SearchDialog::SearchDialog(QWidget *owner, const QString &title) : QDialog(owner
     findNextButton = addButton(searchtexts::kFindNext);
     findNextButton->setDefault(true);
     enableWithFindText(findNextButton);
+
+    new WindowPlace(*this, owner, [this](QSize outer) { return firstPlace(outer); });
 }
 
 QLineEdit *SearchDialog::addField(const QString &label)
@@ -72,15 +74,8 @@ void SearchDialog::setFindText(const QString &text)
 void SearchDialog::popUp()
 {
     if (!isVisible()) {
-        if (m_leftAt) {
-            move(*m_leftAt);
-            show();
-        } else {
-            placeFirstTime();
-            show();
-            // Now the window frame may be known: centre the whole window.
-            placeFirstTime();
-        }
+        adjustSize();
+        show();
         findEdit->selectAll();
         findEdit->setFocus();
     }
@@ -88,24 +83,16 @@ void SearchDialog::popUp()
     activateWindow();
 }
 
-void SearchDialog::placeFirstTime()
+QPoint SearchDialog::firstPlace(QSize outer) const
 {
-    adjustSize();
     const QWidget *active = QApplication::activeWindow();
     if (!active && parentWidget())
         active = parentWidget()->window();
     const QScreen *monitor = active ? active->screen() : screen();
     if (!monitor)
-        return;
+        return pos();
     const QRect area = monitor->availableGeometry();
-    const QSize outer = frameGeometry().size();
-    move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 3);
-}
-
-void SearchDialog::hideEvent(QHideEvent *event)
-{
-    m_leftAt = pos();
-    QDialog::hideEvent(event);
+    return {area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 3};
 }
 
 FindDialog::FindDialog(QWidget *owner) : SearchDialog(owner, searchtexts::kFindTitle)

@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <QPoint>
 
-#include <optional>
-
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
@@ -37,15 +35,14 @@ protected:
     QPushButton *addButton(const QString &caption);
     // Buttons that act on the find text wait until there is one.
     void enableWithFindText(QPushButton *button);
-    void hideEvent(QHideEvent *event) override;
 
 private:
-    void placeFirstTime();
+    // The outer top-left of the first showing, for the dialog's outer size.
+    QPoint firstPlace(QSize outer) const;
 
     QGridLayout *m_fields;
     QVBoxLayout *m_buttons;
     int m_fieldCount = 0;
-    std::optional<QPoint> m_leftAt;
 };
 
 // The find dialog: Find Next and Cancel.

@@ -122,3 +122,16 @@ void SettingsFile::write()
     if (atomicfile::replace(path, ini->toBytes(), {.makeFolder = true}))
         throw VelkanError(settingstexts::kCannotWrite.arg(shownPath));
 }
+
+void SettingsFile::writeAtClose()
+{
+    try {
+        write();
+    } catch (const VelkanError &) {
+        if (m_closeStopped)
+            return;
+        m_closeStopped = true;
+        throw;
+    }
+    m_closeStopped = false;
+}

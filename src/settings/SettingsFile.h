@@ -14,9 +14,14 @@ public:
     void read();
     // Other sections and keys of an existing file stay as they are.
     void write();
+    // The write at a close of the window. A file that cannot be written
+    // stops the close with the error; the close asked again goes on without
+    // it, so the user who has been told is not kept from closing.
+    void writeAtClose();
 
 private:
     QWidget &m_window;
     OuterGeometry &m_geometry;
     Presentation &m_presentation;
+    bool m_closeStopped = false;   // the last close stopped at a write that failed
 };

@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using testsupport::makeWindow;
 using testsupport::ModalScript;
@@ -137,6 +138,36 @@ private slots:
         QVERIFY(!f.about->isVisible());
         QVERIFY(stacking::staysOnTop(*f.window));
         QVERIFY(f.frontTicked());
+    }
+
+    // The first showing stands centred over the main window, frames
+    // counted; a later one where the window was when it closed, not centred
+    // anew.
+    void firstCentredThenWhereItWasLeft()
+    {
+        Fixture f;
+        f.window->move(200, 150);
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QRect first;
+        QTimer::singleShot(0, f.about.get(), [&] {
+            first = f.about->frameGeometry();
+            // Dragged by the user: the window system moves it, not the program.
+            f.about->windowHandle()->setFramePosition(QPoint(30, 40));
+            QTRY_COMPARE(f.about->pos(), QPoint(30, 40));
+            f.about->close();
+        });
+        f.window->showAbout();
+        QVERIFY(qAbs(first.center().x() - f.window->frameGeometry().center().x()) <= 1);
+        QVERIFY(qAbs(first.center().y() - f.window->frameGeometry().center().y()) <= 1);
+        for (int showing = 2; showing <= 3; ++showing) {
+            QPoint at;
+            QTimer::singleShot(0, f.about.get(), [&] {
+                at = f.about->pos();
+                f.about->close();
+            });
+            f.window->showAbout();
+            QCOMPARE(at, QPoint(30, 40));
+        }
     }
 
     void copiesOpacityAndMemoColours()

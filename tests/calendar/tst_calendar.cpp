@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 using testsupport::makeWindow;
 
@@ -119,6 +120,27 @@ private slots:
         QCOMPARE(f.month->selectionStart(), QDate(2018, 8, 6));
         QCOMPARE(f.month->selectionEnd(), QDate(2018, 8, 9));
         QVERIFY(f.calendar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    // The main window owns it, as a window of its own: the window manager
+    // keeps a transient window in front of its owner (on X11 only a
+    // dialog-type window is made transient), so a click in the memo does
+    // not bury it, and it keeps its own on-top state.
+    void staysInFrontOfTheMainWindow()
+    {
+        Fixture f;
+        QVERIFY(f.calendar->windowHandle());
+        QCOMPARE(f.calendar->windowHandle()->transientParent(), f.window->windowHandle());
+        QCOMPARE(f.calendar->windowType(), Qt::Dialog);
+        QVERIFY(!f.calendar->parentWidget());
+        const Qt::WindowFlags buttons = Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        QCOMPARE(f.calendar->windowFlags() & buttons, buttons);
+        f.window->presentation().toggleOnTop();
+        QVERIFY(f.calendar->close());
+        f.window->showCalendar();
+        QCOMPARE(f.calendar->windowHandle()->transientParent(), f.window->windowHandle());
+        QVERIFY(stacking::staysOnTop(*f.calendar));
+        QVERIFY(!stacking::staysOnTop(*f.window));
     }
 
     void sizeButtonsShowWholeMonths_data()

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -308,6 +310,103 @@ private slots:
         memo->setSelectionLength(0);
         memo->copyToClipboard();   // nothing selected: the clipboard is left alone
         QCOMPARE(clipboard->text(), QString());
+    }
+
+    // Qt's own editor puts U+2028 in for Shift+Enter and ignores Enter with
+    // Ctrl or Alt: here every Enter is the memo's line break.
+    void enterWithAnyModifierBreaksTheLine_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("text");   // empty: the key's own
+        QTest::newRow("enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << QString();
+        QTest::newRow("shift") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString();
+        QTest::newRow("ctrl") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << QString();
+        QTest::newRow("alt") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << QString();
+        QTest::newRow("meta") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::MetaModifier) << QString();
+        QTest::newRow("ctrl+shift") << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::ShiftModifier) << QString();
+        QTest::newRow("keypad") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << QString();
+        QTest::newRow("shift, keypad") << int(Qt::Key_Enter) << (Qt::ShiftModifier | Qt::KeypadModifier) << QString();
+        QTest::newRow("a key that types a line separator")
+            << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << QString(QChar(QChar::LineSeparator));
+        QTest::newRow("a key that types a paragraph separator")
+            << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << QString(QChar(QChar::ParagraphSeparator));
+    }
+    void enterWithAnyModifierBreaksTheLine()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, text);
+        memo->setText(QStringLiteral("ab"));
+        memo->setSelectionStart(1);
+        if (text.isEmpty())
+            QTest::keyClick(widget.get(), Qt::Key(key), modifiers);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget.get(), Qt::Key(key), text, modifiers);
+        QTest::keyClicks(widget.get(), "x");
+        QCOMPARE(memo->text(), QStringLiteral("a\r\nxb"));
+        QCOMPARE(memo->lineCount(), 2);
+        QVERIFY(memo->modified());
+    }
+
+    // Other programs break lines with U+2028 and U+2029 too; what comes in
+    // by paste, drop or an input method breaks the memo's way. A file's own
+    // separators stay as they are (textComesBackUnchanged).
+    void breaksFromOutsideBecomeCrLf_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"paste command", "paste key", "drop", "input method"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void breaksFromOutsideBecomeCrLf()
+    {
+        QFETCH(QString, way);
+        const QString incoming = QString::fromUtf16(u"1\u20282\u20293\n4\u00a05\u0085");
+        const QString expected = QString::fromUtf16(u"a1\r\n2\r\n3\r\n4\u00a05\u0085b");
+        memo->setText(QStringLiteral("ab"));
+        memo->setSelectionStart(1);
+        widget->setFocus();
+        if (way == u"paste command" || way == u"paste key") {
+            QGuiApplication::clipboard()->setText(incoming);
+            if (way == u"paste command")
+                memo->pasteFromClipboard();
+            else
+                QTest::keyClick(widget.get(), Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (way == u"drop") {
+            QMimeData data;
+            data.setText(incoming);
+            const QPoint at = widget->cursorRect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(widget->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(widget->viewport(), &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(widget->viewport(), &drop);
+            QVERIFY(drop.isAccepted());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(incoming);
+            QApplication::sendEvent(widget.get(), &commit);
+        }
+        QCOMPARE(memo->text(), expected);
+        QCOMPARE(memo->lineCount(), 4);
+    }
+
+    // The editor's own copy keys and a drag hand out the text as it stands,
+    // as plain text with the desktop's breaks, like the Copy command.
+    void ownCopyHandsOutTheTextAsItStands()
+    {
+        const QString text = QString::fromUtf16(u"a\u00a0b\u2029c\r\nd");
+        memo->setText(text);
+        memo->selectAll();
+        widget->setFocus();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(widget.get(), Qt::Key_Insert, Qt::ControlModifier);
+        const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied);
+        QCOMPARE(copied->text(), QString::fromUtf16(u"a\u00a0b\u2029c\nd"));
+        QVERIFY(!copied->hasHtml());
+        QCOMPARE(memo->text(), text);
     }
 
     void caretMoveKeepsTheView()

@@ -43,6 +43,24 @@ private slots:
         QCOMPARE(textbreaks::toDesktop(in), out);
     }
 
+    void fromDesktop_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("lf and lone cr") << "a\nb\rc\r\n" << "a\r\nb\r\nc\r\n";
+        QTest::newRow("line separator") << QString::fromUtf16(u"a\u2028b") << "a\r\nb";
+        QTest::newRow("paragraph separator") << QString::fromUtf16(u"a\u2029b\u2029") << "a\r\nb\r\n";
+        QTest::newRow("separator then lf is two breaks") << QString::fromUtf16(u"a\u2029\nb") << "a\r\n\r\nb";
+        QTest::newRow("other characters untouched") << QString::fromUtf16(u"a\u0085b\u00a0c\u000b\u000cd\uFDD0")
+                                                    << QString::fromUtf16(u"a\u0085b\u00a0c\u000b\u000cd\uFDD0");
+    }
+    void fromDesktop()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(textbreaks::fromDesktop(in), out);
+    }
+
     void statusLine()
     {
         QCOMPARE(statusline::compose(0, 1), QStringLiteral("文字数:0 編集行:1"));

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSignalSpy>
@@ -297,21 +298,91 @@ private slots:
                             "slider=255", "wrap=11"});
     }
 
-    void settingsThatCannotBeWrittenKeepTheWindowOpen()
+    // A file that cannot be written stops the first close with the error,
+    // before any save prompt, and is left as it was; the close asked again
+    // goes on to the save prompt and ends. A read-only file stays read-only
+    // for root too.
+    void settingsThatCannotBeWritten_data()
     {
-        // The settings folder cannot be made: a file stands in its place.
-        const QString blocker = freshSettingsPath();
-        writeAll(blocker, "not a folder");
-        const QString path = blocker + QStringLiteral("/Velkan2018.ini");
+        QTest::addColumn<bool>("readOnlyFile");
+        QTest::newRow("the folder cannot be made") << false;
+        QTest::newRow("a read-only file") << true;
+    }
+    void settingsThatCannotBeWritten()
+    {
+        QFETCH(bool, readOnlyFile);
+        QString path = freshSettingsPath();
+        const QString kept = path;
+        const QByteArray before = readOnlyFile ? QByteArray("[Front]\nFlg=0\n") : QByteArray("not a folder");
+        writeAll(kept, before);
+        if (readOnlyFile)
+            QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        else
+            path += QStringLiteral("/Velkan2018.ini");   // a file stands where the folder would be
+        const QFileInfo old(kept);
         auto window = makeWindowWithSettings(path);
         window->show();
+        window->memo().replaceSelection(QStringLiteral("unsaved"));
         QSignalSpy ended(window.get(), &MainWindow::terminated);
-        ModalScript script;
-        QVERIFY(!window->close());
-        QCOMPARE(script.texts(), QStringList{path + QStringLiteral(" に書き込めません.")});
+        {
+            ModalScript script;
+            QVERIFY(!window->close());
+            QCOMPARE(script.texts(), QStringList{path + QStringLiteral(" に書き込めません.")});
+        }
         QVERIFY(window->isVisible());
         QCOMPARE(ended.count(), 0);
-        QCOMPARE(readAll(blocker), QByteArray("not a folder"));
+        QCOMPARE(readAll(kept), before);
+        const QFileInfo after(kept);
+        QCOMPARE(after.permissions(), old.permissions());
+        QCOMPARE(after.fileTime(QFileDevice::FileModificationTime), old.fileTime(QFileDevice::FileModificationTime));
+
+        ModalScript no([](QDialog &dialog) {
+            auto &box = dynamic_cast<QMessageBox &>(dialog);
+            return box.text() == QStringLiteral("変更されています。保存しますか？") ? int(QMessageBox::No)
+                                                                                 : int(QMessageBox::Ok);
+        });
+        QVERIFY(window->close());
+        QCOMPARE(no.texts(), QStringList{QStringLiteral("変更されています。保存しますか？")});
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(readAll(kept), before);
+    }
+
+    // A stored place off every screen comes back onto the screen, title bar
+    // first; one on a screen is kept and written back as it was.
+    void placeOffEveryScreenIsBroughtBack_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("far right and below") << QPoint(5000, 5000) << "bottomRight";
+        QTest::newRow("far left and above") << QPoint(-5000, -3000) << "topLeft";
+        QTest::newRow("title bar above the top edge") << QPoint(40, -200) << "top";
+        QTest::newRow("on the screen, partly off its edges") << QPoint(-8, -8) << "kept";
+    }
+    void placeOffEveryScreenIsBroughtBack()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(QString, where);
+        const QString path = freshSettingsPath();
+        writeAll(path, QStringLiteral("[Form]\nTOP=%1\nLeft=%2\nHeight=300\nWidth=400\n")
+                           .arg(stored.y())
+                           .arg(stored.x())
+                           .toUtf8());
+        auto window = makeWindowWithSettings(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QRect screen = window->screen()->availableGeometry();
+        QPoint expected = stored;
+        if (where == u"bottomRight")
+            expected = screen.bottomRight() - QPoint(399, 299);
+        else if (where == u"topLeft")
+            expected = screen.topLeft();
+        else if (where == u"top")
+            expected = QPoint(stored.x(), screen.top());
+        QTRY_COMPARE(window->frameGeometry(), QRect(expected, QSize(400, 300)));
+        QVERIFY(window->close());
+        const IniFile written = IniFile::fromBytes(readAll(path));
+        QCOMPARE(written.value(u"Form", u"TOP"), std::optional<QString>(QString::number(expected.y())));
+        QCOMPARE(written.value(u"Form", u"Left"), std::optional<QString>(QString::number(expected.x())));
     }
 
     void otherContentOfTheFileStays()

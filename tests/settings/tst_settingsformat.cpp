@@ -388,6 +388,33 @@ private slots:
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
     }
 
+    // A file whose mode lets nobody write it was made read-only on purpose:
+    // it is left as it is, by root too, who could write it.
+    void readOnlyFileIsLeftAlone_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("read only for all") << 0444 << false;
+        QTest::newRow("read and run only") << 0555 << false;
+        QTest::newRow("owner read only") << 0400 << false;
+        QTest::newRow("owner may write") << 0644 << true;
+    }
+    void readOnlyFileIsLeftAlone()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Velkan2018.ini"));
+        QVERIFY(write(path, "old"));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        QCOMPARE(write(path, "new"), written);
+        QCOMPARE(readAll(path), written ? QByteArray("new") : QByteArray("old"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), mode);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Velkan2018.ini")});
+    }
+
     void failedWriteLeavesNothingBehind()
     {
         QTemporaryDir dir;
