@@ -63,6 +63,36 @@ QString blockText(const QTextBlock &block)
     return text;
 }
 
+QString rangeText(QTextDocument *document, int from, int to)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    const QString raw = cursor.selectedText();
+    const QChar blockBreak(QChar::ParagraphSeparator);
+    if (!raw.contains(blockBreak) && !raw.contains(QChar(kPlaceholder)))
+        return raw;
+    QString text;
+    text.reserve(raw.size() + raw.count(blockBreak));
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != blockBreak && raw[i] != QChar(kPlaceholder))
+            continue;
+        text.append(QStringView(raw).sliced(runStart, i - runStart));
+        runStart = i + 1;
+        if (raw[i] == blockBreak) {
+            text.append(u"\r\n");
+            continue;
+        }
+        // The format of the character before the cursor: this one.
+        cursor.setPosition(from + int(i) + 1);
+        const QVariant original = cursor.charFormat().property(kOriginalProperty);
+        text.append(original.isValid() ? QChar(char16_t(original.toInt())) : raw[i]);
+    }
+    text.append(QStringView(raw).sliced(runStart));
+    return text;
+}
+
 } // namespace memotext
 
 bool MemoLayout::isCounted(const QTextBlock &block) const
