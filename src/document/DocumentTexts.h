@@ -28,6 +28,17 @@ inline const QString kUnrepresentable = QStringLiteral(
     "いいえ: 保存できない文字を「?」に置き換えて保存します。\n"
     "キャンセル: 保存しません。");
 
+// The document's file was changed by another program. %1: its path.
+inline const QString kChangedBeforeSave = QStringLiteral(
+    "ファイル %1 は、読み込んだ後または保存した後に、ほかのプログラムによって変更されています。\n"
+    "上書きしますか？\n\n"
+    "はい: 上書きします。ほかのプログラムによる変更は失われます。\n"
+    "いいえ: 別の名前で保存します。\n"
+    "キャンセル: 保存しません。");
+inline const QString kChangedOnDisk = QStringLiteral(
+    "ファイル %1 は、ほかのプログラムによって変更されました。\n"
+    "ファイルを読み込み直しますか？");
+
 // Failures. %1 is the file's full path, %2 the system's description.
 inline const QString kCannotOpen = QStringLiteral("ファイル %1 は開けません。 %2 ");
 inline const QString kUnmappable = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
