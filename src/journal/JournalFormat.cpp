@@ -19,19 +19,27 @@ constexpr char kEditsKind = 'E';
 constexpr qsizetype kRecordHead = 5;
 constexpr qsizetype kRecordTail = 4;
 
-const std::array<quint32, 256> &crcTable()
+// CRC-32 (the polynomial of zlib and PNG), eight bytes at a step ("slicing
+// by 8"): a whole text of many megabytes is checked in milliseconds.
+using CrcTables = std::array<std::array<quint32, 256>, 8>;
+
+const CrcTables &crcTables()
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
+    static const CrcTables tables = [] {
+        CrcTables t{};
         for (quint32 n = 0; n < 256; ++n) {
             quint32 c = n;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
+            t[0][n] = c;
+        }
+        for (quint32 n = 0; n < 256; ++n) {
+            for (size_t k = 1; k < 8; ++k)
+                t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
         }
         return t;
     }();
-    return table;
+    return tables;
 }
 
 // --- writing ------------------------------------------------------------------
@@ -197,10 +205,18 @@ bool applyEdits(QByteArrayView payload, EditableText &text)
 
 quint32 crc32(QByteArrayView bytes, quint32 running)
 {
-    const std::array<quint32, 256> &table = crcTable();
+    const CrcTables &t = crcTables();
+    const auto *p = reinterpret_cast<const quint8 *>(bytes.data());
+    qsizetype n = bytes.size();
     quint32 c = ~running;
-    for (const char byte : bytes)
-        c = table[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
+    for (; n >= 8; n -= 8, p += 8) {
+        const quint32 low = c ^ qFromLittleEndian<quint32>(p);
+        const quint32 high = qFromLittleEndian<quint32>(p + 4);
+        c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24]
+            ^ t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    }
+    for (; n > 0; --n, ++p)
+        c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
     return ~c;
 }
 
@@ -300,7 +316,10 @@ Parsed parse(QByteArrayView bytes)
     }
 
     std::optional<Document> document;
-    std::optional<EditableText> text;
+    // The whole text as read; edits go into a gap buffer made from it only
+    // when the first of them comes.
+    std::optional<QString> text;
+    std::optional<EditableText> edited;
     qsizetype at = kHeaderSize;
     while (at < bytes.size()) {
         const QByteArrayView rest = bytes.sliced(at);
@@ -324,11 +343,16 @@ Parsed parse(QByteArrayView bytes)
             Reader in(payload);
             QString read = in.text();
             if (in.ok() && in.atEnd()) {
-                text.emplace(read);
+                text = std::move(read);
+                edited.reset();
                 sound = true;
             }
         } else if (kind == kEditsKind) {
-            sound = text && applyEdits(payload, *text);
+            if (text && !edited) {
+                edited.emplace(*text);
+                *text = QString();   // the gap buffer holds it now
+            }
+            sound = edited && applyEdits(payload, *edited);
         }
         if (!sound)
             break;
@@ -339,7 +363,7 @@ Parsed parse(QByteArrayView bytes)
     if (document && text) {
         parsed.status = Parsed::Status::Restorable;
         parsed.document = *document;
-        parsed.text = text->toString();
+        parsed.text = edited ? edited->toString() : std::move(*text);
     } else {
         parsed.status = Parsed::Status::Damaged;
     }
