@@ -15,6 +15,8 @@
 #include "editor/MemoEdit.h"
 #include "editor/TextBreaks.h"
 #include "editor/TextCommands.h"
+#include "journal/JournalController.h"
+#include "journal/JournalLocation.h"
 #include "printing/PrintController.h"
 #include "search/SearchController.h"
 #include "settings/Presentation.h"
@@ -133,6 +135,7 @@ void MainWindow::buildSubsystems()
     m_printing = new PrintController(*m_memo, *this, [this] { return m_text->selectedLines(); }, this);
     m_web = new WebCommands(*m_memo, *m_bar->noteField(), *this, this);
     m_settings = std::make_unique<SettingsFile>(*this, *m_geometry, *m_presentation);
+    m_journal = new JournalController(*m_memo, *m_documents, *this, journallocation::folder(), this);
 }
 
 void MainWindow::connectControls()
@@ -178,6 +181,7 @@ void MainWindow::start(const QStringList &arguments)
 {
     setAcceptDrops(true);
     m_settings->read();
+    m_journal->offerRecovered();
     m_documents->openCommandLineFile(arguments);
 }
 
@@ -190,14 +194,42 @@ bool MainWindow::mayClose()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     bool close = false;
-    failure::guard(this, [this, &close] { close = mayClose(); });
+    if (m_endingWithoutQuestions) {
+        // A settings file that cannot be written does not hold this end.
+        failure::guard(this, [this] { m_settings->write(); });
+        close = true;
+    } else {
+        failure::guard(this, [this, &close] { close = mayClose(); });
+    }
     if (!close) {
         event->ignore();
         return;
     }
     event->accept();
     m_text->stopRuns();
+    if (!m_endingWithoutQuestions)
+        m_journal->discard();
     emit terminated();
+}
+
+void MainWindow::endWithoutQuestions()
+{
+    m_endingWithoutQuestions = true;
+    m_journal->recordAndKeep();
+    close();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow()) {
+        m_journal->recordSoon();
+        return;
+    }
+    // Asked once the activation is through, not in the middle of it.
+    QTimer::singleShot(0, this, [this] { failure::guard(this, [this] { m_documents->offerReloadIfChangedOnDisk(); }); });
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -13,6 +13,7 @@ class BottomBar;
 class CalendarWindow;
 class DocumentController;
 class EditSurface;
+class JournalController;
 class MemoEdit;
 class OuterGeometry;
 class Presentation;
@@ -49,9 +50,13 @@ public:
     PrintController &printing() const { return *m_printing; }
     WebCommands &web() const { return *m_web; }
     SettingsFile &settingsFile() const { return *m_settings; }
+    JournalController &journal() const { return *m_journal; }
 
     void showCalendar();
     void showAbout();
+    // Told to end at once (a signal, the session ending): the settings are
+    // written and the unsaved text stays in the journal; nothing is asked.
+    void endWithoutQuestions();
 
 signals:
     // The close went through: the program ends.
@@ -59,6 +64,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Files dropped anywhere on the window, the memo included.
@@ -90,6 +96,8 @@ private:
     PrintController *m_printing = nullptr;
     WebCommands *m_web = nullptr;
     std::unique_ptr<SettingsFile> m_settings;
+    JournalController *m_journal = nullptr;
+    bool m_endingWithoutQuestions = false;
     QPointer<AboutWindow> m_about;
     QPointer<CalendarWindow> m_calendar;
 };

@@ -6,6 +6,7 @@
 #include "calendar/CalendarWindow.h"
 #include "common/AppTexts.h"
 #include "common/Fonts.h"
+#include "journal/EndRequests.h"
 
 #include <QApplication>
 #include <QFile>
@@ -73,6 +74,8 @@ int runVelkan(int argc, char **argv)
     CalendarWindow calendar(&window, &window.textCommands());
     window.setCompanions(&about, &calendar);
     QObject::connect(&window, &MainWindow::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
+    EndRequests endRequests;
+    QObject::connect(&endRequests, &EndRequests::endRequested, &window, &MainWindow::endWithoutQuestions);
 
     window.show();
     return QApplication::exec();

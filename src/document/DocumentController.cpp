@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/ModalDialogs.h"
+#include "document/ConfirmBox.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentTexts.h"
 #include "document/FileDialogFilter.h"
@@ -10,11 +11,10 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QWidget>
-#include <QPushButton>
+#include <QScopeGuard>
 #include <QUrl>
+#include <QWidget>
 
 #include <algorithm>
 #include <optional>
@@ -24,28 +24,13 @@ using textencoding::Encoding;
 
 namespace {
 
-enum class Answer { Yes, No, Cancel };
+using confirmbox::Answer;
 
 // A 確認 box with はい / いいえ and, unless left out, キャンセル; はい is the
 // default, and closing the box counts as the last button.
 Answer ask(QWidget *parent, const QString &text, bool withCancel)
 {
-    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
-    if (withCancel)
-        buttons |= QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Question, t::kConfirmTitle, text, buttons, parent);
-    box.button(QMessageBox::Yes)->setText(t::kYes);
-    box.button(QMessageBox::No)->setText(t::kNo);
-    if (withCancel)
-        box.button(QMessageBox::Cancel)->setText(t::kCancel);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
-    const int answer = modal::exec(box);
-    if (answer == QMessageBox::Yes)
-        return Answer::Yes;
-    if (answer == QMessageBox::No)
-        return Answer::No;
-    return Answer::Cancel;
+    return confirmbox::ask(parent, text, Answer::Yes, withCancel);
 }
 
 Answer askYesNoCancel(QWidget *parent, const QString &text)
@@ -81,12 +66,14 @@ bool isExistingFile(const QString &path)
 DocumentController::DocumentController(EditSurface &memo, QWidget &window, QObject *parent)
     : QObject(parent), m_memo(memo), m_window(window)
 {
+    m_state.caption = window.windowTitle();
 }
 
 // --- the caption --------------------------------------------------------------
 
 void DocumentController::setCaption(QString caption)
 {
+    m_state.caption = caption;
     // The title bar reads "[*]" as the modified mark; "[*][*]" shows it as written.
     m_window.setWindowTitle(caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
@@ -97,6 +84,7 @@ void DocumentController::showPlaceholder(const QString &caption)
     setCaption(caption);
     m_state.path.clear();
     m_state.writesBackAsRead = true;
+    m_state.identity.reset();
 }
 
 void DocumentController::showDocument(const QString &caption, const QString &path)
@@ -109,11 +97,14 @@ void DocumentController::showDocument(const QString &caption, const QString &pat
 
 void DocumentController::loadFile(const QString &path)
 {
-    // A failure leaves memo and memo encoding alone.
+    // A failure leaves memo and memo encoding alone. The file is looked at
+    // before it is read: a change made meanwhile shows as one later.
+    const std::optional<fileidentity::Identity> identity = fileidentity::of(path);
     documentfile::Loaded loaded = documentfile::load(path, m_state.capacity);
     m_memo.setText(loaded.text);
     m_state.encoding = loaded.encoding;
     m_state.writesBackAsRead = loaded.roundTrips;
+    m_state.identity = identity;
 }
 
 void DocumentController::writeMemo(const QString &path)
@@ -143,6 +134,7 @@ void DocumentController::writeMemo(const QString &path)
     documentfile::save(path, textencoding::encode(text, encoding));
     m_state.encoding = encoding;
     m_state.writesBackAsRead = true;
+    m_state.identity = fileidentity::of(path);
 }
 
 QString DocumentController::chooseFile(bool save)
@@ -233,6 +225,20 @@ void DocumentController::save()
         saveAs();
         return;
     }
+    if (changedOnDisk(path)) {
+        // Another program's work is not overwritten unasked. Asked here, the
+        // change is not told again when the window comes back to the front.
+        m_state.dismissedChange = fileidentity::of(path);
+        switch (confirmbox::ask(&m_window, t::kChangedBeforeSave.arg(path), Answer::No)) {
+        case Answer::Yes:
+            break;
+        case Answer::No:
+            saveAs();
+            return;
+        case Answer::Cancel:
+            return;
+        }
+    }
     writeMemo(path);
     m_memo.setModified(false);
 }
@@ -282,7 +288,8 @@ void DocumentController::openDroppedFiles(const QStringList &paths)
 void DocumentController::openCommandLineFile(const QStringList &arguments)
 {
     const auto first = std::find_if(arguments.cbegin(), arguments.cend(), [](const QString &a) { return !a.isEmpty(); });
-    if (first == arguments.cend())
+    // A memo recovered at start is unsaved text like any other.
+    if (first == arguments.cend() || !unsavedChangesSettled())
         return;
     // A relative name means the file in the folder the program started in.
     const QString path = QFileInfo(*first).absoluteFilePath();
@@ -306,6 +313,45 @@ bool DocumentController::confirmClose()
         break;
     }
     return true;
+}
+
+void DocumentController::adoptRecovered(const RecoveredDocument &document)
+{
+    m_memo.setText(document.text);
+    setCaption(document.caption);
+    m_state.path = document.path;
+    m_state.encoding = document.encoding;
+    m_state.identity = document.identity;
+    m_memo.setModified(true);
+    emit statusOutdated();
+}
+
+bool DocumentController::changedOnDisk(const QString &path) const
+{
+    // A file deleted meanwhile is no change: Save writes it anew.
+    const std::optional<fileidentity::Identity> now = fileidentity::of(path);
+    return now && m_state.identity && *now != *m_state.identity;
+}
+
+void DocumentController::offerReloadIfChangedOnDisk()
+{
+    const QString path = m_state.path;
+    if (m_askingReload || path.isEmpty() || !changedOnDisk(path))
+        return;
+    const std::optional<fileidentity::Identity> now = fileidentity::of(path);
+    if (now == m_state.dismissedChange)
+        return;   // already told about this very change
+    m_askingReload = true;
+    const auto done = qScopeGuard([this] { m_askingReload = false; });
+    m_state.dismissedChange = now;   // told once, whatever the answer
+    if (confirmbox::ask(&m_window, t::kChangedOnDisk.arg(path), Answer::Yes, false) != Answer::Yes
+        || !unsavedChangesSettled())
+        return;
+    if (m_state.path != path)
+        return;   // the memo was saved under another name: it is that file now
+    loadFile(path);
+    m_memo.setModified(false);
+    emit statusOutdated();
 }
 
 namespace documentdrops {

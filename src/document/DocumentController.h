@@ -8,6 +8,16 @@
 #include <optional>
 
 class EditSurface;
+
+// A document recovered after the program ended without saving it.
+struct RecoveredDocument {
+    QString text;
+    QString caption;
+    QString path;   // empty when it named no file
+    textencoding::Encoding encoding = textencoding::Encoding::Utf8;
+    std::optional<fileidentity::Identity> identity;
+};
+
 class QMimeData;
 class QWidget;
 
@@ -37,6 +47,14 @@ public:
     // window must stay open.
     bool confirmClose();
 
+    // Takes over a recovered document: text, caption, path, memo encoding
+    // and the file as it stood; the memo counts as modified.
+    void adoptRecovered(const RecoveredDocument &document);
+    // When the document's file was changed by another program since it was
+    // loaded or saved, says so and offers to load it again (after the save
+    // prompt). Each change is told once.
+    void offerReloadIfChangedOnDisk();
+
 signals:
     // The status line must be shown anew.
     void statusOutdated();
@@ -49,10 +67,12 @@ private:
     void loadFile(const QString &path);
     void writeMemo(const QString &path);
     QString chooseFile(bool save);
+    bool changedOnDisk(const QString &path) const;
 
     EditSurface &m_memo;
     QWidget &m_window;
     DocumentState m_state;
+    bool m_askingReload = false;
 };
 
 namespace documentdrops {

@@ -36,6 +36,16 @@ inline const QString kStrayFinalByte = QStringLiteral(
 inline const QString kSecondByteForm = QStringLiteral(
     "このファイルには、保存すると元とは違うバイト列で書かれる文字 (NEC・IBM 拡張文字の重複分など) があります。\n"
     "保存しますか？");
+// The document's file was changed by another program. %1: its path.
+inline const QString kChangedBeforeSave = QStringLiteral(
+    "ファイル %1 は、読み込んだ後または保存した後に、ほかのプログラムによって変更されています。\n"
+    "上書きしますか？\n\n"
+    "はい: 上書きします。ほかのプログラムによる変更は失われます。\n"
+    "いいえ: 別の名前で保存します。\n"
+    "キャンセル: 保存しません。");
+inline const QString kChangedOnDisk = QStringLiteral(
+    "ファイル %1 は、ほかのプログラムによって変更されました。\n"
+    "ファイルを読み込み直しますか？");
 
 // Failures. %1 is the file's full path, %2 the system's description.
 inline const QString kCannotOpen = QStringLiteral("ファイル %1 は開けません。 %2 ");

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMetaMethod>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -38,6 +39,8 @@ EditSurface::EditSurface(MemoEdit *memo, QObject *parent) : QObject(parent), m_m
         invalidateLines(block.isValid() ? block.blockNumber() : doc()->blockCount() - 1);
     });
     connect(memo, &MemoEdit::wrapWidthChanged, this, &EditSurface::forgetLineCounts);
+    connect(doc(), &QTextDocument::contentsChange, this, &EditSurface::reportEdit);
+    connect(doc(), &QTextDocument::modificationChanged, this, &EditSurface::modifiedChanged);
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(0);
     connect(&m_settleTimer, &QTimer::timeout, this, &EditSurface::settleStep);
@@ -234,6 +237,18 @@ void EditSurface::replaceRange(int from, int to, QStringView text)
     --m_programEdits;
     setModified(true);
     finishProgramEdit(true);
+}
+
+void EditSurface::reportEdit(int from, int removed, int added)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&EditSurface::edited)))
+        return;
+    // The document may count its final paragraph end, which the memo's text
+    // does not hold, in `removed` and `added`; reading stops before it.
+    QTextDocument *d = doc();
+    const int to = std::min(from + added, d->characterCount() - 1);
+    const int position = toMemoPosition(from);
+    emit edited(position, removed, from < to ? memotext::rangeText(d, from, to) : QString());
 }
 
 void EditSurface::finishProgramEdit(bool textChanged)

@@ -82,6 +82,12 @@ public:
 signals:
     void changed();   // the change notification
     void settled();   // the status line's estimate can now be made exact
+    // Every change of the text as it happened, the program's own included:
+    // at `position` `removed` characters went, a line break counting one,
+    // and `inserted` came in their place. Only the inserted text is read, so
+    // a keystroke costs the same on any size of memo.
+    void edited(int position, int removed, const QString &inserted);
+    void modifiedChanged(bool modified);
 
 private:
     struct LineSpan {
@@ -100,6 +106,7 @@ private:
     int lineOfDocPos(int docPos);
     void replaceRange(int from, int to, QStringView text);
     void finishProgramEdit(bool textChanged);
+    void reportEdit(int from, int removed, int added);
 
     void invalidateLines(int fromBlock);
     void forgetLineCounts();

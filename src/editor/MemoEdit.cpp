@@ -67,23 +67,39 @@ QString blockText(const QTextBlock &block)
     return text;
 }
 
+QString rangeText(QTextDocument *document, int from, int to)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    const QString raw = cursor.selectedText();
+    const QChar blockBreak(QChar::ParagraphSeparator);
+    if (!raw.contains(blockBreak) && !raw.contains(QChar(kPlaceholder)))
+        return raw;
+    QString text;
+    text.reserve(raw.size() + raw.count(blockBreak));
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != blockBreak && raw[i] != QChar(kPlaceholder))
+            continue;
+        text.append(QStringView(raw).sliced(runStart, i - runStart));
+        runStart = i + 1;
+        if (raw[i] == blockBreak) {
+            text.append(u"\r\n");
+            continue;
+        }
+        // The format of the character before the cursor: this one.
+        cursor.setPosition(from + int(i) + 1);
+        const QVariant original = cursor.charFormat().property(kOriginalProperty);
+        text.append(original.isValid() ? QChar(char16_t(original.toInt())) : raw[i]);
+    }
+    text.append(QStringView(raw).sliced(runStart));
+    return text;
+}
+
 QString selectedText(const QTextCursor &cursor)
 {
-    const QTextDocument *doc = cursor.document();
-    const int from = cursor.selectionStart();
-    const int to = cursor.selectionEnd();
-    QString out;
-    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
-        const int start = b.position();
-        const int breakPos = start + b.length() - 1;
-        const int s = std::max(from, start);
-        const int e = std::min(to, breakPos);
-        if (s < e)
-            out.append(QStringView(blockText(b)).mid(s - start, e - s));
-        if (to > breakPos)
-            out.append(textbreaks::kCrLf);
-    }
-    return out;
+    return rangeText(cursor.document(), cursor.selectionStart(), cursor.selectionEnd());
 }
 
 } // namespace memotext

@@ -3,8 +3,9 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 
-class QTextCursor;
 class QTextBlock;
+class QTextCursor;
+class QTextDocument;
 
 // The memo's document layout. Qt lays blocks out lazily, so the display-line
 // count of a block that was never shown is a guess. This layout knows which
@@ -93,5 +94,9 @@ QString blockText(const QTextBlock &block);
 
 // The characters between the cursor's anchor and position, each break as CR LF.
 QString selectedText(const QTextCursor &cursor);
+
+// The characters between two document positions, placeholders mapped back
+// and every block break as CR LF. Only that range is read.
+QString rangeText(QTextDocument *document, int from, int to);
 
 } // namespace memotext

@@ -1,0 +1,316 @@
+#include "journal/JournalController.h"
+
+#include "common/AppTexts.h"
+#include "common/ModalDialogs.h"
+#include "document/ConfirmBox.h"
+#include "document/DocumentController.h"
+#include "editor/EditSurface.h"
+#include "journal/JournalFolder.h"
+#include "journal/JournalTexts.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+
+namespace t = journaltexts;
+using journalformat::Parsed;
+
+namespace {
+
+// A plain notice in the program's own box: its title, a warning, OK.
+void tell(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, texts::kAppTitle, text, QMessageBox::Ok, parent);
+    modal::exec(box);
+}
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The first line of a recovered text, shortened, to tell it from others.
+QString firstLine(const QString &text)
+{
+    constexpr qsizetype kShown = 40;
+    const QString line = text.left(std::min(text.indexOf(u'\r') < 0 ? text.size() : text.indexOf(u'\r'), kShown + 1));
+    return line.size() > kShown ? line.left(kShown) + QStringLiteral("…") : line;
+}
+
+qsizetype charactersWithoutBreaks(const QString &text)
+{
+    return text.size() - 2 * text.count(QStringLiteral("\r\n"));
+}
+
+QString question(const Parsed &parsed, const QString &journal, qsizetype othersWaiting)
+{
+    const journalformat::Document &d = parsed.document;
+    QString text = t::kRestoreQuestion.arg(
+        d.path.isEmpty() ? t::kNoFile : d.path,
+        QDateTime::fromMSecsSinceEpoch(d.writtenMs).toLocalTime().toString(t::kTimeFormat),
+        QString::number(charactersWithoutBreaks(parsed.text)), firstLine(parsed.text));
+    if (parsed.damagedTail)
+        text += t::kDamagedTail.arg(journal);
+    if (othersWaiting > 0)
+        text += t::kMoreWaiting.arg(othersWaiting);
+    return text;
+}
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+JournalController::JournalController(EditSurface &memo, DocumentController &documents, QWidget &window,
+                                     const QString &folder, QObject *parent)
+    : QObject(parent), m_memo(memo), m_documents(documents), m_window(window),
+      m_folder(std::make_unique<JournalFolder>(folder))
+{
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(kDelayMs);
+    connect(&m_delay, &QTimer::timeout, this, [this] { handOver(recordDue()); });
+    connect(&memo, &EditSurface::edited, this, &JournalController::noteEdit);
+    connect(&memo, &EditSurface::modifiedChanged, this, &JournalController::noteModified);
+
+    m_folderError = m_folder->open();
+    if (m_folderError != 0)
+        return;
+    m_writer = std::make_unique<JournalWriter>(m_folder->ownJournal(), [this](JournalWriter::Event event, int error) {
+        QMetaObject::invokeMethod(this, [this, event, error] { heard(event, error); }, Qt::QueuedConnection);
+    });
+    // The writer's copy begins as the memo is now.
+    if (m_memo.textLength() > 0)
+        m_writer->resync(m_memo.text());
+}
+
+JournalController::~JournalController()
+{
+    // The writer finishes what it was given; the memo may be gone already.
+    m_writer.reset();
+}
+
+QString JournalController::journalPath() const
+{
+    return m_writer ? m_writer->path() : QString();
+}
+
+JournalWriter::Stats JournalController::writerStats() const
+{
+    return m_writer ? m_writer->stats() : JournalWriter::Stats{};
+}
+
+// --- following the memo -------------------------------------------------------
+
+void JournalController::noteEdit(int position, int removed, const QString &inserted)
+{
+    m_pending.push_back({position, removed, inserted});
+    m_changedSinceSettled = true;
+    m_unrecorded = true;
+    // Started by the first change, not restarted by the others: while typing
+    // goes on, a record still follows every kDelayMs.
+    if (!m_delay.isActive())
+        m_delay.start();
+}
+
+void JournalController::noteModified(bool modified)
+{
+    if (modified)
+        return;
+    // Saved, cleared or replaced by a file: nothing is left to keep.
+    handOver(false);
+    m_changedSinceSettled = false;
+    m_unrecorded = false;
+    if (m_writer)
+        m_writer->remove();
+}
+
+bool JournalController::recordDue() const
+{
+    return m_memo.modified() && m_changedSinceSettled;
+}
+
+journalformat::Document JournalController::currentDocument() const
+{
+    const DocumentState &state = m_documents.state();
+    journalformat::Document document;
+    document.writtenMs = QDateTime::currentMSecsSinceEpoch();
+    document.caption = state.caption;
+    document.path = state.path;
+    document.encoding = state.encoding;
+    document.identity = state.identity;
+    document.selectionStart = m_memo.selectionStart();
+    document.selectionLength = m_memo.selectionLength();
+    return document;
+}
+
+void JournalController::handOver(bool record)
+{
+    m_delay.stop();
+    if (!m_writer) {
+        m_pending.clear();
+        if (record)
+            reportCannotRecord(m_folderError);
+        return;
+    }
+    if (m_pending.empty() && !record)
+        return;
+    // Only the changes and a few short strings change hands: nothing here
+    // grows with the memo.
+    JournalWriter::Batch batch;
+    batch.changes = std::exchange(m_pending, {});
+    batch.expectedSize = m_memo.textLength();
+    if (record) {
+        batch.record = currentDocument();
+        m_unrecorded = false;
+    }
+    m_writer->post(std::move(batch));
+}
+
+void JournalController::recordSoon()
+{
+    if (m_delay.isActive())
+        handOver(recordDue());
+}
+
+bool JournalController::recordAndKeep()
+{
+    if (!m_pending.empty() || (m_unrecorded && recordDue()))
+        handOver(recordDue());
+    if (!m_writer)
+        return !recordDue();
+    if (m_writer->wait())
+        return true;
+    if (!m_writer->outOfStep())
+        return false;
+    resyncWriter();
+    return m_writer->wait();
+}
+
+void JournalController::discard()
+{
+    m_delay.stop();
+    m_pending.clear();
+    m_changedSinceSettled = false;
+    m_unrecorded = false;
+    if (m_writer) {
+        m_writer->remove();
+        m_writer->wait();
+    }
+}
+
+void JournalController::heard(JournalWriter::Event event, int error)
+{
+    switch (event) {
+    case JournalWriter::Event::Written:
+        m_failureShown = false;
+        break;
+    case JournalWriter::Event::WriteFailed:
+        reportCannotRecord(error);
+        break;
+    case JournalWriter::Event::OutOfStep:
+        if (m_writer->outOfStep())
+            resyncWriter();
+        break;
+    }
+}
+
+void JournalController::resyncWriter()
+{
+    // Never seen, but never trusted blindly either: the writer gets the
+    // whole text once, and records it when a record is due.
+    m_pending.clear();
+    m_writer->resync(m_memo.text());
+    m_unrecorded = true;
+    handOver(recordDue());
+}
+
+void JournalController::reportCannotRecord(int error)
+{
+    // Once, until a record succeeds again: typing goes on meanwhile.
+    if (std::exchange(m_failureShown, true))
+        return;
+    tell(&m_window, t::kCannotRecord.arg(m_folder->path(), systemMessage(error)));
+}
+
+// --- at start -----------------------------------------------------------------
+
+void JournalController::offerRecovered()
+{
+    int error = 0;
+    std::vector<std::unique_ptr<JournalFolder::Orphan>> orphans = m_folder->takeOrphans(&error);
+    if (error != 0) {
+        tell(&m_window, t::kCannotReadFolder.arg(m_folder->path(), systemMessage(error)));
+        return;
+    }
+
+    struct Found {
+        std::unique_ptr<JournalFolder::Orphan> orphan;
+        Parsed parsed;
+    };
+    std::vector<Found> found;
+    QStringList damaged;
+    for (std::unique_ptr<JournalFolder::Orphan> &orphan : orphans) {
+        const std::optional<QByteArray> bytes = readWhole(orphan->journal());
+        Parsed parsed;
+        parsed.status = Parsed::Status::Damaged;   // unreadable
+        if (bytes)
+            parsed = journalformat::parse(*bytes);
+        if (parsed.status == Parsed::Status::Restorable) {
+            found.push_back({std::move(orphan), std::move(parsed)});
+            continue;
+        }
+        // Never deleted: what cannot be read here may still be read by hand.
+        const QString aside = orphan->putAside();
+        damaged.append(aside.isEmpty() ? t::kCannotRestoreInPlace.arg(orphan->journal()) : aside);
+    }
+    if (!damaged.isEmpty())
+        tell(&m_window, t::kCannotRestore.arg(damaged.join(u'\n')));
+
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        return a.parsed.document.writtenMs > b.parsed.document.writtenMs;
+    });
+    bool restored = false;
+    for (qsizetype i = 0; i < qsizetype(found.size()); ++i) {
+        auto &[orphan, parsed] = found[size_t(i)];
+        if (restored) {
+            orphan->keep();
+            continue;
+        }
+        const qsizetype others = qsizetype(found.size()) - i - 1;
+        const auto answer = confirmbox::ask(&m_window, question(parsed, orphan->journal(), others));
+        if (answer == confirmbox::Answer::Cancel) {
+            orphan->keep();
+            continue;
+        }
+        if (answer == confirmbox::Answer::Yes) {
+            const journalformat::Document &d = parsed.document;
+            m_documents.adoptRecovered({parsed.text, d.caption, d.path, d.encoding, d.identity});
+            m_memo.setSelectionStart(d.selectionStart);
+            m_memo.setSelectionLength(d.selectionLength);
+            m_changedSinceSettled = true;
+            m_unrecorded = true;
+            restored = true;
+            // The old journal goes only once this program's own holds the text.
+            if (!recordAndKeep()) {
+                orphan->keep();
+                continue;
+            }
+        }
+        if (parsed.damagedTail)
+            orphan->putAside();
+        else
+            orphan->remove();
+    }
+}

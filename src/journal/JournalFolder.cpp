@@ -1,0 +1,205 @@
+#include "journal/JournalFolder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kJournalSuffix = QStringLiteral(".journal");
+const QString kLockSuffix = QStringLiteral(".lock");
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Makes the folder and any missing folder above it, each for the user only.
+int makeFolder(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    qsizetype from = 1;
+    for (;;) {
+        const qsizetype slash = absolute.indexOf(u'/', from);
+        const QString part = slash < 0 ? absolute : absolute.left(slash);
+        if (::mkdir(native(part).constData(), 0700) != 0 && errno != EEXIST)
+            return errno;
+        if (slash < 0)
+            break;
+        from = slash + 1;
+    }
+    struct stat st {};
+    if (::stat(native(absolute).constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    // A folder of ours that others may read is narrowed: it holds unsaved text.
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(native(absolute).constData(), 0700);
+    return 0;
+}
+
+// Opens (making it if needed) and locks a lock file without waiting; the
+// descriptor, or -1 when another program holds it (`error` EWOULDBLOCK) or
+// it cannot be made.
+int lockFile(const QString &path, int *error = nullptr)
+{
+    int ignored = 0;
+    int &failure = error ? *error : ignored;
+    failure = EWOULDBLOCK;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            failure = errno;
+            return -1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            failure = errno;
+            ::close(fd);
+            return -1;
+        }
+        // The file may have been removed (by the program that held it)
+        // between the open and the lock: the lock counts only on the file
+        // that is still there.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(native(path).constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+QString randomId()
+{
+    return QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+}
+
+} // namespace
+
+JournalFolder::JournalFolder(QString path) : m_path(std::move(path)) {}
+
+JournalFolder::~JournalFolder()
+{
+    // The lock goes with the program; the journal, if any, stays for the
+    // next start.
+    if (m_lockFd >= 0) {
+        ::unlink(native(m_path + u'/' + m_id + kLockSuffix).constData());
+        ::close(m_lockFd);
+    }
+}
+
+int JournalFolder::open()
+{
+    if (m_lockFd >= 0)
+        return 0;
+    if (const int error = makeFolder(m_path))
+        return error;
+    for (int attempt = 0; attempt < 8 && m_lockFd < 0; ++attempt) {
+        const QString id = randomId();
+        if (QFile::exists(m_path + u'/' + id + kJournalSuffix))
+            continue;
+        int error = 0;
+        m_lockFd = lockFile(m_path + u'/' + id + kLockSuffix, &error);
+        if (m_lockFd >= 0)
+            m_id = id;
+        else if (error != EWOULDBLOCK)
+            return error;
+    }
+    return m_lockFd >= 0 ? 0 : EEXIST;
+}
+
+QString JournalFolder::ownJournal() const
+{
+    return m_lockFd >= 0 ? m_path + u'/' + m_id + kJournalSuffix : QString();
+}
+
+std::vector<std::unique_ptr<JournalFolder::Orphan>> JournalFolder::takeOrphans(int *error)
+{
+    std::vector<std::unique_ptr<Orphan>> orphans;
+    if (error)
+        *error = 0;
+    QDir folder(m_path);
+    if (!folder.exists() || !folder.isReadable()) {
+        if (error)
+            *error = folder.exists() ? EACCES : 0;
+        return orphans;
+    }
+    const QStringList names = folder.entryList({QStringLiteral("*") + kJournalSuffix, QStringLiteral("*") + kLockSuffix},
+                                               QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &name : names) {
+        const bool journal = name.endsWith(kJournalSuffix);
+        const QString id = name.chopped(journal ? kJournalSuffix.size() : kLockSuffix.size());
+        if (id == m_id || (!journal && names.contains(id + kJournalSuffix)))
+            continue;
+        const QString lockPath = m_path + u'/' + id + kLockSuffix;
+        const int fd = lockFile(lockPath);
+        if (fd < 0)
+            continue;   // its program still runs (or the lock cannot be made)
+        if (!journal) {
+            // A lock left by a program that ended without a journal.
+            ::unlink(native(lockPath).constData());
+            ::close(fd);
+            continue;
+        }
+        orphans.push_back(std::unique_ptr<Orphan>(new Orphan(m_path + u'/' + name, lockPath, fd)));
+    }
+    return orphans;
+}
+
+JournalFolder::Orphan::Orphan(QString journal, QString lock, int fd)
+    : m_journal(std::move(journal)), m_lock(std::move(lock)), m_fd(fd)
+{
+}
+
+JournalFolder::Orphan::~Orphan()
+{
+    release(false);
+}
+
+void JournalFolder::Orphan::release(bool removeLock)
+{
+    if (m_fd < 0)
+        return;
+    if (removeLock)
+        ::unlink(native(m_lock).constData());
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+void JournalFolder::Orphan::remove()
+{
+    if (m_fd < 0)
+        return;
+    ::unlink(native(m_journal).constData());
+    release(true);
+}
+
+QString JournalFolder::Orphan::putAside()
+{
+    if (m_fd < 0)
+        return {};
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = m_journal + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = m_journal + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+    if (::rename(native(m_journal).constData(), native(aside).constData()) != 0) {
+        release(false);
+        return {};
+    }
+    release(true);
+    return aside;
+}
+
+void JournalFolder::Orphan::keep()
+{
+    release(false);
+}

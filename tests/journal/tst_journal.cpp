@@ -1,0 +1,486 @@
+#include "app/MainWindow.h"
+#include "document/DocumentController.h"
+#include "editor/EditSurface.h"
+#include "editor/MemoEdit.h"
+#include "journal/EndRequests.h"
+#include "journal/JournalController.h"
+#include "journal/JournalFormat.h"
+#include "journal/JournalLocation.h"
+#include "settings/SettingsLocation.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputMethodEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using journalformat::Parsed;
+using testsupport::makeWindow;
+using testsupport::makeWindowWithSettings;
+using testsupport::ModalScript;
+using textencoding::Encoding;
+
+namespace {
+
+const QString kSavePrompt = QStringLiteral("変更されています。保存しますか？");
+const QString kRestoreStart = QStringLiteral("保存されないまま終了したメモがあります。復元しますか？");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+Parsed journalOf(MainWindow &window)
+{
+    return journalformat::parse(readFile(window.journal().journalPath()));
+}
+
+void type(MainWindow &window, const QString &text)
+{
+    window.memo().setSelectionStart(window.memo().textLength());
+    window.memo().replaceSelection(text);
+}
+
+// The journal folder of windows reading this settings file.
+QString journalFolder(const QString &settings)
+{
+    settingslocation::setOverride(settings);
+    return journallocation::folder();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// A window that ends as if killed: its journal is on disk, its lock gone.
+void crash(std::unique_ptr<MainWindow> &window)
+{
+    QVERIFY(window->journal().recordAndKeep());
+    window.reset();
+}
+
+// A window that ends cleanly without a question.
+void closeClean(std::unique_ptr<MainWindow> &window)
+{
+    window->journal().discard();
+    window.reset();
+}
+
+} // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+    QString file(const QByteArray &bytes)
+    {
+        const QString p = m_dir.filePath(QStringLiteral("doc%1.txt").arg(++m_files));
+        writeFile(p, bytes);
+        return p;
+    }
+
+private slots:
+    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Velkan2018")); }
+
+    // Whatever changes the memo, typed or made by a command, the journal's
+    // own copy follows it unit for unit; once the memo holds nothing
+    // unsaved, there is no journal.
+    void theJournalFollowsEveryKindOfEdit()
+    {
+        auto window = makeWindow();
+        QVERIFY(testsupport::showActive(*window));
+        EditSurface &memo = window->memo();
+        MemoEdit *edit = &window->memoEdit();
+        const auto check = [&](const char *step) {
+            QVERIFY2(window->journal().recordAndKeep(), step);
+            if (!memo.modified()) {
+                QVERIFY2(!QFile::exists(window->journal().journalPath()), step);
+                return;
+            }
+            const Parsed parsed = journalOf(*window);
+            QVERIFY2(parsed.status == Parsed::Status::Restorable, step);
+            QVERIFY2(parsed.text == memo.text(), step);
+            QVERIFY2(parsed.document.selectionStart == memo.selectionStart(), step);
+            QVERIFY2(parsed.document.selectionLength == memo.selectionLength(), step);
+        };
+        check("nothing yet");
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QInputMethodEvent composed;   // as an input method commits Japanese
+        composed.setCommitString(QStringLiteral("日本語"));
+        QApplication::sendEvent(edit, &composed);
+        check("typed");
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_Backspace);   // joins the lines
+        QTest::keyClick(edit, Qt::Key_Delete);
+        check("joined");
+        memo.replaceSelection(QString::fromUtf16(u"x\r\ny\nz\r\u2029\uFDD0\uFDD1\u2028\0end", 16));
+        check("placeholders and lone breaks");
+        QString lines;
+        for (int i = 0; i < 2000; ++i)
+            lines += QStringLiteral("line %1\r\n").arg(i);
+        memo.setText(lines);
+        check("a whole new text");
+        memo.setSelectionStart(100);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        memo.prefixLines(3, 1500, QStringLiteral("＞"), qint64(1) << 40);
+        check("prefixed lines");
+        memo.controlUndo();
+        check("undone");
+        memo.controlUndo();
+        check("undo undone");
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted\nlines\n"));
+        memo.setSelectionStart(7);
+        memo.setSelectionLength(20);
+        memo.pasteFromClipboard();
+        check("pasted over a selection");
+        memo.selectAll();
+        QTest::keyClicks(edit, QStringLiteral("z"));
+        check("typed over everything");
+        memo.setSelectionStart(0);
+        memo.setSelectionLength(1);
+        memo.cutToClipboard();
+        check("cut");
+        memo.clear();
+        check("cleared");
+        QTest::keyClicks(edit, QStringLiteral("again"));
+        memo.setSelectionStart(1);
+        memo.setSelectionLength(3);
+        check("after the clear");
+        // The copy followed on its own: the whole text was never sent again.
+        QCOMPARE(window->journal().writerStats().outOfStep, 0);
+    }
+
+    // Killed after typing into a code page 932 file: the next start offers
+    // the text back; restored, it is the memo as it was, and Save writes it
+    // where and how the file was.
+    void aKilledProgramsTextIsOffered_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("restore") << int(QMessageBox::Yes);
+        QTest::newRow("discard") << int(QMessageBox::No);
+        QTest::newRow("not now") << int(QMessageBox::Cancel);
+    }
+    void aKilledProgramsTextIsOffered()
+    {
+        QFETCH(int, answer);
+        const QString doc = file("\x93\xFA\x96\x7B\x8C\xEA\r\n");   // 日本語 in code page 932
+        const QString settings = testsupport::freshSettingsPath();
+        auto before = makeWindowWithSettings(settings, {doc});
+        type(*before, QStringLiteral("追記"));
+        before->memo().setSelectionStart(2);
+        before->memo().setSelectionLength(3);
+        const QString journal = before->journal().journalPath();
+        crash(before);
+        QVERIFY(QFile::exists(journal));
+
+        ModalScript script([answer](QDialog &) { return answer; });
+        auto window = makeWindowWithSettings(settings);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown()[0].title, QStringLiteral("確認"));
+        const QString question = script.shown()[0].text;
+        QVERIFY(question.startsWith(kRestoreStart));
+        QVERIFY(question.contains(QStringLiteral("ファイル: ") + doc));
+        QVERIFY(question.contains(QStringLiteral("文字数: 5")));
+        QVERIFY(question.contains(QStringLiteral("先頭の行: 日本語\n")));
+        QVERIFY(!question.contains(QStringLiteral("ほかにも")));
+
+        if (answer == QMessageBox::Yes) {
+            QCOMPARE(window->memo().text(), QStringLiteral("日本語\r\n追記"));
+            QCOMPARE(window->windowTitle(), doc);
+            QCOMPARE(window->documents().state().path, doc);
+            QCOMPARE(window->documents().state().encoding, Encoding::Cp932);
+            QVERIFY(window->memo().modified());
+            QCOMPARE(window->memo().selectionStart(), 2);
+            QCOMPARE(window->memo().selectionLength(), 3);
+            // The old journal went once this program's own held the text.
+            QVERIFY(!QFile::exists(journal));
+            QCOMPARE(journalOf(*window).text, window->memo().text());
+            window->documents().save();
+            QCOMPARE(readFile(doc), QByteArray("\x93\xFA\x96\x7B\x8C\xEA\r\n\x92\xC7\x8B\x4C"));
+            QVERIFY(window->journal().recordAndKeep());
+            QVERIFY(!QFile::exists(window->journal().journalPath()));
+            return;
+        }
+        QCOMPARE(window->memo().text(), QString());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Velkan"));
+        QVERIFY(!window->memo().modified());
+        QCOMPARE(QFile::exists(journal), answer == QMessageBox::Cancel);
+        closeClean(window);
+        ModalScript later;
+        auto next = makeWindowWithSettings(settings);
+        QCOMPARE(later.shown().size(), answer == QMessageBox::Cancel ? 1 : 0);
+    }
+
+    // A file named on the command line still opens after a restore, once
+    // the save prompt has settled the restored text.
+    void aCommandLineFileComesAfterTheRestore()
+    {
+        const QString settings = testsupport::freshSettingsPath();
+        auto before = makeWindowWithSettings(settings);
+        type(*before, QStringLiteral("unsaved"));
+        crash(before);
+        const QString doc = file("on the command line");
+        QList<int> answers = {QMessageBox::Yes, QMessageBox::No};
+        ModalScript script([&answers](QDialog &) { return answers.takeFirst(); });
+        auto window = makeWindowWithSettings(settings, {doc});
+        QCOMPARE(script.texts().size(), 2);
+        QCOMPARE(script.texts()[1], kSavePrompt);
+        QCOMPARE(window->memo().text(), QStringLiteral("on the command line"));
+        QCOMPARE(window->windowTitle(), doc);
+    }
+
+    // A journal belongs to its program while that runs; another start does
+    // not offer it, and it does not offer the other's.
+    void twoProgramsKeepTheirJournals()
+    {
+        const QString settings = testsupport::freshSettingsPath();
+        auto first = makeWindowWithSettings(settings);
+        type(*first, QStringLiteral("first's"));
+        QVERIFY(first->journal().recordAndKeep());
+        ModalScript none;
+        auto second = makeWindowWithSettings(settings);
+        type(*second, QStringLiteral("second's"));
+        QVERIFY(second->journal().recordAndKeep());
+        QVERIFY(none.shown().isEmpty());
+        QCOMPARE(second->memo().text(), QStringLiteral("second's"));
+
+        crash(first);
+        ModalScript script;
+        auto third = makeWindowWithSettings(settings);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(third->memo().text(), QStringLiteral("first's"));
+        QCOMPARE(journalOf(*second).text, QStringLiteral("second's"));
+    }
+
+    // Several programs killed: newest first, each offered, none lost: what
+    // is not restored now waits for the next start.
+    void severalJournalsAreOfferedNewestFirst()
+    {
+        const QString settings = testsupport::freshSettingsPath();
+        {
+            ModalScript keepForLater([](QDialog &) { return int(QMessageBox::Cancel); });
+            for (const QString &text : {QStringLiteral("oldest"), QStringLiteral("middle"), QStringLiteral("newest")}) {
+                auto window = makeWindowWithSettings(settings);
+                type(*window, text);
+                QTest::qWait(5);   // records a few milliseconds apart
+                crash(window);
+            }
+            QCOMPARE(keepForLater.shown().size(), 1 + 2);   // the second start asked of one, the third of two
+        }
+        QList<int> answers = {QMessageBox::No, QMessageBox::Yes};
+        ModalScript script([&answers](QDialog &) { return answers.takeFirst(); });
+        auto window = makeWindowWithSettings(settings);
+        QCOMPARE(script.texts().size(), 2);
+        QVERIFY(script.texts()[0].contains(QStringLiteral("先頭の行: newest\n")));
+        QVERIFY(script.texts()[0].contains(QStringLiteral("ほかにも保存されていないメモが 2 件")));
+        QVERIFY(script.texts()[1].contains(QStringLiteral("先頭の行: middle\n")));
+        QVERIFY(script.texts()[1].contains(QStringLiteral("ほかにも保存されていないメモが 1 件")));
+        QCOMPARE(window->memo().text(), QStringLiteral("middle"));
+        closeClean(window);
+
+        ModalScript next;
+        auto last = makeWindowWithSettings(settings);
+        QCOMPARE(next.texts().size(), 1);
+        QVERIFY(next.texts()[0].contains(QStringLiteral("先頭の行: oldest\n")));
+        QVERIFY(!next.texts()[0].contains(QStringLiteral("ほかにも")));
+        QCOMPARE(last->memo().text(), QStringLiteral("oldest"));
+    }
+
+    // What cannot be read is never restored, never deleted and never stops
+    // the start: it is put aside and named.
+    void damagedJournalsArePutAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray whole = journalformat::header() + journalformat::documentRecord({})
+                                 + journalformat::textRecord(QStringLiteral("lost text"));
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("foreign") << QByteArray("#!/bin/sh\necho not a journal\n");
+        QTest::newRow("cut in the text") << whole.first(whole.size() - 6);
+        QByteArray flipped = whole;
+        flipped[flipped.size() - 8] = 'X';
+        QTest::newRow("damaged text") << flipped;
+    }
+    void damagedJournalsArePutAside()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString settings = testsupport::freshSettingsPath();
+        const QString folder = journalFolder(settings);
+        QVERIFY(QDir().mkpath(folder));
+        const QString journal = folder + QStringLiteral("/00000000deadbeef.journal");
+        writeFile(journal, bytes);
+        ModalScript script;
+        auto window = makeWindowWithSettings(settings);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown()[0].title, QStringLiteral("Velkan2018"));
+        QVERIFY(script.texts()[0].startsWith(QStringLiteral("保存されないまま終了したメモの記録が壊れているため、復元できませんでした。")));
+        QVERIFY(!QFile::exists(journal));
+        const QStringList aside = filesIn(folder).filter(QStringLiteral("00000000deadbeef.journal.damaged-"));
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(script.texts()[0].contains(folder + u'/' + aside[0]));
+        QCOMPARE(readFile(folder + u'/' + aside[0]), bytes);
+        QCOMPARE(window->memo().text(), QString());
+        QVERIFY(window->isEnabled());
+    }
+
+    // A journal whose end is damaged gives back what is whole before it;
+    // the damaged file is kept aside.
+    void theWholePartOfADamagedJournalIsOffered()
+    {
+        const QString settings = testsupport::freshSettingsPath();
+        const QString folder = journalFolder(settings);
+        QVERIFY(QDir().mkpath(folder));
+        journalformat::Document document;
+        document.caption = QStringLiteral("NewText");
+        const QByteArray bytes = journalformat::header() + journalformat::documentRecord(document)
+                                 + journalformat::textRecord(QStringLiteral("whole part"))
+                                 + journalformat::editsRecord({{10, 0, QStringLiteral(" and a lost end")}}).chopped(3);
+        const QString journal = folder + QStringLiteral("/00000000cafef00d.journal");
+        writeFile(journal, bytes);
+        ModalScript script;
+        auto window = makeWindowWithSettings(settings);
+        QCOMPARE(script.texts().size(), 1);
+        QVERIFY(script.texts()[0].contains(QStringLiteral("ファイル: (なし)")));
+        QVERIFY(script.texts()[0].contains(QStringLiteral("記録の末尾が壊れていたため")));
+        QCOMPARE(window->memo().text(), QStringLiteral("whole part"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("NewText"));
+        QVERIFY(!QFile::exists(journal));
+        QCOMPARE(filesIn(folder).filter(QStringLiteral("00000000cafef00d.journal.damaged-")).size(), 1);
+    }
+
+    // The journal lives only while the memo holds unsaved changes.
+    void savedOrLetGoTheJournalGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("saved") << "save";
+        QTest::newRow("New answered No") << "new";
+        QTest::newRow("Open answered No") << "open";
+        QTest::newRow("closed answered No") << "close";
+    }
+    void savedOrLetGoTheJournalGoes()
+    {
+        QFETCH(QString, how);
+        const QString doc = file("text");
+        const QString other = file("other");
+        const QString settings = testsupport::freshSettingsPath();
+        auto window = makeWindowWithSettings(settings, {doc});
+        QVERIFY(window->journal().recordAndKeep());
+        QVERIFY(!QFile::exists(window->journal().journalPath()));   // a file just loaded is nothing unsaved
+        type(*window, QStringLiteral(" typed"));
+        QVERIFY(window->journal().recordAndKeep());
+        QVERIFY(QFile::exists(window->journal().journalPath()));
+
+        ModalScript script([&other](QDialog &d) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(&d)) {
+                dialog->selectFile(other);
+                return int(QDialog::Accepted);
+            }
+            return int(QMessageBox::No);
+        });
+        if (how == QLatin1String("save")) {
+            window->documents().save();
+        } else if (how == QLatin1String("new")) {
+            window->documents().newDocument();
+        } else if (how == QLatin1String("open")) {
+            window->documents().open();
+        } else {
+            QVERIFY(window->close());
+            window.reset();
+            QCOMPARE(filesIn(journalFolder(settings)), QStringList());   // nothing left to restore
+            return;
+        }
+        QVERIFY(window->journal().recordAndKeep());
+        QVERIFY(!QFile::exists(window->journal().journalPath()));
+    }
+
+    // Told to end at once: nothing is asked, the settings are written, the
+    // unsaved text stays for the next start.
+    void endingWithoutQuestionsKeepsTheText()
+    {
+        const QString settings = testsupport::freshSettingsPath();
+        auto window = makeWindowWithSettings(settings);
+        type(*window, QStringLiteral("keep me"));
+        ModalScript script;
+        window->endWithoutQuestions();
+        QVERIFY(script.shown().isEmpty());
+        QVERIFY(!window->isVisible());
+        QVERIFY(QFile::exists(settings));
+        const QString journal = window->journal().journalPath();
+        window.reset();
+        QCOMPARE(journalformat::parse(readFile(journal)).text, QStringLiteral("keep me"));
+        auto next = makeWindowWithSettings(settings);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(next->memo().text(), QStringLiteral("keep me"));
+    }
+
+    // SIGTERM, SIGHUP and SIGINT reach the event loop as a request to end.
+    void signalsBecomeEndRequests_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void signalsBecomeEndRequests()
+    {
+        QFETCH(int, signal);
+        EndRequests requests;
+        QSignalSpy ended(&requests, &EndRequests::endRequested);
+        ::raise(signal);
+        QTRY_COMPARE(ended.count(), 1);
+    }
+
+    // A journal that cannot be written is told once, not at every record.
+    void aJournalThatCannotBeWrittenIsToldOnce()
+    {
+        const QString settings = testsupport::freshSettingsPath();
+        writeFile(journalFolder(settings), "a file where the folder should be");
+        ModalScript script;
+        auto window = makeWindowWithSettings(settings);
+        QVERIFY(script.shown().isEmpty());
+        type(*window, QStringLiteral("a"));
+        QVERIFY(!window->journal().recordAndKeep());
+        type(*window, QStringLiteral("b"));
+        QVERIFY(!window->journal().recordAndKeep());
+        QCOMPARE(script.texts().size(), 1);
+        QVERIFY(script.texts()[0].startsWith(QStringLiteral("保存していないメモをフォルダー %1 に記録できません。").arg(journalFolder(settings))));
+        QCOMPARE(window->memo().text(), QStringLiteral("ab"));
+    }
+
+    void theJournalsFolder_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("installed: the state folder")
+            << "/home/u/.config/Velkan2018/Velkan2018.ini" << "/home/u/.local/state/Velkan2018";
+        QTest::newRow("portable: beside the settings") << "/opt/velkan/Velkan2018.ini" << "/opt/velkan/Velkan2018-journal";
+        QTest::newRow("own settings file elsewhere") << "/tmp/x/1/Velkan2018.ini" << "/tmp/x/1/Velkan2018-journal";
+    }
+    void theJournalsFolder()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, folder);
+        QCOMPARE(journallocation::folderFor(settings, QStringLiteral("/home/u/.config"), QStringLiteral("/home/u/.local/state/")),
+                 folder);
+    }
+};
+
+QTEST_MAIN(TestJournal)
+#include "tst_journal.moc"
