@@ -85,6 +85,20 @@ void journalRows(const bench::Config &config, bench::Table &table)
     table.add(QStringLiteral("journal: record of 5 keys, UI thread (wall)"), config, medianAndP95(handOver));
     table.add(QStringLiteral("journal: record of 5 keys, writer (append)"), config, medianAndP95(writer));
 
+    // The journal's own share of each keystroke: where the change went and
+    // the typed character read back, as the edit surface does it.
+    QTextDocument *document = window.memoEdit().document();
+    const int at = document->characterCount() / 2;
+    constexpr int kReads = 10000;
+    const double share = cpuMs([&] {
+        for (int i = 0; i < kReads; ++i) {
+            if (document->findBlock(at).blockNumber() < 0 || memotext::rangeText(document, at, at + 1).isEmpty())
+                qFatal("nothing read");
+        }
+    });
+    table.add(QStringLiteral("journal: its share of a keystroke (CPU)"), config,
+              QStringLiteral("%1 µs").arg(share * 1000 / kReads, 0, 'f', 2));
+
     // Typing while records go out every few keys.
     table.add(QStringLiteral("journal: type one character, records between"), config, bench::spread(60, [&, n = 0]() mutable {
         QTest::keyClick(&window.memoEdit(), Qt::Key_C);

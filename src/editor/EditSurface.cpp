@@ -124,13 +124,19 @@ void EditSurface::setText(const QString &text)
         return;
     ++m_programEdits;
     QTextDocument *d = doc();
+    const int removed = d->characterCount() - 1;
     d->setUndoRedoEnabled(false);
     QTextCursor cursor(d);
+    // The change is told with the text given, which the memo now holds:
+    // nothing is read back.
+    m_replacingWholeText = true;
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
     memotext::insert(cursor, text);
     cursor.endEditBlock();
+    m_replacingWholeText = false;
+    emit edited(0, removed, text);
     d->setUndoRedoEnabled(true);
     m_memo->setTextCursor(QTextCursor(d));
     m_memo->verticalScrollBar()->setValue(0);
@@ -241,7 +247,7 @@ void EditSurface::replaceRange(int from, int to, QStringView text)
 
 void EditSurface::reportEdit(int from, int removed, int added)
 {
-    if (!isSignalConnected(QMetaMethod::fromSignal(&EditSurface::edited)))
+    if (m_replacingWholeText || !isSignalConnected(QMetaMethod::fromSignal(&EditSurface::edited)))
         return;
     // The document may count its final paragraph end, which the memo's text
     // does not hold, in `removed` and `added`; reading stops before it.

@@ -117,6 +117,7 @@ private:
 
     MemoEdit *m_memo;
     int m_programEdits = 0;   // > 0 while a program operation changes the text
+    bool m_replacingWholeText = false;
     int m_exactBlocks = 0;    // blocks [0, m_exactBlocks) have exact display-line counts
     int m_settleTarget = -1;
     bool m_statusWaits = false;   // the status line shows an estimate

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace t = journaltexts;
 using journalformat::Parsed;
@@ -33,12 +34,15 @@ QString systemMessage(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The first line of a recovered text, shortened, to tell it from others.
+// The first line with something on it, shortened: it tells one recovered
+// memo from another.
 QString firstLine(const QString &text)
 {
     constexpr qsizetype kShown = 40;
-    const QString line = text.left(std::min(text.indexOf(u'\r') < 0 ? text.size() : text.indexOf(u'\r'), kShown + 1));
-    return line.size() > kShown ? line.left(kShown) + QStringLiteral("…") : line;
+    QStringView line = QStringView(text).trimmed();
+    if (const qsizetype end = line.indexOf(u'\r'); end >= 0)
+        line = line.left(end);
+    return line.size() > kShown ? line.left(kShown).toString() + QStringLiteral("…") : line.toString();
 }
 
 qsizetype charactersWithoutBreaks(const QString &text)

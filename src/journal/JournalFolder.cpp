@@ -144,6 +144,9 @@ std::vector<std::unique_ptr<JournalFolder::Orphan>> JournalFolder::takeOrphans(i
         const int fd = lockFile(lockPath);
         if (fd < 0)
             continue;   // its program still runs (or the lock cannot be made)
+        // A whole text its program did not finish writing: the journal it
+        // was to replace, if any, is whole.
+        ::unlink(native(m_path + u'/' + id + kJournalSuffix + QStringLiteral(".new")).constData());
         if (!journal) {
             // A lock left by a program that ended without a journal.
             ::unlink(native(lockPath).constData());

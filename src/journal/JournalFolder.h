@@ -13,6 +13,7 @@
 //
 //   <id>.lock                      the owner's lock
 //   <id>.journal                   its journal
+//   <id>.journal.new               its next whole text, until renamed over the journal
 //   <id>.journal.damaged-<time>    a journal that could not be read, kept aside
 class JournalFolder {
 public:

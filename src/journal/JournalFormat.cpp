@@ -130,7 +130,8 @@ public:
             return {};
         }
         QString out(qsizetype(units), Qt::Uninitialized);
-        qFromLittleEndian<quint16>(m_bytes.data() + m_at, qsizetype(units), out.data());
+        if (units > 0)
+            qFromLittleEndian<quint16>(m_bytes.data() + m_at, qsizetype(units), out.data());
         m_at += qsizetype(units) * 2;
         return out;
     }

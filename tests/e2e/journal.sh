@@ -122,8 +122,8 @@ request_close "$win"
 prompt=$(wait_window '^確認$')   # restored text is unsaved text
 xdotool windowactivate --sync "$prompt" key alt+n
 wait_exit
-left=$(find "$(journals)" -name '*.journal' | wc -l)
-check "a clean end leaves no journal" "0" "$left"
+left=$(find "$(journals)" -type f | wc -l)
+check "a clean end leaves no journal and no lock" "0" "$left"
 passed=$((passed + 1))
 
 # --- SIGTERM: settings written, the text kept -----------------------------------

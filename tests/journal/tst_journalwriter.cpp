@@ -249,6 +249,8 @@ private slots:
         QVERIFY(second.takeOrphans().empty());
     }
 
+    // A lock left without a journal, and a whole text its program did not
+    // finish writing, go.
     void staleLocksAreCleanedAway()
     {
         QTemporaryDir dir;
@@ -256,9 +258,10 @@ private slots:
             JournalFolder gone(dir.path());
             QCOMPARE(gone.open(), 0);
         }
-        QFile stale(dir.filePath(QStringLiteral("0123456789abcdef.lock")));
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.close();
+        for (const char *name : {"0123456789abcdef.lock", "0123456789abcdef.journal.new"}) {
+            QFile stale(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+        }
         JournalFolder folder(dir.path());
         QCOMPARE(folder.open(), 0);
         QVERIFY(folder.takeOrphans().empty());
