@@ -32,6 +32,17 @@ place() {
   xwininfo -id "$1" | grep -E 'Absolute|Width|Height'
 }
 
+# The window's outer size, frame included. The program sets it once the
+# window manager has framed the window, a moment after it first shows.
+outer_size() {
+  local extents l r t b info
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS)
+  [[ $extents == *=* ]] || return 1
+  read -r l r t b <<<"$(sed 's/.*= //; s/,//g' <<<"$extents")"
+  info=$(xwininfo -id "$1")
+  echo "$(($(sed -n 's/^ *Width: *//p' <<<"$info") + l + r))x$(($(sed -n 's/^ *Height: *//p' <<<"$info") + t + b))"
+}
+
 # Clicks a point of the bottom bar, x pixels from its left edge.
 click_bar() {
   local win=$1 x=$2 WIDTH HEIGHT X Y SCREEN WINDOW
@@ -58,6 +69,7 @@ start_x
 start_app "$1"
 win=$(wait_window '^Velkan$')
 wait_prop "$win" _NET_WM_STATE "" "$ABOVE"
+wait_until "the window at its first-run size" output_is 655x432 outer_size "$win"
 before=$(place "$win")
 
 # On top: the bar's button switches it off, the menu on, the button off again.

@@ -7,28 +7,15 @@
 # search dialogs come back exactly where they were closed, however often.
 source "$(dirname "$0")/lib.sh"
 
-# Runs a command until it prints the expected text; fails after 5 seconds.
-wait_for() {
-  local what=$1 expected=$2 actual=""
-  shift 2
-  for _ in $(seq 1 50); do
-    actual=$("$@" 2>/dev/null || true)
-    if [ "$actual" = "$expected" ]; then
-      echo "ok: $what"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "$what: expected '$expected', got '$actual'"
-}
-
-# The same, and then the text must hold for half a second.
-wait_steady() {
+# check_steady <what> <expected> <command...>: check_until, and then the
+# text must hold for half a second, so a window put right only to be moved
+# again does not pass.
+check_steady() {
   local what=$1 expected=$2 actual
   shift 2
-  wait_for "$what" "$expected" "$@" >/dev/null
-  for _ in $(seq 1 5); do
-    sleep 0.1
+  check_until "$what" "$expected" "$@" >/dev/null
+  for _ in $(seq 1 10); do
+    sleep 0.05
     actual=$("$@" 2>/dev/null || true)
     [ "$actual" = "$expected" ] || fail "$what: went from '$expected' to '$actual'"
   done
@@ -62,21 +49,27 @@ outer_size() {
   echo "${w}x$h"
 }
 
-# Where a window's outer frame belongs centred over another's.
+# "yes" when the second window's outer frame stands centred over the first's.
 centred_over() {
-  local mx my mw mh x y w h
-  read -r mx my mw mh <<<"$(outer "$1")"
-  read -r x y w h <<<"$(outer "$2")"
-  echo "$((mx + (mw - w) / 2)),$((my + (mh - h) / 2))"
+  local main window mx my mw mh x y w h
+  main=$(outer "$1") && window=$(outer "$2") || { echo "not framed yet"; return; }
+  read -r mx my mw mh <<<"$main"
+  read -r x y w h <<<"$window"
+  placed_at "$x,$y" "$((mx + (mw - w) / 2)),$((my + (mh - h) / 2))"
 }
 
-# Where a search dialog first belongs: centred across the screen's free
-# area, its top a third of the height left free.
-first_search_place() {
-  local x y w h
-  read -r x y w h <<<"$(outer "$1")"
-  read -r ax ay aw ah <<<"$(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | cut -d' ' -f1-4)"
-  echo "$((ax + (aw - w) / 2)),$((ay + (ah - h) / 3))"
+# "yes" when a search dialog stands where it first belongs: centred across
+# the screen's free area, its top a third of the height left free.
+at_first_search_place() {
+  local window x y w h ax ay aw ah
+  window=$(outer "$1") || { echo "not framed yet"; return; }
+  read -r x y w h <<<"$window"
+  read -r ax ay aw ah _ <<<"$(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')"
+  placed_at "$x,$y" "$((ax + (aw - w) / 2)),$((ay + (ah - h) / 3))"
+}
+
+placed_at() {
+  [ "$1" = "$2" ] && echo yes || echo "at $1, belongs at $2"
 }
 
 # "yes" when the first window is stacked above the second.
@@ -96,34 +89,12 @@ on_top() {
   xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE && echo yes || echo no
 }
 
-# "yes" while a menu is open: a pop-up window of the program (the mouse is
-# kept off the controls, so no tooltip shows).
-menu_shown() {
-  local id
-  for id in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
-    if xwininfo -id "$id" | grep -q 'Override Redirect State: yes'; then
-      echo yes
-      return
-    fi
-  done
-  echo no
-}
-
-# Opens a main-menu item from the keyboard: Alt+key, then Down n times.
+# menu_item <key> <downs>: opens a main-menu item from the keyboard.
 menu_item() {
-  local key=$1 downs=$2 keys=()
-  xdotool windowactivate --sync "$win" key "alt+$key"
-  wait_for "menu $key open" yes menu_shown >/dev/null
-  for _ in $(seq 1 "$downs"); do keys+=(Down); done
+  local keys=()
+  open_menu "$win" "alt+$1"
+  for _ in $(seq 1 "$2"); do keys+=(Down); done
   xdotool key "${keys[@]}" Return
-}
-
-wait_gone() {
-  for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "the window '$1' stayed"
 }
 
 # Moves a framed window by the user's hand (the window manager's move) and
@@ -132,87 +103,82 @@ moved_by_user() {
   local before
   before=$(top_left "$1")
   wmctrl -i -r "$1" -e "0,$2,$3,-1,-1"
-  for _ in $(seq 1 50); do
-    [ "$(top_left "$1")" != "$before" ] && break
-    sleep 0.1
-  done
-  [ "$(top_left "$1")" != "$before" ] || fail "the window did not move"
+  wait_until "the window to move" not output_is "$before" top_left "$1"
   top_left "$1"
 }
 
 start_x
 start_app "$1"
 win=$(wait_window '^Velkan$')
-wait_steady "main window at its size" 655x432 outer_size "$win"
+check_steady "main window at its size" 655x432 outer_size "$win"
 
 # The calendar: centred over the main window, and in front of it after a
 # click in the memo, both on top; it stays on top when the main window stops.
 menu_item i 18
 cal=$(wait_window 'カレンダーから日付入力')
-wait_steady "calendar centred over the main window" "$(centred_over "$win" "$cal")" top_left "$cal"
+check_steady "calendar centred over the main window" yes centred_over "$win" "$cal"
 xdotool mousemove --window "$win" 200 100 click 1
-wait_for "the click went to the main window" "$win" xdotool getactivewindow
-wait_steady "calendar in front of the main window" yes stacked_above "$cal" "$win"
-wait_for "calendar on top" yes on_top "$cal"
+check_until "the click went to the main window" "$win" xdotool getactivewindow
+check_steady "calendar in front of the main window" yes stacked_above "$cal" "$win"
+check_until "calendar on top" yes on_top "$cal"
 eval "$(xdotool getwindowgeometry --shell "$win" | sed 's/^/M_/')"
 xdotool mousemove --window "$win" 37 $((M_HEIGHT - 14)) click 1   # the bar's on-top button
-wait_for "main window no longer on top" no on_top "$win"
-wait_steady "calendar still on top" yes on_top "$cal"
+check_until "main window no longer on top" no on_top "$win"
+check_steady "calendar still on top" yes on_top "$cal"
 xdotool mousemove --window "$win" 37 $((M_HEIGHT - 14)) click 1
-wait_for "main window on top again" yes on_top "$win"
-xdotool mousemove --window "$win" 200 100   # away from the button's tooltip
+check_until "main window on top again" yes on_top "$win"
 request_close "$cal"
-wait_gone 'カレンダーから日付入力'
+wait_window_gone 'カレンダーから日付入力'
 
 # The About window: centred over the main window the first time, then where
 # the user left it.
 menu_item h 0
 about=$(wait_window 'Velkanについて')
-wait_steady "About centred over the main window" "$(centred_over "$win" "$about")" top_left "$about"
+check_steady "About centred over the main window" yes centred_over "$win" "$about"
 left_at=$(moved_by_user "$about" 100 80)
 xdotool windowactivate --sync "$about" key Escape
-wait_gone 'Velkanについて'
+wait_window_gone 'Velkanについて'
 for showing in 2 3; do
   menu_item h 0
   about=$(wait_window 'Velkanについて')
-  wait_steady "About, showing $showing, where it was closed" "$left_at" top_left "$about"
+  check_steady "About, showing $showing, where it was closed" "$left_at" top_left "$about"
   xdotool windowactivate --sync "$about" key Escape
-  wait_gone 'Velkanについて'
+  wait_window_gone 'Velkanについて'
 done
 
 # The find dialog: its first place, then the same place at every showing,
 # and where the user moved it.
 xdotool windowactivate --sync "$win" key ctrl+f
 find=$(wait_window '^検索$')
-wait_steady "find dialog's first place" "$(first_search_place "$find")" top_left "$find"
+check_steady "find dialog's first place" yes at_first_search_place "$find"
 left_at=$(top_left "$find")
 for showing in $(seq 2 12); do
   xdotool windowactivate --sync "$find" key Escape
-  wait_gone '^検索$'
+  wait_window_gone '^検索$'
   xdotool windowactivate --sync "$win" key ctrl+f
   find=$(wait_window '^検索$')
-  wait_steady "find dialog, showing $showing, where it was closed" "$left_at" top_left "$find"
+  check_steady "find dialog, showing $showing, where it was closed" "$left_at" top_left "$find"
 done
 left_at=$(moved_by_user "$find" 150 120)
 xdotool windowactivate --sync "$find" key Escape
-wait_gone '^検索$'
+wait_window_gone '^検索$'
 xdotool windowactivate --sync "$win" key ctrl+f
 find=$(wait_window '^検索$')
-wait_steady "find dialog where the user left it" "$left_at" top_left "$find"
+check_steady "find dialog where the user left it" "$left_at" top_left "$find"
 xdotool windowactivate --sync "$find" key Escape
-wait_gone '^検索$'
+wait_window_gone '^検索$'
 
 # The replace dialog keeps its own place the same way.
 xdotool windowactivate --sync "$win" key ctrl+h
 replace=$(wait_window '^置換$')
-wait_steady "replace dialog's first place" "$(first_search_place "$replace")" top_left "$replace"
+check_steady "replace dialog's first place" yes at_first_search_place "$replace"
 left_at=$(moved_by_user "$replace" 600 500)
 for showing in $(seq 2 6); do
   xdotool windowactivate --sync "$replace" key Escape
-  wait_gone '^置換$'
+  wait_window_gone '^置換$'
   xdotool windowactivate --sync "$win" key ctrl+h
   replace=$(wait_window '^置換$')
-  wait_steady "replace dialog, showing $showing, where it was closed" "$left_at" top_left "$replace"
+  check_steady "replace dialog, showing $showing, where it was closed" "$left_at" top_left "$replace"
 done
 
 echo "1 passed, 0 failed"
