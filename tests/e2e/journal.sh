@@ -32,7 +32,8 @@ wait_journal() {
   fail "no journal holds '$1'"
 }
 
-# Waits until no window matches for a moment; fails when one stays.
+# Fails when a window of that name is shown. Asked once the main window is
+# up: any question at start comes before it.
 no_window() {
   local pattern=$1
   if xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1; then
