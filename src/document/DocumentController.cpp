@@ -300,19 +300,9 @@ void DocumentController::openCommandLineFile(const QStringList &arguments)
 
 bool DocumentController::confirmClose()
 {
-    if (m_state.exitAnswered)
-        return true;
-    switch (askToSave(&m_window)) {
-    case Answer::Cancel:
-        return false;
-    case Answer::Yes:
-        save();
-        // A save that did not happen keeps the window and the text.
-        return !m_memo.modified();
-    case Answer::No:
-        break;
-    }
-    return true;
+    // Exit has asked already; otherwise the save prompt, where a save that
+    // did not happen keeps the window and the text.
+    return m_state.exitAnswered || unsavedChangesSettled();
 }
 
 void DocumentController::adoptRecovered(const RecoveredDocument &document)
