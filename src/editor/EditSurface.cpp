@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QMetaMethod>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -85,6 +84,11 @@ int EditSurface::toDocumentPosition(int memoPos) const
 
 QString EditSurface::text() const
 {
+    return m_text.toString();
+}
+
+QString EditSurface::textFromDocument() const
+{
     QString out;
     out.reserve(textLength());
     bool first = true;
@@ -99,23 +103,7 @@ QString EditSurface::text() const
 
 bool EditSurface::textEquals(QStringView other) const
 {
-    if (other.size() != textLength())
-        return false;
-    qsizetype pos = 0;
-    bool first = true;
-    for (QTextBlock b = doc()->begin(); b.isValid(); b = b.next()) {
-        if (!first) {
-            if (other.mid(pos, 2) != textbreaks::kCrLf)
-                return false;
-            pos += 2;
-        }
-        first = false;
-        const QString line = memotext::blockText(b);
-        if (other.mid(pos, line.size()) != line)
-            return false;
-        pos += line.size();
-    }
-    return pos == other.size();
+    return other.size() == textLength() && QStringView(text()) == other;
 }
 
 void EditSurface::setText(const QString &text)
@@ -136,6 +124,9 @@ void EditSurface::setText(const QString &text)
     memotext::insert(cursor, text);
     cursor.endEditBlock();
     m_replacingWholeText = false;
+    // The memo holds what it was given, unless a lone CR or LF in it became
+    // a line break of its own.
+    m_text = text.size() == textLength() ? SharedText(text) : SharedText(textFromDocument());
     emit edited(0, removed, text);
     d->setUndoRedoEnabled(true);
     m_memo->setTextCursor(QTextCursor(d));
@@ -247,14 +238,22 @@ void EditSurface::replaceRange(int from, int to, QStringView text)
 
 void EditSurface::reportEdit(int from, int removed, int added)
 {
-    if (m_replacingWholeText || !isSignalConnected(QMetaMethod::fromSignal(&EditSurface::edited)))
+    if (m_replacingWholeText)
         return;
     // The document may count its final paragraph end, which the memo's text
     // does not hold, in `removed` and `added`; reading stops before it.
     QTextDocument *d = doc();
     const int to = std::min(from + added, d->characterCount() - 1);
     const int position = toMemoPosition(from);
-    emit edited(position, removed, from < to ? memotext::rangeText(d, from, to) : QString());
+    const QString inserted = from < to ? memotext::rangeText(d, from, to) : QString();
+    // The document counts a line break as one character, the copy holds CR LF.
+    if (position <= m_text.size())
+        m_text.replace(position, m_text.unitsOfCharacters(position, removed), inserted);
+    if (position > m_text.size() || m_text.size() != textLength()) {
+        qWarning("The memo's copy of its text fell out of step; it is read anew.");
+        m_text = SharedText(textFromDocument());
+    }
+    emit edited(position, removed, inserted);
 }
 
 void EditSurface::finishProgramEdit(bool textChanged)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/SharedText.h"
+
 #include <QObject>
 #include <QString>
 #include <QTextBlock>
@@ -20,8 +22,11 @@ public:
 
     MemoEdit *widget() const { return m_memo; }
 
-    // The whole text.
+    // The whole text. The surface keeps a copy of its own that follows
+    // every change, so reading it joins pieces at most.
     QString text() const;
+    // The whole text as shared pieces: taking it copies no characters.
+    const SharedText &sharedText() const { return m_text; }
     bool textEquals(QStringView other) const;
     void setText(const QString &text);
     int textLength() const;
@@ -107,6 +112,7 @@ private:
     void replaceRange(int from, int to, QStringView text);
     void finishProgramEdit(bool textChanged);
     void reportEdit(int from, int removed, int added);
+    QString textFromDocument() const;
 
     void invalidateLines(int fromBlock);
     void forgetLineCounts();
@@ -116,6 +122,7 @@ private:
     void settleStep();
 
     MemoEdit *m_memo;
+    SharedText m_text;   // the memo's text as text() gives it, kept in step
     int m_programEdits = 0;   // > 0 while a program operation changes the text
     bool m_replacingWholeText = false;
     int m_exactBlocks = 0;    // blocks [0, m_exactBlocks) have exact display-line counts

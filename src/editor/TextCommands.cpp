@@ -3,7 +3,6 @@
 #include "editor/DateText.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
-#include "editor/MemoEdit.h"
 #include "editor/TextBreaks.h"
 #include "editor/TextTransforms.h"
 
@@ -129,7 +128,8 @@ void TextCommands::prefixSelectedLines(QStringView prefixView)
 void TextCommands::prefixAllLines(QStringView prefix)
 {
     m_selectedLines = {0, m_memo.lineCount()};
-    const QString &before = m_snapshot.take(m_memo);
+    const QString before = m_memo.text();
+    m_snapshot.hold(before);
     m_memo.setText(texttransforms::prefixAfterBreaks(before, prefix));
     QString first = prefix.toString();
     first += m_memo.line(0);
@@ -157,7 +157,7 @@ void TextCommands::removeEmptyLines(Scope scope)
 
 void TextCommands::removeBlanks(Scope scope)
 {
-    const QString &before = m_snapshot.take(m_memo);
+    m_snapshot.take(m_memo);
     if (scope == Scope::Selection) {
         m_memo.replaceSelection(texttransforms::removeBlanksInSelection(m_memo.selectedText()));
         return;
@@ -165,7 +165,7 @@ void TextCommands::removeBlanks(Scope scope)
     // Removing the four kinds one after the other and writing the text after
     // each leaves the memo as one write of the final text does; the status
     // line simply follows once instead of up to four times.
-    m_memo.setText(texttransforms::removeBlanks(before));
+    m_memo.setText(texttransforms::removeBlanks(m_memo.text()));
 }
 
 void TextCommands::removeEmptyLinesAndBlanks(Scope scope)

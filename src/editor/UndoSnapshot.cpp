@@ -2,33 +2,32 @@
 
 #include "editor/EditSurface.h"
 
-const QString &UndoSnapshot::take(const EditSurface &memo)
+void UndoSnapshot::take(const EditSurface &memo)
 {
-    m_text = memo.text();
-    return m_text;
+    m_text = memo.sharedText();
 }
 
 void UndoSnapshot::takeIfEmpty(const EditSurface &memo)
 {
     if (m_text.isEmpty())
-        m_text = memo.text();
+        take(memo);
 }
 
 void UndoSnapshot::hold(const QString &text)
 {
-    m_text = text;
+    m_text = SharedText(text);
 }
 
 void UndoSnapshot::holdIfEmpty(const QString &text)
 {
     if (m_text.isEmpty())
-        m_text = text;
+        hold(text);
 }
 
 void UndoSnapshot::restoreInto(EditSurface &memo)
 {
     if (!m_text.isEmpty())
-        memo.setText(m_text);
+        memo.setText(m_text.toString());
     else
         memo.controlUndo();
     clear();

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "editor/SharedText.h"
+
 #include <QString>
 
 class EditSurface;
 
 // The one-step Undo of the text commands: the memo's whole text as it was
 // before a command, put back by Undo. While none is held, Undo is the
-// memo's own one-step undo.
+// memo's own one-step undo. The text is held as pieces shared with the
+// memo's own copy, so taking it copies no characters; the text is joined
+// only when Undo puts it back.
 class UndoSnapshot {
 public:
-    // Holds the memo's text now, whatever was held before; returns it.
-    const QString &take(const EditSurface &memo);
+    // Holds the memo's text now, whatever was held before.
+    void take(const EditSurface &memo);
     // Holds the memo's text only when nothing is held yet.
     void takeIfEmpty(const EditSurface &memo);
     // Holds a text the command has in hand (the same rules, no new copy).
@@ -21,10 +25,10 @@ public:
     // none is held. Nothing is held afterwards.
     void restoreInto(EditSurface &memo);
 
-    void clear() { m_text.clear(); }
+    void clear() { m_text = {}; }
     bool isEmpty() const { return m_text.isEmpty(); }
-    const QString &text() const { return m_text; }
+    QString text() const { return m_text.toString(); }
 
 private:
-    QString m_text;
+    SharedText m_text;
 };

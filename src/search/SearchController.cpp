@@ -55,7 +55,8 @@ void SearchController::openFind()
 
 void SearchController::openReplace()
 {
-    m_findSnapshot = m_snapshot.take(m_memo);
+    m_snapshot.take(m_memo);
+    m_findSnapshot = m_memo.text();
     m_findWalk.restart();
     if (!m_replaceDialog) {
         m_replaceDialog = new ReplaceDialog(&m_window);
@@ -81,7 +82,8 @@ void SearchController::findNext()
 
 void SearchController::replace()
 {
-    const QString text = m_snapshot.take(m_memo);
+    m_snapshot.take(m_memo);
+    const QString text = m_memo.text();
     const QString find = m_replaceDialog->findText();
     const QString replacement = m_replaceDialog->replaceText();
 

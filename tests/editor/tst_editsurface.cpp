@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +32,7 @@ class TestEditSurface : public QObject {
 private slots:
     void init()
     {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("out of step")));
         widget = std::make_unique<MemoEdit>();
         widget->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
         memo = std::make_unique<EditSurface>(widget.get());
@@ -407,6 +410,60 @@ private slots:
         QCOMPARE(copied->text(), QString::fromUtf16(u"a\u00a0b\u2029c\nd"));
         QVERIFY(!copied->hasHtml());
         QCOMPARE(memo->text(), text);
+    }
+
+    // The surface keeps its own copy of the text; whatever changes the
+    // memo, the copy reads as the document does.
+    void textStaysInStepWithEveryKindOfEdit()
+    {
+        QRandomGenerator random(7);
+        memo->setText(QString::fromUtf16(u"first line\r\n二行目の文\r\n\r\nlast \u2029 line"));
+        widget->setFocus();
+        const auto documentText = [&] {
+            QTextDocument *d = widget->document();
+            return memotext::rangeText(d, 0, d->characterCount() - 1);
+        };
+        const QList<QPair<int, Qt::KeyboardModifiers>> keys = {
+            {Qt::Key_A, Qt::NoModifier},         {Qt::Key_Return, Qt::NoModifier},
+            {Qt::Key_Return, Qt::ShiftModifier}, {Qt::Key_Backspace, Qt::NoModifier},
+            {Qt::Key_Delete, Qt::NoModifier},    {Qt::Key_Backspace, Qt::ControlModifier},
+            {Qt::Key_Delete, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier},
+            {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_X, Qt::ControlModifier},
+            {Qt::Key_Insert, Qt::ShiftModifier}, {Qt::Key_Tab, Qt::NoModifier},
+        };
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted\nline"));
+        for (int step = 0; step < 400; ++step) {
+            const int length = memo->textLength();
+            memo->setSelectionStart(int(random.bounded(length + 1)));
+            memo->setSelectionLength(random.bounded(4) == 0 ? int(random.bounded(6)) : 0);
+            switch (random.bounded(6)) {
+            case 0:
+                memo->replaceSelection(QStringLiteral("[\r\n]"));
+                break;
+            case 1:
+                memo->setLine(int(random.bounded(memo->lineCount() + 1)), QStringLiteral("set"));
+                break;
+            case 2:
+                memo->prefixLines(0, random.bounded(3), u"> ", 1'000'000'000);
+                break;
+            case 3: {
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("日本\n語"));
+                QApplication::sendEvent(widget.get(), &commit);
+                break;
+            }
+            default: {
+                const auto &[key, modifiers] = keys[random.bounded(int(keys.size()))];
+                QTest::keyClick(widget.get(), Qt::Key(key), modifiers);
+            }
+            }
+            QCOMPARE(memo->text(), documentText());
+            QCOMPARE(memo->textLength(), memo->text().size());
+        }
+        memo->controlUndo();
+        QCOMPARE(memo->text(), documentText());
+        memo->clear();
+        QCOMPARE(memo->text(), QString());
     }
 
     void caretMoveKeepsTheView()
