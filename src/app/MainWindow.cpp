@@ -11,6 +11,7 @@
 #include "common/PanelButton.h"
 #include "common/WindowStacking.h"
 #include "document/DocumentController.h"
+#include "document/DocumentTexts.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
 #include "editor/TextBreaks.h"
@@ -151,6 +152,14 @@ void MainWindow::connectControls()
     connect(m_memoEdit, &MemoEdit::mouseMoved, this, status);
     connect(m_text, &TextCommands::statusOutdated, this, status);
     connect(m_documents, &DocumentController::statusOutdated, this, status);
+    // While a file loads in the background the commands wait and the status
+    // line shows how far it is.
+    connect(m_documents, &DocumentController::loadingChanged, this, [this](bool loading) {
+        for (const auto &[id, a] : m_actions)
+            a->setEnabled(!loading);
+    });
+    connect(m_documents, &DocumentController::loadProgress, this,
+            [this](int percent) { m_bar->showStatus(documenttexts::kLoading.arg(percent)); });
 
     const auto noteSelection = guarded([this] { m_text->noteSelectedLines(); });
     connect(m_memoEdit, &MemoEdit::keyReleased, this, noteSelection);
@@ -207,6 +216,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     event->accept();
     m_text->stopRuns();
+    m_documents->cancelLoad();
     if (!m_endingWithoutQuestions)
         m_journal->discard();
     emit terminated();
@@ -242,6 +252,8 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::showStatus()
 {
+    if (m_documents->loading())
+        return;   // the load's progress stands there
     // Only the caret's line and the counts the document keeps are read: no
     // copy of the text, whatever its size.
     const EditSurface::CaretLine caret = m_memo->caretLineForStatus();

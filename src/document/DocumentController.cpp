@@ -1,6 +1,7 @@
 #include "document/DocumentController.h"
 
 #include "common/Errors.h"
+#include "common/FailureBoundary.h"
 #include "common/ModalDialogs.h"
 #include "document/ConfirmBox.h"
 #include "document/DocumentFile.h"
@@ -13,10 +14,12 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 namespace t = documenttexts;
@@ -63,10 +66,34 @@ bool isExistingFile(const QString &path)
 
 } // namespace
 
+// A file read and decoded on a worker thread. The controller may go away
+// meanwhile: the worker then finds no one to tell.
+struct DocumentController::BackgroundLoad {
+    QString path;
+    std::optional<fileidentity::Identity> identity;
+    std::function<void()> then;
+    // Written by the worker before it tells the controller.
+    documentfile::Loaded loaded;
+    std::optional<QString> error;
+    std::mutex mutex;
+    DocumentController *receiver = nullptr;   // under the mutex
+};
+
 DocumentController::DocumentController(EditSurface &memo, QWidget &window, QObject *parent)
     : QObject(parent), m_memo(memo), m_window(window)
 {
     m_state.caption = window.windowTitle();
+    connect(&m_memo, &EditSurface::fillProgress, this,
+            [this](qint64 done, qint64 total) { emit loadProgress(int(done * 100 / std::max<qint64>(total, 1))); });
+    connect(&m_memo, &EditSurface::fillFinished, this, &DocumentController::fillDone);
+}
+
+DocumentController::~DocumentController()
+{
+    if (m_load) {
+        std::lock_guard lock(m_load->mutex);
+        m_load->receiver = nullptr;
+    }
 }
 
 // --- the caption --------------------------------------------------------------
@@ -95,16 +122,90 @@ void DocumentController::showDocument(const QString &caption, const QString &pat
 
 // --- reading and writing ------------------------------------------------------
 
-void DocumentController::loadFile(const QString &path)
+void DocumentController::loadFile(const QString &path, std::function<void()> then)
 {
     // A failure leaves memo and memo encoding alone. The file is looked at
     // before it is read: a change made meanwhile shows as one later.
     const std::optional<fileidentity::Identity> identity = fileidentity::of(path);
-    documentfile::Loaded loaded = documentfile::load(path, m_state.capacity);
-    m_memo.setText(loaded.text);
-    m_state.encoding = loaded.encoding;
-    m_state.writesBackAsRead = loaded.roundTrips;
-    m_state.identity = identity;
+    if (QFileInfo(path).size() < m_backgroundLoadFrom) {
+        documentfile::Loaded loaded = documentfile::load(path, m_state.capacity);
+        m_memo.setText(loaded.text);
+        m_state.encoding = loaded.encoding;
+        m_state.writesBackAsRead = loaded.roundTrips;
+        m_state.identity = identity;
+        then();
+        return;
+    }
+    // The window stays live meanwhile; the memo takes no typing, which the
+    // file's text would replace.
+    cancelLoad();
+    auto load = std::make_shared<BackgroundLoad>();
+    load->path = path;
+    load->identity = identity;
+    load->then = std::move(then);
+    load->receiver = this;
+    m_load = load;
+    m_memo.setReadOnly(true);
+    emit loadingChanged(true);
+    emit loadProgress(0);
+    QThreadPool::globalInstance()->start([load, capacity = m_state.capacity] {
+        try {
+            load->loaded = documentfile::load(load->path, capacity);
+        } catch (const VelkanError &error) {
+            load->error = error.message();
+        } catch (const std::bad_alloc &) {
+            load->error = t::kTooLarge;
+        }
+        std::lock_guard lock(load->mutex);
+        if (load->receiver)
+            QMetaObject::invokeMethod(
+                load->receiver, [receiver = load->receiver, load] { receiver->readDone(load); }, Qt::QueuedConnection);
+    });
+}
+
+void DocumentController::readDone(const std::shared_ptr<BackgroundLoad> &load)
+{
+    if (load != m_load)
+        return;   // cancelled meanwhile
+    if (load->error) {
+        const QString message = *load->error;
+        endLoad();
+        failure::guard(&m_window, [&] { throw VelkanError(message); });
+        return;
+    }
+    m_memo.startFill(std::exchange(load->loaded.text, {}));
+}
+
+void DocumentController::fillDone()
+{
+    if (!m_load)
+        return;
+    const std::shared_ptr<BackgroundLoad> load = m_load;
+    m_state.encoding = load->loaded.encoding;
+    m_state.writesBackAsRead = load->loaded.roundTrips;
+    m_state.identity = load->identity;
+    endLoad();
+    load->then();
+}
+
+void DocumentController::endLoad()
+{
+    {
+        std::lock_guard lock(m_load->mutex);
+        m_load->receiver = nullptr;
+    }
+    m_load.reset();
+    m_memo.setReadOnly(false);
+    emit loadingChanged(false);
+    emit statusOutdated();
+}
+
+void DocumentController::cancelLoad()
+{
+    if (!m_load)
+        return;
+    m_memo.cancelFill();
+    endLoad();
 }
 
 void DocumentController::writeMemo(const QString &path)
@@ -211,10 +312,8 @@ void DocumentController::open()
     if (!unsavedChangesSettled())
         return;
     const QString path = chooseFile(false);
-    if (!path.isEmpty()) {
-        loadFile(path);
-        showDocument(path, path);
-    }
+    if (!path.isEmpty())
+        loadFile(path, [this, path] { showDocument(path, path); });
     emit statusOutdated();
 }
 
@@ -278,11 +377,12 @@ void DocumentController::openDroppedFiles(const QStringList &paths)
     if (paths.size() != 1)
         return;
     const QString &name = paths.first();
-    if (name.isEmpty() || !unsavedChangesSettled())
+    if (name.isEmpty() || loading() || !unsavedChangesSettled())
         return;
-    loadFile(name);
-    showDocument(name, name);
-    m_memo.setModified(true);
+    loadFile(name, [this, name] {
+        showDocument(name, name);
+        m_memo.setModified(true);
+    });
 }
 
 void DocumentController::openCommandLineFile(const QStringList &arguments)
@@ -293,9 +393,10 @@ void DocumentController::openCommandLineFile(const QStringList &arguments)
         return;
     // A relative name means the file in the folder the program started in.
     const QString path = QFileInfo(*first).absoluteFilePath();
-    loadFile(path);
-    showDocument(*first, path);
-    m_memo.setModified(true);
+    loadFile(path, [this, caption = *first, path] {
+        showDocument(caption, path);
+        m_memo.setModified(true);
+    });
 }
 
 bool DocumentController::confirmClose()
@@ -326,7 +427,7 @@ bool DocumentController::changedOnDisk(const QString &path) const
 void DocumentController::offerReloadIfChangedOnDisk()
 {
     const QString path = m_state.path;
-    if (m_askingReload || path.isEmpty() || !changedOnDisk(path))
+    if (m_askingReload || loading() || path.isEmpty() || !changedOnDisk(path))
         return;
     const std::optional<fileidentity::Identity> now = fileidentity::of(path);
     if (now == m_state.dismissedChange)
@@ -339,9 +440,10 @@ void DocumentController::offerReloadIfChangedOnDisk()
         return;
     if (m_state.path != path)
         return;   // the memo was saved under another name: it is that file now
-    loadFile(path);
-    m_memo.setModified(false);
-    emit statusOutdated();
+    loadFile(path, [this] {
+        m_memo.setModified(false);
+        emit statusOutdated();
+    });
 }
 
 namespace documentdrops {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class EditSurface;
@@ -29,10 +31,20 @@ class DocumentController : public QObject {
 public:
     // `window` shows the caption and owns the dialogs; Exit closes it.
     DocumentController(EditSurface &memo, QWidget &window, QObject *parent = nullptr);
+    ~DocumentController() override;
 
     const DocumentState &state() const { return m_state; }
     // The most UTF-16 units a load takes; tests lower it.
     void setCapacity(qsizetype units) { m_state.capacity = units; }
+    // Files of this many bytes and more load in the background; tests lower it.
+    void setBackgroundLoadFrom(qint64 bytes) { m_backgroundLoadFrom = bytes; }
+
+    // A file loads in the background: the memo is read-only, the commands
+    // wait, and the load ends as one in the foreground would.
+    bool loading() const { return m_load != nullptr; }
+    // Ends a load under way without a word (the window is closing); the
+    // memo is left empty.
+    void cancelLoad();
 
     void newDocument();
     void open();
@@ -58,13 +70,23 @@ public:
 signals:
     // The status line must be shown anew.
     void statusOutdated();
+    void loadingChanged(bool loading);
+    // How much of a background load is done, 0 to 100.
+    void loadProgress(int percent);
 
 private:
     bool unsavedChangesSettled();
     void setCaption(QString caption);
     void showPlaceholder(const QString &caption);
     void showDocument(const QString &caption, const QString &path);
-    void loadFile(const QString &path);
+    // Loads the file into the memo, then runs `then`; a big file loads in
+    // the background and `then` follows when it is in. A failure leaves the
+    // memo as it was and `then` is not run.
+    void loadFile(const QString &path, std::function<void()> then);
+    struct BackgroundLoad;
+    void readDone(const std::shared_ptr<BackgroundLoad> &load);
+    void fillDone();
+    void endLoad();
     void writeMemo(const QString &path);
     QString chooseFile(bool save);
     bool changedOnDisk(const QString &path) const;
@@ -73,6 +95,8 @@ private:
     QWidget &m_window;
     DocumentState m_state;
     bool m_askingReload = false;
+    qint64 m_backgroundLoadFrom = 4 * 1024 * 1024;
+    std::shared_ptr<BackgroundLoad> m_load;
 };
 
 namespace documentdrops {

@@ -50,6 +50,8 @@ inline const QString kChangedOnDisk = QStringLiteral(
 // Failures. %1 is the file's full path, %2 the system's description.
 inline const QString kCannotOpen = QStringLiteral("ファイル %1 は開けません。 %2 ");
 inline const QString kUnmappable = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
+// The status line while a big file loads.
+inline const QString kLoading = QStringLiteral("読み込み中… %1%");
 inline const QString kTooLarge = QStringLiteral("テキストがメモの容量を超えています");
 inline const QString kCannotCreate = QStringLiteral("ファイル \"%1\" を作成できません。%2");
 inline const QString kWriteError = QStringLiteral("ストリームへの書き込みエラー");

@@ -18,6 +18,10 @@ namespace {
 
 // Idle layout works in slices this long, so typing and painting stay fluid.
 constexpr qint64 kSettleSliceNs = 5'000'000;
+// A text put in a slice at a time: slices of about this long, made of
+// pieces of at most this many units.
+constexpr qint64 kFillSliceNs = 12'000'000;
+constexpr qsizetype kFillChunk = 64 * 1024;
 
 int lineInBlock(const QTextBlock &block, int docPos)
 {
@@ -39,10 +43,17 @@ EditSurface::EditSurface(MemoEdit *memo, QObject *parent) : QObject(parent), m_m
     });
     connect(memo, &MemoEdit::wrapWidthChanged, this, &EditSurface::forgetLineCounts);
     connect(doc(), &QTextDocument::contentsChange, this, &EditSurface::reportEdit);
-    connect(doc(), &QTextDocument::modificationChanged, this, &EditSurface::modifiedChanged);
+    // A text being put in is no change of the user's.
+    connect(doc(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (!m_fill)
+            emit modifiedChanged(modified);
+    });
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(0);
     connect(&m_settleTimer, &QTimer::timeout, this, &EditSurface::settleStep);
+    m_fillTimer.setSingleShot(true);
+    m_fillTimer.setInterval(0);
+    connect(&m_fillTimer, &QTimer::timeout, this, &EditSurface::fillStep);
 }
 
 QTextDocument *EditSurface::doc() const
@@ -108,21 +119,33 @@ bool EditSurface::textEquals(QStringView other) const
 
 void EditSurface::setText(const QString &text)
 {
+    cancelFill();
     if (textEquals(text))
         return;
+    const int removed = doc()->characterCount() - 1;
+    beginWholeText();
+    QTextCursor cursor(doc());
+    memotext::insert(cursor, text);
+    endWholeText(text, removed);
+}
+
+void EditSurface::beginWholeText()
+{
+    // The change is told at the end, with the text given, which the memo
+    // then holds: nothing is read back.
     ++m_programEdits;
+    m_replacingWholeText = true;
     QTextDocument *d = doc();
-    const int removed = d->characterCount() - 1;
     d->setUndoRedoEnabled(false);
     QTextCursor cursor(d);
-    // The change is told with the text given, which the memo now holds:
-    // nothing is read back.
-    m_replacingWholeText = true;
-    cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
-    memotext::insert(cursor, text);
-    cursor.endEditBlock();
+    m_text = {};
+}
+
+void EditSurface::endWholeText(const QString &text, int removed)
+{
+    QTextDocument *d = doc();
     m_replacingWholeText = false;
     // The memo holds what it was given, unless a lone CR or LF in it became
     // a line break of its own.
@@ -136,6 +159,69 @@ void EditSurface::setText(const QString &text)
     --m_programEdits;
     finishProgramEdit(true);
     setModified(false);
+}
+
+void EditSurface::startFill(const QString &text)
+{
+    cancelFill();
+    m_fill = Fill{text, 0, doc()->characterCount() - 1};
+    beginWholeText();
+    m_memo->verticalScrollBar()->setValue(0);
+    m_memo->horizontalScrollBar()->setValue(0);
+    m_fillTimer.start();
+}
+
+void EditSurface::fillStep()
+{
+    if (!m_fill)
+        return;
+    Fill &fill = *m_fill;
+    const qsizetype size = fill.text.size();
+    QElapsedTimer clock;
+    clock.start();
+    QTextCursor cursor(doc());
+    cursor.movePosition(QTextCursor::End);
+    while (fill.done < size && clock.nsecsElapsed() < kFillSliceNs) {
+        // A piece ends after a line break: a line put in in parts would be
+        // laid out anew for each part.
+        qsizetype end = std::min(size, fill.done + kFillChunk);
+        if (end < size) {
+            const qsizetype before = fill.text.lastIndexOf(u'\n', end - 1);
+            const qsizetype after = fill.text.indexOf(u'\n', end);
+            end = before >= fill.done ? before + 1 : after >= 0 ? after + 1 : size;
+        }
+        memotext::insert(cursor, QStringView(fill.text).sliced(fill.done, end - fill.done));
+        fill.done = end;
+    }
+    m_text = SharedText(fill.text, fill.done);
+    emit fillProgress(fill.done, size);
+    if (fill.done < size) {
+        m_fillTimer.start();
+        return;
+    }
+    const Fill done = std::move(*m_fill);
+    m_fill.reset();
+    endWholeText(done.text, done.removed);
+    emit fillFinished();
+}
+
+void EditSurface::cancelFill()
+{
+    if (!m_fill)
+        return;
+    m_fillTimer.stop();
+    const int removed = m_fill->removed;
+    m_fill.reset();
+    // What was put in so far goes; the memo is left empty and unchanged.
+    QTextCursor cursor(doc());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    endWholeText(QString(), removed);
+}
+
+void EditSurface::setReadOnly(bool readOnly)
+{
+    m_memo->setReadOnly(readOnly);
 }
 
 int EditSurface::textLength() const
@@ -152,6 +238,7 @@ int EditSurface::characterCountWithoutBreaks() const
 
 void EditSurface::clear()
 {
+    cancelFill();
     ++m_programEdits;
     QTextDocument *d = doc();
     d->setUndoRedoEnabled(false);
@@ -217,7 +304,7 @@ void EditSurface::selectAll()
 
 void EditSurface::replaceRange(int from, int to, QStringView text)
 {
-    if (from == to && text.isEmpty())
+    if ((from == to && text.isEmpty()) || m_memo->isReadOnly())
         return;
     ++m_programEdits;
     QTextDocument *d = doc();
@@ -425,7 +512,7 @@ void EditSurface::setLine(int index, const QString &text)
 qint64 EditSurface::prefixLines(qint64 first, qint64 last, QStringView prefix, qint64 budgetNs)
 {
     first = std::max<qint64>(first, 0);
-    if (first > last || prefix.isEmpty())
+    if (first > last || prefix.isEmpty() || m_memo->isReadOnly())
         return last + 1;
     QElapsedTimer clock;
     clock.start();
@@ -548,7 +635,7 @@ EditSurface::CaretLine EditSurface::caretLineForStatus()
 
 bool EditSurface::modified() const
 {
-    return doc()->isModified();
+    return doc()->isModified() && !m_fill;
 }
 
 void EditSurface::setModified(bool modified)
@@ -560,7 +647,7 @@ void EditSurface::controlUndo()
 {
     QTextDocument *d = doc();
     const bool revertUndo = d->isRedoAvailable();
-    if (!revertUndo && !d->isUndoAvailable())
+    if ((!revertUndo && !d->isUndoAvailable()) || m_memo->isReadOnly())
         return;
     int from = -1;
     int to = -1;
@@ -597,6 +684,10 @@ void EditSurface::cutToClipboard()
 {
     if (!m_memo->textCursor().hasSelection())
         return;
+    if (m_memo->isReadOnly()) {
+        copyToClipboard();
+        return;
+    }
     copyToClipboard();
     QTextCursor c = m_memo->textCursor();
     c.removeSelectedText();
@@ -607,7 +698,7 @@ void EditSurface::cutToClipboard()
 void EditSurface::pasteFromClipboard()
 {
     const QString clip = QGuiApplication::clipboard()->text();
-    if (clip.isEmpty())
+    if (clip.isEmpty() || m_memo->isReadOnly())
         return;
     QTextCursor c = m_memo->textCursor();
     c.beginEditBlock();

@@ -7,6 +7,8 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <optional>
+
 class MemoEdit;
 class QTextDocument;
 
@@ -30,6 +32,18 @@ public:
     bool textEquals(QStringView other) const;
     void setText(const QString &text);
     int textLength() const;
+
+    // Puts a text in as setText does, a slice at a time, returning to the
+    // event loop between slices so that the window stays live. fillProgress
+    // follows each slice; at the end the memo is as setText leaves it, and
+    // fillFinished follows. Until then text() is the part put in so far.
+    // setText, clear and cancelFill end a fill under way.
+    void startFill(const QString &text);
+    bool filling() const { return m_fill.has_value(); }
+    void cancelFill();
+    // A read-only memo takes no change, from the keyboard or from a command;
+    // only a whole new text (setText, a fill) replaces it.
+    void setReadOnly(bool readOnly);
     int characterCountWithoutBreaks() const;
     void clear();
 
@@ -93,6 +107,8 @@ signals:
     // a keystroke costs the same on any size of memo.
     void edited(int position, int removed, const QString &inserted);
     void modifiedChanged(bool modified);
+    void fillProgress(qint64 done, qint64 total);
+    void fillFinished();
 
 private:
     struct LineSpan {
@@ -113,6 +129,9 @@ private:
     void finishProgramEdit(bool textChanged);
     void reportEdit(int from, int removed, int added);
     QString textFromDocument() const;
+    void beginWholeText();
+    void endWholeText(const QString &text, int removed);
+    void fillStep();
 
     void invalidateLines(int fromBlock);
     void forgetLineCounts();
@@ -129,4 +148,12 @@ private:
     int m_settleTarget = -1;
     bool m_statusWaits = false;   // the status line shows an estimate
     QTimer m_settleTimer;
+
+    struct Fill {
+        QString text;
+        qsizetype done = 0;
+        int removed = 0;   // the document's characters before the fill
+    };
+    std::optional<Fill> m_fill;
+    QTimer m_fillTimer;
 };

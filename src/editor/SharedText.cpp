@@ -12,10 +12,13 @@ constexpr qsizetype kOwnBufferFrom = 64 * 1024;
 
 } // namespace
 
-SharedText::SharedText(const QString &text) : m_size(text.size())
+SharedText::SharedText(const QString &text) : SharedText(text, text.size()) {}
+
+SharedText::SharedText(const QString &text, qsizetype length) : m_size(length)
 {
-    if (!text.isEmpty())
-        m_pieces.push_back({std::make_shared<const QString>(text), 0, text.size()});
+    Q_ASSERT(length >= 0 && length <= text.size());
+    if (length > 0)
+        m_pieces.push_back({std::make_shared<const QString>(text), 0, length});
 }
 
 std::pair<size_t, qsizetype> SharedText::locate(qsizetype position) const

@@ -14,8 +14,9 @@
 class SharedText {
 public:
     SharedText() = default;
-    // Shares the string (nothing is copied).
+    // Shares the string, or its first `length` units (nothing is copied).
     explicit SharedText(const QString &text);
+    SharedText(const QString &text, qsizetype length);
 
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }

@@ -4,12 +4,16 @@
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
+#include "editor/TextCommands.h"
+#include "document/TextEncoding.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -252,6 +256,8 @@ private slots:
         auto window = makeWindow();
         Answers answers({choose(p)});
         window->documents().open();
+        // A big file loads in the background.
+        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }, 20'000));
         QCOMPARE(window->windowTitle(), p);
         QVERIFY(!window->memo().modified());
         QCOMPARE(window->documents().state().encoding, encoding);
@@ -493,22 +499,29 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");   // null: a folder or nothing
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("background");
         const QString unmappable = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
-        QTest::newRow("missing") << "gone.txt" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("gone.txt"), systemMessage(ENOENT));
-        QTest::newRow("a folder") << "dir" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("dir"), systemMessage(EISDIR));
-        QTest::newRow("a pipe") << "pipe" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("pipe"), systemMessage(ENOTSUP));
-        QTest::newRow("invalid utf-8 after the mark") << "bad.txt" << QByteArray("\xEF\xBB\xBF\x80") << unmappable;
-        QTest::newRow("one byte after the utf-16 mark") << "odd.txt" << QByteArray("\xFE\xFF\x00", 3) << unmappable;
-        QTest::newRow("larger than the memo") << "big.txt" << QByteArray(4000, 'x') << QStringLiteral("テキストがメモの容量を超えています");
+        for (const bool background : {false, true}) {
+            const auto row = [&](const char *what) -> QTestData & {
+                return QTest::newRow(qPrintable(QString::fromLatin1(what) + (background ? ", in the background" : "")));
+            };
+            row("missing") << "gone.txt" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("gone.txt"), systemMessage(ENOENT)) << background;
+            row("a folder") << "dir" << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path("dir"), systemMessage(EISDIR)) << background;
+            row("a pipe") << (background ? "pipe2" : "pipe") << QByteArray() << QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path(background ? "pipe2" : "pipe"), systemMessage(ENOTSUP)) << background;
+            row("invalid utf-8 after the mark") << "bad.txt" << QByteArray("\xEF\xBB\xBF\x80") << unmappable << background;
+            row("one byte after the utf-16 mark") << "odd.txt" << QByteArray("\xFE\xFF\x00", 3) << unmappable << background;
+            row("larger than the memo") << "big.txt" << QByteArray(4000, 'x') << QStringLiteral("テキストがメモの容量を超えています") << background;
+        }
     }
     void failedLoadChangesNothing()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
+        QFETCH(bool, background);
         if (name == QLatin1String("dir"))
             QDir(m_dir.path()).mkpath(name);
-        else if (name == QLatin1String("pipe"))
+        else if (name.startsWith(QLatin1String("pipe")))
             QVERIFY(::mkfifo(QFile::encodeName(path(name)).constData(), 0600) == 0);
         else if (!bytes.isNull())
             writeFile(path(name), bytes);
@@ -517,7 +530,14 @@ private slots:
         window->documents().setCapacity(1000);
         Answers answers({choose(start), choose(path(name))});
         window->documents().open();
+        if (background) {
+            window->documents().setBackgroundLoadFrom(0);
+            QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }));
+        }
         failure::guard(window.get(), [&] { window->documents().open(); });
+        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }));
+        QVERIFY(!window->memoEdit().isReadOnly());
+        QVERIFY(window->action(MenuId::FileSave)->isEnabled());
         QCOMPARE(answers.texts(), QStringList(failure::boxText(message)));
         QCOMPARE(window->memo().text(), QStringLiteral("a"));
         QCOMPARE(window->windowTitle(), start);
@@ -525,10 +545,106 @@ private slots:
         QCOMPARE(window->documents().state().encoding, Encoding::Utf16Le);
         // The drop and the command line fail the same way.
         failure::guard(window.get(), [&] { window->documents().openDroppedFiles({path(name)}); });
+        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }));
         QCOMPARE(answers.texts().size(), 2);
         QCOMPARE(window->windowTitle(), start);
         QVERIFY(!window->memo().modified());
         QCOMPARE(window->documents().state().encoding, Encoding::Utf16Le);
+    }
+
+    // A big file loads in the background: the window is live, the memo
+    // takes no change and the commands wait, the status line counts up; at
+    // the end everything is as after a load in one step.
+    void backgroundLoad_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"open", "drop", "reload"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void backgroundLoad()
+    {
+        QFETCH(QString, way);
+        // Lines, and lines longer than a slice, in code page 932.
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += QStringLiteral("%1行目のテキスト line\r\n").arg(i);
+        text += QString(70'000, u'長') + QStringLiteral("\r\n") + QString(65'535, u'x') + QStringLiteral("\r\nend");
+        const QByteArray bytes = textencoding::encode(text, Encoding::Cp932);
+        const QString p = file(bytes);
+        auto window = makeWindow();
+        window->documents().setBackgroundLoadFrom(0);
+        QTextDocument *document = window->memoEdit().document();
+        Answers answers({choose(p), press(QMessageBox::Yes)});
+        if (way == u"open") {
+            window->documents().open();
+        } else if (way == u"drop") {
+            window->documents().openDroppedFiles({p});
+        } else {
+            window->documents().setBackgroundLoadFrom(1 << 30);
+            window->documents().open();
+            window->documents().setBackgroundLoadFrom(0);
+            edit(*window, QStringLiteral("gone"));
+            window->memo().setModified(false);
+            QTest::qWait(20);
+            writeFile(p, bytes + "!");
+            window->documents().offerReloadIfChangedOnDisk();
+            text += u'!';
+        }
+        QVERIFY(window->documents().loading());
+        QVERIFY(window->memoEdit().isReadOnly());
+        QVERIFY(!window->action(MenuId::FileSave)->isEnabled());
+        // Commands that reach the memo some other way change nothing meanwhile.
+        window->textCommands().insertDate();
+        QStringList progress;
+        bool everModified = false;
+        QVERIFY(QTest::qWaitFor([&] {
+            progress.append(window->bottomBar().statusLabel()->text());
+            const bool loading = window->documents().loading();
+            everModified = everModified || (loading && window->memo().modified());
+            return !loading;
+        }, 20'000));
+        QVERIFY(!everModified);
+        QVERIFY(progress.first().startsWith(QStringLiteral("読み込み中")));
+        QCOMPARE(window->memo().text(), text);
+        QCOMPARE(memotext::rangeText(document, 0, document->characterCount() - 1), text);
+        QCOMPARE(window->documents().state().encoding, Encoding::Cp932);
+        QCOMPARE(window->windowTitle(), p);
+        QCOMPARE(window->memo().modified(), way == u"drop");
+        QVERIFY(!window->memoEdit().isReadOnly());
+        QVERIFY(window->action(MenuId::FileSave)->isEnabled());
+        QVERIFY(window->bottomBar().statusLabel()->text().startsWith(QStringLiteral("文字数:")));
+        QCOMPARE(window->memo().selectionStart(), 0);
+        // Saved unchanged, the file comes back byte for byte.
+        window->memo().setModified(false);
+        window->documents().save();
+        QCOMPARE(readFile(p), textencoding::encode(text, Encoding::Cp932));
+    }
+
+    // Closing the window while a file loads closes it at once, without a
+    // question, whether the file is being read or put in the memo.
+    void closingDuringABackgroundLoad()
+    {
+        const QString p = file(QByteArray("a line of text\r\n").repeated(200'000));
+        for (const bool reading : {true, false}) {
+            auto window = makeWindow();
+            window->show();
+            window->documents().setBackgroundLoadFrom(0);
+            Answers answers;
+            window->documents().openDroppedFiles({p});
+            if (!reading)
+                QVERIFY(QTest::qWaitFor([&] { return window->memo().textLength() > 0; }));
+            QVERIFY(window->documents().loading());
+            QVERIFY(window->close());
+            QVERIFY(answers.texts().isEmpty());
+            QVERIFY(!window->documents().loading());
+            QCOMPARE(window->memo().text(), QString());
+        }
+        // A window that goes away while its file is read takes nothing down with it.
+        auto window = makeWindow();
+        window->documents().setBackgroundLoadFrom(0);
+        window->documents().openDroppedFiles({p});
+        window.reset();
+        QTest::qWait(200);
     }
 
     void saveFollowsTheCaption()

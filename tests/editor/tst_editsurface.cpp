@@ -466,6 +466,55 @@ private slots:
         QCOMPARE(memo->text(), QString());
     }
 
+    // A text put in a slice at a time ends as setText leaves it, whatever
+    // falls where a slice ends; the memo is never modified meanwhile.
+    void fillEndsAsAWrite_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+        QTest::newRow("short") << QStringLiteral("a\r\nb");
+        QTest::newRow("many lines") << QStringLiteral("line of text\r\n").repeated(20'000);
+        QTest::newRow("pairs over a long line") << pair.repeated(70'000);
+        QTest::newRow("a break where a slice ends")
+            << QString(64 * 1024 - 1, u'x') + QStringLiteral("\r\n") + QString(64 * 1024 - 1, u'y') + QStringLiteral("\r\n");
+        QTest::newRow("stand-ins") << QString::fromUtf16(u"a\u2029b\r\n\uFDD0").repeated(30'000);
+    }
+    void fillEndsAsAWrite()
+    {
+        QFETCH(QString, text);
+        memo->setText(QStringLiteral("before"));
+        memo->setSelectionStart(3);
+        QSignalSpy edits(memo.get(), &EditSurface::edited);
+        QSignalSpy finished(memo.get(), &EditSurface::fillFinished);
+        memo->startFill(text);
+        QVERIFY(memo->filling());
+        bool everModified = false;
+        bool alwaysAPrefix = true;
+        QVERIFY(QTest::qWaitFor([&] {
+            everModified = everModified || memo->modified();
+            alwaysAPrefix = alwaysAPrefix && (!memo->filling() || text.startsWith(memo->text()));
+            return !finished.isEmpty();
+        }));
+        QVERIFY(!everModified);
+        QVERIFY(alwaysAPrefix);
+        QVERIFY(!memo->filling());
+        QCOMPARE(memo->text(), text);
+        QTextDocument *d = widget->document();
+        QCOMPARE(memotext::rangeText(d, 0, d->characterCount() - 1), text);
+        QVERIFY(!memo->modified());
+        QCOMPARE(memo->selectionStart(), 0);
+        // The change is told once, as a write of the whole text.
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(edits.first().at(1).toInt(), 6);
+        QCOMPARE(edits.first().at(2).toString(), text);
+        // A write ends a fill under way.
+        memo->startFill(text);
+        memo->setText(QStringLiteral("after"));
+        QVERIFY(!memo->filling());
+        QTest::qWait(10);
+        QCOMPARE(memo->text(), QStringLiteral("after"));
+    }
+
     void caretMoveKeepsTheView()
     {
         QString text;
