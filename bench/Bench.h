@@ -18,9 +18,11 @@ struct Config {
     QString label() const;
 };
 
+// One table for every run: what was timed, on which text, the figure, and
+// the figure it should reach, where one is set.
 class Table {
 public:
-    void add(const QString &subject, const Config &config, const QString &figure);
+    void add(const QString &subject, const Config &config, const QString &figure, const QString &target = {});
     static void printHeader();
 };
 

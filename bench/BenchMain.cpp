@@ -41,13 +41,14 @@ const std::vector<std::pair<QString, Group>> &groups()
 
 void Table::printHeader()
 {
-    std::printf("%-44s %-20s %s\n", "what", "text", "figure");
+    std::printf("%-44s %-20s %-40s %s\n", "what", "text", "figure", "target");
     std::fflush(stdout);
 }
 
-void Table::add(const QString &subject, const Config &config, const QString &figure)
+void Table::add(const QString &subject, const Config &config, const QString &figure, const QString &target)
 {
-    std::printf("%-44s %-20s %s\n", qPrintable(subject), qPrintable(config.label()), qPrintable(figure));
+    std::printf("%-44s %-20s %-40s %s\n", qPrintable(subject), qPrintable(config.label()), qPrintable(figure),
+                qPrintable(target));
     std::fflush(stdout);
 }
 

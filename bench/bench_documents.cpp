@@ -78,8 +78,10 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
     });
     if (window->windowTitle() != path)
         qFatal("the file did not open");
-    table.add(QStringLiteral("open %1 (%2): shown").arg(name, how), config, bench::millis(shown));
-    table.add(QStringLiteral("open %1 (%2): idle").arg(name, how), config, bench::millis(idle));
+    table.add(QStringLiteral("open %1 (%2): shown").arg(name, how), config, bench::millis(shown),
+              QStringLiteral("<= 300 ms"));
+    table.add(QStringLiteral("open %1 (%2): idle").arg(name, how), config, bench::millis(idle),
+              QStringLiteral("KWrite's (bench/peers.sh)"));
     table.add(QStringLiteral("save %1 unchanged (Ctrl+S)").arg(name), config,
               bench::millis(bench::ms([&] { failure::guard(window.get(), [&] { window->documents().save(); }); })));
 

@@ -13,6 +13,9 @@
 
 namespace {
 
+const QString kOneFrame = QStringLiteral("<= 16 ms");
+const QString kNoWait = QStringLiteral("<= 100 ms");
+
 void editorRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
@@ -23,7 +26,8 @@ void editorRows(const bench::Config &config, bench::Table &table)
         memo->setWordWrap(config.wordWrap);
     const QString text = bench::generateText(config.characters);
 
-    table.add(QStringLiteral("write the whole text"), config, bench::millis(bench::ms([&] { memo->setText(text); })));
+    const double write = bench::ms([&] { memo->setText(text); });
+    table.add(QStringLiteral("write the whole text"), config, bench::millis(write));
     QCoreApplication::processEvents();
 
     // Typing in the middle of the text, with the status line following.
@@ -32,24 +36,30 @@ void editorRows(const bench::Config &config, bench::Table &table)
     table.add(QStringLiteral("type one character + status line"), config, bench::spread(60, [&] {
         QTest::keyClick(&window.memoEdit(), Qt::Key_A);
         QCoreApplication::processEvents();
-    }));
+    }), kOneFrame);
 
     table.add(QStringLiteral("read the whole text"), config, bench::millis(bench::ms([&] { (void)memo->text(); })));
 
     window.textCommands().undoSnapshot().hold(text);
-    table.add(QStringLiteral("Undo restoring the snapshot"), config, bench::millis(bench::ms([&] { window.textCommands().undo(); })));
+    const double undo = bench::ms([&] { window.textCommands().undo(); });
+    table.add(QStringLiteral("Undo restoring the snapshot"), config,
+              QStringLiteral("%1 (%2 x write)").arg(bench::millis(undo)).arg(undo / write, 0, 'f', 2),
+              QStringLiteral("<= 2 x write"));
 
     table.add(QStringLiteral("select-all toggle (on, off)"), config, bench::millis(bench::ms([&] {
         window.textCommands().toggleSelectAll();
         window.textCommands().toggleSelectAll();
     })));
-    table.add(QStringLiteral("go to the end (first time)"), config, bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })));
-    table.add(QStringLiteral("go to the end (again)"), config, bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })));
+    table.add(QStringLiteral("go to the end (first time)"), config,
+              bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })), kNoWait);
+    table.add(QStringLiteral("go to the end (again)"), config,
+              bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })), kNoWait);
     table.add(QStringLiteral("type one character at the end"), config, bench::spread(30, [&] {
         QTest::keyClick(&window.memoEdit(), Qt::Key_B);
         QCoreApplication::processEvents();
     }));
-    table.add(QStringLiteral("go to the first line"), config, bench::millis(bench::ms([&] { window.textCommands().goToStart(); })));
+    table.add(QStringLiteral("go to the first line"), config,
+              bench::millis(bench::ms([&] { window.textCommands().goToStart(); })), kNoWait);
 
     // Typing at the end right after a new text: the status figure waits for
     // the idle count of the display lines, typing does not.
@@ -89,13 +99,13 @@ void longLineRows(const bench::Config &full, bench::Table &table)
     table.add(QStringLiteral("single line: write"), config, bench::millis(bench::ms([&] {
         memo->setText(line);
         QCoreApplication::processEvents();
-    })));
+    })), QStringLiteral("<= 1000 ms"));
     memo->setSelectionStart(memo->textLength() / 2);
     window.memoEdit().setFocus();
     table.add(QStringLiteral("single line: type one character"), config, bench::spread(5, [&] {
         QTest::keyClick(&window.memoEdit(), Qt::Key_A);
         QCoreApplication::processEvents();
-    }));
+    }), kOneFrame);
     table.add(QStringLiteral("single line: go to the end"), config, bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })));
 }
 

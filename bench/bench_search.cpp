@@ -61,7 +61,8 @@ void searchRows(const bench::Config &config, bench::Table &table)
     })));
     const double replaceAll = bench::ms([&] { window.search().replaceDialog()->replaceAllButton->click(); });
     const qsizetype replaced = text.count(kToken);
-    table.add(QStringLiteral("Replace All, %1 occurrences").arg(replaced), config, bench::millis(replaceAll));
+    table.add(QStringLiteral("Replace All, %1 occurrences").arg(replaced), config, bench::millis(replaceAll),
+              QStringLiteral("<= 1000 ms at 100k"));
     table.add(QStringLiteral("Replace All / whole-text write"), config,
               QStringLiteral("%1 x").arg(replaceAll / write, 0, 'f', 2));
     QCoreApplication::processEvents();

@@ -76,6 +76,9 @@ double median3(MainWindow &window, const QString &source, const std::function<vo
     return times[1];
 }
 
+const QString kTwiceWrite = QStringLiteral("<= 2 x write");
+const QString kOneFrame = QStringLiteral("<= 16 ms");
+
 QString againstWrite(double ms, double write)
 {
     return QStringLiteral("%1 (%2 x write)").arg(bench::millis(ms)).arg(ms / write, 0, 'f', 2);
@@ -97,7 +100,7 @@ void textCommandRows(const bench::Config &config, bench::Table &table)
     table.add(QStringLiteral("write the whole text (reference)"), config, bench::millis(write));
     TextCommands &commands = window.textCommands();
     const auto row = [&](const QString &what, const std::function<void()> &command) {
-        table.add(what, config, againstWrite(median3(window, text, command), write));
+        table.add(what, config, againstWrite(median3(window, text, command), write), kTwiceWrite);
     };
     row(QStringLiteral("quote mark, all lines"), [&] { commands.prefixAllLines(lineprefixes::kQuote); });
     row(QStringLiteral("two spaces, all lines"), [&] { commands.prefixAllLines(lineprefixes::kIndent); });
@@ -111,7 +114,7 @@ void textCommandRows(const bench::Config &config, bench::Table &table)
     memo->setText(other);
     memo->setText(text);
     table.add(QStringLiteral("quote mark, all lines, right after a write"), config,
-              againstWrite(bench::ms([&] { commands.prefixAllLines(lineprefixes::kQuote); }), write));
+              againstWrite(bench::ms([&] { commands.prefixAllLines(lineprefixes::kQuote); }), write), kTwiceWrite);
 
     const QString lined = inLines(text, kSelectedLines);
     const double linedWrite = median3(window, QStringLiteral("x") + lined, [&] { memo->setText(lined); });
@@ -119,9 +122,59 @@ void textCommandRows(const bench::Config &config, bench::Table &table)
     load(window, lined);
     commands.setSelectedLines({0, kSelectedLines - 1});
     table.add(QStringLiteral("quote mark, 100,000 selected lines"), config,
-              againstWrite(bench::ms([&] { commands.prefixSelectedLines(lineprefixes::kQuote); }), linedWrite));
+              againstWrite(bench::ms([&] { commands.prefixSelectedLines(lineprefixes::kQuote); }), linedWrite),
+              kTwiceWrite);
 }
 
 const bench::Registrar registrar("textcommands", textCommandRows);
+
+// Commands that change a little, in the middle of a big memo whose lines
+// have been counted: each is timed with the status line following, as the
+// user sees it, and must cost as little as the change.
+void smallCommandRows(const bench::Config &config, bench::Table &table)
+{
+    MainWindow window({});
+    window.show();
+    QCoreApplication::processEvents();
+    EditSurface *memo = &window.memo();
+    if (memo->wordWrap() != config.wordWrap)
+        memo->setWordWrap(config.wordWrap);
+    const QString text = bench::generateText(config.characters);
+    load(window, text);
+    const double write = bench::ms([&] { memo->setText(QStringLiteral("x") + text); });
+    load(window, text);
+    TextCommands &commands = window.textCommands();
+    const int middle = memo->lineOfPosition(memo->textLength() / 2);
+    const auto timed = [&](const QString &what, const std::function<void()> &command) {
+        table.add(what, config, bench::spread(15, [&] {
+            memo->setSelectionStart(memo->lineStart(middle) + 2);
+            memo->setSelectionLength(2);
+            command();
+            QCoreApplication::processEvents();
+        }), kOneFrame);
+    };
+    timed(QStringLiteral("bracket pair around two characters"), [&] { commands.encloseSelection(brackets::kCorner); });
+    timed(QStringLiteral("date stamp"), [&] { commands.insertDate(); });
+    timed(QStringLiteral("separator line"), [&] { commands.insertSeparatorLine(); });
+    timed(QStringLiteral("line break"), [&] { commands.insertLineBreaks(1); });
+    timed(QStringLiteral("quote mark, one selected line"), [&] {
+        commands.setSelectedLines({middle, middle});
+        commands.prefixSelectedLines(lineprefixes::kQuote);
+    });
+
+    // Undo puts back the text before the last command, however the memo
+    // changed since; that costs one write of the whole text.
+    const QString before = memo->text();
+    commands.encloseSelection(brackets::kCorner);
+    const double undo = bench::ms([&] {
+        commands.undo();
+        QCoreApplication::processEvents();
+    });
+    if (!memo->textEquals(before))
+        qFatal("Undo did not put the text back");
+    table.add(QStringLiteral("Undo of a bracket pair"), config, againstWrite(undo, write), kTwiceWrite);
+}
+
+const bench::Registrar smallCommands("smallcommands", smallCommandRows);
 
 } // namespace

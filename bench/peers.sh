@@ -1,0 +1,356 @@
+#!/usr/bin/env bash
+# Times a text editor opening a file, the same way for every editor, so that
+# Velkan2018 can be compared with other Linux editors.
+#
+#   bench/peers.sh [--wrap on|off] FILE EDITOR_COMMAND...
+#   bench/peers.sh [--wrap on|off] --all FILE
+#   bench/peers.sh --make-file SIZE_MB lines|longline OUT
+#   bench/peers.sh --install
+#
+# One row per editor:
+#   window s  launch until a top-level window of the editor is mapped
+#   idle s    launch until its CPU time (utime+stime of the editor and its
+#             children) stops growing for a whole second, that second not
+#             counted; measured only once the window is up
+#   cpu s     CPU time the editor and its children used by then (tells a
+#             busy editor from one that only ticks now and then)
+#   peak MiB  VmHWM of the editor process, read last just before it is killed
+# Each editor gets a fresh HOME and XDG directories (no settings, no session
+# restore, no crash-recovery journal) and, when dbus-run-session exists, its
+# own session bus so that single-instance editors cannot hand the file over
+# to a copy that is already running. Without $DISPLAY an Xvfb is started.
+#
+# Environment: VELKAN_BIN (default build/bin/Velkan2018), PEERS_TIMEOUT
+# (seconds, default 120), PEERS_QUIET (seconds of flat CPU, default 1).
+set -euo pipefail
+
+timeout_s=${PEERS_TIMEOUT:-120}
+quiet_s=${PEERS_QUIET:-1}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+velkan_bin=${VELKAN_BIN:-$here/../build/bin/Velkan2018}
+peers=(featherpad kwrite mousepad)
+clk_tck=$(getconf CLK_TCK)
+
+usage() {
+  sed -n '5,8s/^#  //p' "${BASH_SOURCE[0]}" >&2
+  exit 2
+}
+
+die() { echo "peers.sh: $*" >&2; exit 1; }
+
+# ---------------------------------------------------------------- test files
+
+make_file() {
+  local size_mb=$1 kind=$2 out=$3
+  [[ $kind == lines || $kind == longline ]] || die "KIND must be lines or longline"
+  python3 - "$size_mb" "$kind" "$out" <<'PY'
+import random, sys
+
+size_mb, kind, out = float(sys.argv[1]), sys.argv[2], sys.argv[3]
+target = int(size_mb * 1024 * 1024)
+rnd = random.Random(20180401)
+
+hira = [chr(c) for c in range(0x3041, 0x3094)]
+kata = [chr(c) for c in range(0x30A1, 0x30F7)] + ["ー"]
+kanji = list("日本語文字列表示編集検索置換保存開閉設定行列番号時間年月"
+             "週曜午前後今明昨朝昼夜上下左右中大小高低長短新古多少前後"
+             "会社員学校先生電話手紙仕事計画予定資料確認連絡報告相談")
+punct = list("、。「」（）・！？")
+words = ["memo", "Velkan", "text", "file", "line", "edit", "2018", "Qt",
+         "search", "replace", "the", "quick", "brown", "fox", "OK", "ID",
+         "12:30", "v1.0", "http://example.com/", "#include", "x = y + 1;"]
+
+def chunk():
+    r = rnd.random()
+    if r < 0.30:
+        return "".join(rnd.choice(hira) for _ in range(rnd.randint(2, 8)))
+    if r < 0.45:
+        return "".join(rnd.choice(kata) for _ in range(rnd.randint(2, 6)))
+    if r < 0.65:
+        return "".join(rnd.choice(kanji) for _ in range(rnd.randint(1, 4)))
+    if r < 0.75:
+        return rnd.choice(punct)
+    return " " + rnd.choice(words) + " "
+
+def line(n):
+    parts, length = [], 0
+    while length < n:
+        c = chunk()[: n - length]
+        parts.append(c)
+        length += len(c)
+    return "".join(parts)
+
+with open(out, "wb") as f:
+    written = 0
+    if kind == "lines":
+        while written < target:
+            b = (line(rnd.randint(20, 180)) + "\r\n").encode("utf-8")
+            f.write(b)
+            written += len(b)
+    else:
+        while written < target:
+            b = chunk().encode("utf-8")
+            if written + len(b) > target:
+                # finish on whole characters, never on a partial sequence
+                b = b.decode("utf-8")
+                while b and written + len(b.encode("utf-8")) > target:
+                    b = b[:-1]
+                b = b.encode("utf-8")
+                if not b:
+                    break
+            f.write(b)
+            written += len(b)
+PY
+}
+
+# ---------------------------------------------------------------- display
+
+tmp_root=$(mktemp -d "${TMPDIR:-/tmp}/peers.XXXXXX")
+xvfb_pid=
+run_pgid=
+
+cleanup() {
+  set +e
+  if [[ -n $run_pgid ]]; then
+    kill -KILL -- "-$run_pgid" 2>/dev/null
+  fi
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$tmp_root"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+ensure_display() {
+  [[ -n ${DISPLAY:-} ]] && return
+  command -v Xvfb >/dev/null || die "no \$DISPLAY and no Xvfb (try --install)"
+  local fdfile=$tmp_root/displayfd n
+  : >"$fdfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$fdfile" >"$tmp_root/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    read -r n <"$fdfile" || true
+    [[ -n ${n:-} ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || die "Xvfb failed: $(tail -3 "$tmp_root/xvfb.log")"
+    sleep 0.1
+  done
+  [[ -n ${n:-} ]] || die "Xvfb did not report a display"
+  export DISPLAY=:$n
+}
+
+# ---------------------------------------------------------------- /proc
+
+# These run twenty times a second next to the editor being measured, so they
+# read /proc with builtins only and hand results back in globals: a fork per
+# call would cost the editor CPU time on a small machine.
+
+# pids=(PID and all its descendants), skipping a session bus daemon and
+# anything it has started: those belong to the desktop, not to the editor.
+collect_tree() {
+  local pid=$1 comm f k
+  local -a kids
+  read -r comm 2>/dev/null <"/proc/$pid/comm" || return 0
+  [[ $comm == dbus-daemon ]] && return 0
+  pids+=("$pid")
+  for f in /proc/"$pid"/task/*/children; do
+    kids=()
+    read -r -a kids 2>/dev/null <"$f" || true
+    for k in "${kids[@]}"; do collect_tree "$k"; done
+  done
+}
+
+# ticks=clock ticks used so far by the pids given.
+read_ticks() {
+  local pid stat
+  local -a f
+  ticks=0
+  for pid; do
+    read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
+    read -r -a f <<<"${stat##*) }"  # fields from 3 on; comm may hold spaces
+    ticks=$(( ticks + f[11] + f[12] ))  # utime, stime (fields 14 and 15)
+  done
+}
+
+# peak=max(peak, VmHWM of the pid in KiB)
+update_peak() {
+  local line
+  local -a f
+  { while read -r line; do
+      if [[ $line == VmHWM:* ]]; then
+        read -r -a f <<<"$line"
+        (( f[1] > peak )) && peak=${f[1]}
+        break
+      fi
+    done <"/proc/$1/status"; } 2>/dev/null || true   # gone already
+}
+
+# Sleeps without starting a process: waits on a fifo nobody writes to.
+nap() { read -r -t "$1" -u "$nap_fd" _ || true; }
+
+window_of() {
+  local pid
+  for pid; do
+    xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && return 0
+  done
+  return 1
+}
+
+secs() { awk -v us="$1" 'BEGIN { printf "%.2f", us / 1e6 }'; }
+
+# ---------------------------------------------------------------- one run
+
+print_header() {
+  printf '%-12s %-5s %9s %9s %9s %7s %9s  %s\n' \
+    editor wrap "size MiB" "window s" "idle s" "cpu s" "peak MiB" note
+}
+
+# run_one LABEL WRAP FILE CMD... : launches CMD FILE and prints a table row.
+run_one() {
+  local label=$1 wrap=$2 file=$3; shift 3
+  local dir home log size_mib
+  dir=$(mktemp -d "$tmp_root/run.XXXXXX")
+  home=$dir/home log=$dir/log
+  mkdir -p "$home"/{.config,.local/state,.cache,.local/share,runtime}
+  chmod 700 "$home/runtime"
+  size_mib=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f", b / 1048576 }')
+
+  local -a launch=(env -u WAYLAND_DISPLAY -u SESSION_MANAGER
+    HOME="$home" XDG_CONFIG_HOME="$home/.config"
+    XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache"
+    XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/runtime"
+    QT_QPA_PLATFORM=xcb GDK_BACKEND=x11 NO_AT_BRIDGE=1)
+  if command -v dbus-run-session >/dev/null; then
+    launch+=(dbus-run-session --)
+  else
+    launch+=(DBUS_SESSION_BUS_ADDRESS=disabled:)
+  fi
+
+  local t0 pid
+  t0=${EPOCHREALTIME/./}
+  # setsid gives the run its own process group, so that the whole of it can
+  # be stopped at once; it does not fork here, so $! is the launched process.
+  setsid "${launch[@]}" "$@" "$file" </dev/null >"$log" 2>&1 &
+  pid=$!
+  run_pgid=$pid
+
+  local deadline=$(( t0 + timeout_s * 1000000 )) quiet_us=$(( quiet_s * 1000000 ))
+  local k2 editor='' t win='' idle='' last_change=$t0 last_ticks=-1 ticks peak=0 k note=''
+  local -a pids kids
+  [[ ${launch[-1]} == -- ]] || editor=$pid
+  while :; do
+    t=${EPOCHREALTIME/./}
+    k=
+    read -r k 2>/dev/null <"/proc/$pid/stat" || true
+    if [[ -z $k || $k == *") Z "* ]]; then
+      note="exited early: $({ grep -v '^dbus-daemon\[' "$log" || true; } | tail -c 300 | tr '\n' ' ')"
+      break
+    fi
+    # below the bus wrapper, the editor is the child that is not the bus
+    if [[ -z $editor ]]; then
+      kids=()
+      read -r -a kids 2>/dev/null <"/proc/$pid/task/$pid/children" || true
+      for k in "${kids[@]}"; do
+        read -r k2 2>/dev/null <"/proc/$k/comm" || continue
+        [[ $k2 == dbus-daemon || $k2 == dbus-run-sessio* ]] || { editor=$k; break; }
+      done
+    fi
+    [[ -n $editor ]] && update_peak "$editor"
+    pids=()
+    collect_tree "$pid"
+    if [[ -z $win ]] && window_of "${pids[@]}"; then
+      win=$(( t - t0 ))
+    fi
+    read_ticks "${pids[@]}"
+    if (( ticks != last_ticks )); then
+      last_ticks=$ticks last_change=$t
+    elif [[ -n $win ]] && (( t - last_change >= quiet_us )); then
+      idle=$(( last_change - t0 ))
+      break
+    fi
+    (( t >= deadline )) && break
+    nap 0.05
+  done
+
+  [[ -n $editor ]] && update_peak "$editor"
+  kill -TERM -- "-$pid" 2>/dev/null || true
+  for _ in {1..30}; do                 # up to 3 s for the launched process
+    k=
+    read -r k 2>/dev/null <"/proc/$pid/stat" || true
+    [[ -z $k || $k == *") Z "* ]] && break
+    nap 0.1
+  done
+  kill -KILL -- "-$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  run_pgid=
+  rm -rf "$dir"
+
+  local none=">$timeout_s"
+  [[ -n $note ]] && none=-
+  printf '%-12s %-5s %9s %9s %9s %7s %9s  %s\n' "$label" "$wrap" "$size_mib" \
+    "$( [[ -n $win ]] && secs "$win" || echo "$none")" \
+    "$( [[ -n $idle ]] && secs "$idle" || echo "$none")" \
+    "$(awk -v t="$last_ticks" -v hz="$clk_tck" 'BEGIN { printf "%.2f", (t < 0 ? 0 : t) / hz }')" \
+    "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" "$note"
+}
+
+# ---------------------------------------------------------------- main
+
+wrap=-
+all=
+while (( $# )); do
+  case $1 in
+    --install)
+      [[ $# -eq 1 ]] || usage
+      apt-get update
+      apt-get install -y --no-install-recommends \
+        xvfb xdotool x11-utils featherpad kwrite mousepad
+      exit ;;
+    --make-file)
+      [[ $# -eq 4 ]] || usage
+      make_file "$2" "$3" "$4"
+      exit ;;
+    --wrap)
+      [[ ${2:-} == on || ${2:-} == off ]] || usage
+      wrap=$2; shift 2 ;;
+    --all) all=1; shift ;;
+    -h|--help) usage ;;
+    *) break ;;
+  esac
+done
+
+if [[ -n $all ]]; then
+  [[ $# -eq 1 ]] || usage
+else
+  [[ $# -ge 2 ]] || usage
+fi
+file=$(realpath "$1"); shift
+[[ -f $file ]] || die "no such file: $file"
+command -v xdotool >/dev/null || die "xdotool is missing (try --install)"
+ensure_display
+mkfifo "$tmp_root/nap"
+exec {nap_fd}<>"$tmp_root/nap"
+print_header
+
+if [[ -n $all ]]; then
+  if [[ -x $velkan_bin ]]; then
+    run_one Velkan2018 "$wrap" "$file" "$(realpath "$velkan_bin")"
+  else
+    echo "(skipping Velkan2018: $velkan_bin not built)" >&2
+  fi
+  for p in "${peers[@]}"; do
+    if command -v "$p" >/dev/null; then
+      run_one "$p" - "$file" "$p"
+    else
+      echo "(skipping $p: not installed)" >&2
+    fi
+  done
+else
+  cmd=$1
+  label=$(basename "$cmd")
+  # the wrap setting is only known for our own program
+  [[ $label == Velkan2018 ]] || wrap=-
+  run_one "$label" "$wrap" "$file" "$@"
+fi
