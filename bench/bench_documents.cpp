@@ -74,6 +74,9 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
             }
             QCoreApplication::processEvents();
         });
+        // A big file goes on loading in the background after the window shows.
+        while (window->documents().loading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         runUntilIdle();
     });
     if (window->windowTitle() != path)
