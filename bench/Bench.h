@@ -32,6 +32,9 @@ struct Registrar {
 };
 const std::vector<std::pair<QString, Group>> &groups();
 
+// Shows the window and sets its word wrap as the run asks.
+void showWith(MainWindow &window, const Config &config);
+
 // Times one call.
 double ms(const std::function<void()> &work);
 // Median and 95th percentile of repeated calls, as "median / p95 ms".

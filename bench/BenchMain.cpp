@@ -1,6 +1,8 @@
 #include "Bench.h"
+#include "app/MainWindow.h"
 #include "common/AppTexts.h"
 #include "common/Fonts.h"
+#include "editor/EditSurface.h"
 #include "settings/SettingsLocation.h"
 
 #include <QApplication>
@@ -50,6 +52,14 @@ void Table::add(const QString &subject, const Config &config, const QString &fig
     std::printf("%-44s %-20s %-40s %s\n", qPrintable(subject), qPrintable(config.label()), qPrintable(figure),
                 qPrintable(target));
     std::fflush(stdout);
+}
+
+void showWith(MainWindow &window, const Config &config)
+{
+    window.show();
+    QCoreApplication::processEvents();
+    if (window.memo().wordWrap() != config.wordWrap)
+        window.memo().setWordWrap(config.wordWrap);
 }
 
 double ms(const std::function<void()> &work)

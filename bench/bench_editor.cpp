@@ -19,11 +19,8 @@ const QString kNoWait = QStringLiteral("<= 100 ms");
 void editorRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
-    window.show();
-    QCoreApplication::processEvents();
+    bench::showWith(window, config);
     EditSurface *memo = &window.memo();
-    if (memo->wordWrap() != config.wordWrap)
-        memo->setWordWrap(config.wordWrap);
     const QString text = bench::generateText(config.characters);
 
     const double write = bench::ms([&] { memo->setText(text); });

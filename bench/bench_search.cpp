@@ -41,11 +41,8 @@ QString textWithTokens(qsizetype characters)
 void searchRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
-    window.show();
-    QCoreApplication::processEvents();
+    bench::showWith(window, config);
     EditSurface *memo = &window.memo();
-    if (memo->wordWrap() != config.wordWrap)
-        memo->setWordWrap(config.wordWrap);
     modal::setHook([](QDialog &) { return 0; });
 
     const QString text = textWithTokens(config.characters);

@@ -87,11 +87,8 @@ QString againstWrite(double ms, double write)
 void textCommandRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
-    window.show();
-    QCoreApplication::processEvents();
+    bench::showWith(window, config);
     EditSurface *memo = &window.memo();
-    if (memo->wordWrap() != config.wordWrap)
-        memo->setWordWrap(config.wordWrap);
     const QString text = withEmptyLines(bench::generateText(config.characters));
     const QString other = QStringLiteral("x") + text;
 
@@ -134,11 +131,8 @@ const bench::Registrar registrar("textcommands", textCommandRows);
 void smallCommandRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
-    window.show();
-    QCoreApplication::processEvents();
+    bench::showWith(window, config);
     EditSurface *memo = &window.memo();
-    if (memo->wordWrap() != config.wordWrap)
-        memo->setWordWrap(config.wordWrap);
     const QString text = bench::generateText(config.characters);
     load(window, text);
     const double write = bench::ms([&] { memo->setText(QStringLiteral("x") + text); });
