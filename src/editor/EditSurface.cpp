@@ -119,6 +119,8 @@ bool EditSurface::textEquals(QStringView other) const
 
 void EditSurface::setText(const QString &text)
 {
+    if (isReadOnly())
+        return;
     cancelFill();
     if (textEquals(text))
         return;
@@ -224,6 +226,11 @@ void EditSurface::setReadOnly(bool readOnly)
     m_memo->setReadOnly(readOnly);
 }
 
+bool EditSurface::isReadOnly() const
+{
+    return m_memo->isReadOnly();
+}
+
 int EditSurface::textLength() const
 {
     const QTextDocument *d = doc();
@@ -304,7 +311,7 @@ void EditSurface::selectAll()
 
 void EditSurface::replaceRange(int from, int to, QStringView text)
 {
-    if ((from == to && text.isEmpty()) || m_memo->isReadOnly())
+    if ((from == to && text.isEmpty()) || isReadOnly())
         return;
     ++m_programEdits;
     QTextDocument *d = doc();
@@ -512,7 +519,7 @@ void EditSurface::setLine(int index, const QString &text)
 qint64 EditSurface::prefixLines(qint64 first, qint64 last, QStringView prefix, qint64 budgetNs)
 {
     first = std::max<qint64>(first, 0);
-    if (first > last || prefix.isEmpty() || m_memo->isReadOnly())
+    if (first > last || prefix.isEmpty() || isReadOnly())
         return last + 1;
     QElapsedTimer clock;
     clock.start();
@@ -647,7 +654,7 @@ void EditSurface::controlUndo()
 {
     QTextDocument *d = doc();
     const bool revertUndo = d->isRedoAvailable();
-    if ((!revertUndo && !d->isUndoAvailable()) || m_memo->isReadOnly())
+    if ((!revertUndo && !d->isUndoAvailable()) || isReadOnly())
         return;
     int from = -1;
     int to = -1;
@@ -684,7 +691,7 @@ void EditSurface::cutToClipboard()
 {
     if (!m_memo->textCursor().hasSelection())
         return;
-    if (m_memo->isReadOnly()) {
+    if (isReadOnly()) {
         copyToClipboard();
         return;
     }
@@ -698,7 +705,7 @@ void EditSurface::cutToClipboard()
 void EditSurface::pasteFromClipboard()
 {
     const QString clip = QGuiApplication::clipboard()->text();
-    if (clip.isEmpty() || m_memo->isReadOnly())
+    if (clip.isEmpty() || isReadOnly())
         return;
     QTextCursor c = m_memo->textCursor();
     c.beginEditBlock();

@@ -41,9 +41,10 @@ public:
     void startFill(const QString &text);
     bool filling() const { return m_fill.has_value(); }
     void cancelFill();
-    // A read-only memo takes no change, from the keyboard or from a command;
-    // only a whole new text (setText, a fill) replaces it.
+    // A read-only memo (a file is loading into it) takes no change, from
+    // the keyboard or from a command, setText included; only the fill does.
     void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
     int characterCountWithoutBreaks() const;
     void clear();
 

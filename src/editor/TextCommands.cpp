@@ -127,6 +127,8 @@ void TextCommands::prefixSelectedLines(QStringView prefixView)
 
 void TextCommands::prefixAllLines(QStringView prefix)
 {
+    if (m_memo.isReadOnly())
+        return;
     m_selectedLines = {0, m_memo.lineCount()};
     const QString before = m_memo.text();
     m_snapshot.hold(before);
@@ -145,6 +147,8 @@ void TextCommands::stopRuns()
 
 void TextCommands::removeEmptyLines(Scope scope)
 {
+    if (m_memo.isReadOnly())
+        return;
     if (scope == Scope::Selection) {
         m_snapshot.takeIfEmpty(m_memo);
         m_memo.replaceSelection(texttransforms::removeEmptyLinesInSelection(m_memo.selectedText()));
@@ -170,6 +174,8 @@ void TextCommands::removeBlanks(Scope scope)
 
 void TextCommands::removeEmptyLinesAndBlanks(Scope scope)
 {
+    if (m_memo.isReadOnly())
+        return;
     if (scope == Scope::Selection) {
         m_snapshot.take(m_memo);
         m_memo.replaceSelection(texttransforms::removeEmptyLinesAndBlanksInSelection(m_memo.selectedText()));

@@ -47,7 +47,8 @@ enum class Scope { AllLines, Selection };
 // The commands that work on the memo's text through the edit surface:
 // Undo and the clipboard, moving to the start and the end, line prefixes,
 // blank removal and the insertions at the caret. Every command that changes
-// the text takes the Undo snapshot first, by its own rule.
+// the text takes the Undo snapshot first, by its own rule. On a read-only
+// memo (a file is loading) they change nothing, the snapshot included.
 class TextCommands : public QObject {
     Q_OBJECT
 public:

@@ -4,7 +4,9 @@
 
 void UndoSnapshot::take(const EditSurface &memo)
 {
-    m_text = memo.sharedText();
+    // A command on a read-only memo changes nothing, so it has nothing to undo.
+    if (!memo.isReadOnly())
+        m_text = memo.sharedText();
 }
 
 void UndoSnapshot::takeIfEmpty(const EditSurface &memo)
@@ -26,6 +28,8 @@ void UndoSnapshot::holdIfEmpty(const QString &text)
 
 void UndoSnapshot::restoreInto(EditSurface &memo)
 {
+    if (memo.isReadOnly())
+        return;
     if (!m_text.isEmpty())
         memo.setText(m_text.toString());
     else

@@ -593,8 +593,14 @@ private slots:
         QVERIFY(window->documents().loading());
         QVERIFY(window->memoEdit().isReadOnly());
         QVERIFY(!window->action(MenuId::FileSave)->isEnabled());
-        // Commands that reach the memo some other way change nothing meanwhile.
+        // Commands that reach the memo some other way change nothing meanwhile,
+        // the Undo snapshot included.
+        window->textCommands().undoSnapshot().clear();
         window->textCommands().insertDate();
+        window->textCommands().prefixAllLines(lineprefixes::kQuote);
+        window->textCommands().removeEmptyLines(Scope::AllLines);
+        window->textCommands().undo();
+        QVERIFY(window->textCommands().undoSnapshot().isEmpty());
         QStringList progress;
         bool everModified = false;
         QVERIFY(QTest::qWaitFor([&] {
@@ -614,6 +620,7 @@ private slots:
         QVERIFY(window->action(MenuId::FileSave)->isEnabled());
         QVERIFY(window->bottomBar().statusLabel()->text().startsWith(QStringLiteral("文字数:")));
         QCOMPARE(window->memo().selectionStart(), 0);
+        QVERIFY(window->textCommands().undoSnapshot().isEmpty());
         // Saved unchanged, the file comes back byte for byte.
         window->memo().setModified(false);
         window->documents().save();
