@@ -22,6 +22,10 @@ using namespace calendartexts;
 namespace {
 
 constexpr int kBarHeight = 26;
+// How long an outer size waits for the window manager's frame: 40 checks
+// 50 ms apart.
+constexpr int kFramingChecks = 40;
+constexpr int kFramingCheckMs = 50;
 
 // The size buttons: how many months each shows and the window's outer size then.
 struct MonthsButton {
@@ -134,6 +138,7 @@ void CalendarWindow::keepAboveMainWindow()
 void CalendarWindow::setOuterSize(QSize size)
 {
     m_outer = size;
+    m_framingChecks = kFramingChecks;
     applyOuterSize();
 }
 
@@ -143,14 +148,20 @@ void CalendarWindow::applyOuterSize()
         return;
     const QSize frame = frameGeometry().size() - geometry().size();
     resize(std::max(1, m_outer.width() - frame.width()), std::max(1, m_outer.height() - frame.height()));
+    // Until the window manager has framed the window (later on a busy
+    // desktop) its frame counts nothing: the size is put right once it has.
+    if (frame.isNull() && isVisible() && m_framingChecks > 0) {
+        --m_framingChecks;
+        QTimer::singleShot(kFramingCheckMs, this, [this] { applyOuterSize(); });
+    }
 }
 
 void CalendarWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Once framed, the window keeps the outer size a size button gave it.
+    m_framingChecks = kFramingChecks;
     applyOuterSize();
-    QTimer::singleShot(100, this, [this] { applyOuterSize(); });
 }
 
 void CalendarWindow::showMonths(int months)
