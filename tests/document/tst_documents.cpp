@@ -32,6 +32,10 @@ using testsupport::makeWindow;
 using testsupport::ModalScript;
 using textencoding::Encoding;
 
+// How long a test waits for a load in the background: long enough for the
+// sanitizer build on a busy machine.
+constexpr int kLoadWaitMs = 60'000;
+
 Q_DECLARE_METATYPE(Encoding)
 
 namespace {
@@ -257,7 +261,7 @@ private slots:
         Answers answers({choose(p)});
         window->documents().open();
         // A big file loads in the background.
-        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }, 20'000));
+        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }, kLoadWaitMs));
         QCOMPARE(window->windowTitle(), p);
         QVERIFY(!window->memo().modified());
         QCOMPARE(window->documents().state().encoding, encoding);
@@ -532,10 +536,10 @@ private slots:
         window->documents().open();
         if (background) {
             window->documents().setBackgroundLoadFrom(0);
-            QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }));
+            QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }, kLoadWaitMs));
         }
         failure::guard(window.get(), [&] { window->documents().open(); });
-        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }, kLoadWaitMs));
         QVERIFY(!window->memoEdit().isReadOnly());
         QVERIFY(window->action(MenuId::FileSave)->isEnabled());
         QCOMPARE(answers.texts(), QStringList(failure::boxText(message)));
@@ -545,7 +549,7 @@ private slots:
         QCOMPARE(window->documents().state().encoding, Encoding::Utf16Le);
         // The drop and the command line fail the same way.
         failure::guard(window.get(), [&] { window->documents().openDroppedFiles({path(name)}); });
-        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }, kLoadWaitMs));
         QCOMPARE(answers.texts().size(), 2);
         QCOMPARE(window->windowTitle(), start);
         QVERIFY(!window->memo().modified());
@@ -608,7 +612,7 @@ private slots:
             const bool loading = window->documents().loading();
             everModified = everModified || (loading && window->memo().modified());
             return !loading;
-        }, 20'000));
+        }, kLoadWaitMs));
         QVERIFY(!everModified);
         QVERIFY(progress.first().startsWith(QStringLiteral("読み込み中")));
         QCOMPARE(window->memo().text(), text);
@@ -639,7 +643,7 @@ private slots:
             Answers answers;
             window->documents().openDroppedFiles({p});
             if (!reading)
-                QVERIFY(QTest::qWaitFor([&] { return window->memo().textLength() > 0; }));
+                QVERIFY(QTest::qWaitFor([&] { return window->memo().textLength() > 0; }, kLoadWaitMs));
             QVERIFY(window->documents().loading());
             QVERIFY(window->close());
             QVERIFY(answers.texts().isEmpty());

@@ -494,7 +494,7 @@ private slots:
             everModified = everModified || memo->modified();
             alwaysAPrefix = alwaysAPrefix && (!memo->filling() || text.startsWith(memo->text()));
             return !finished.isEmpty();
-        }));
+        }, 60'000));   // the sanitizer build on a busy machine takes its time
         QVERIFY(!everModified);
         QVERIFY(alwaysAPrefix);
         QVERIFY(!memo->filling());
