@@ -62,6 +62,9 @@ int runVelkan(int argc, char **argv)
     char *qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(texts::kAppTitle);
+    // The desktop entry's name: taskbars and docks find the program's icon
+    // and name through it (on Wayland it is the window's application id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velkan2018.Velkan2018"));
     QIcon icon;
     for (int size : {16, 32, 48, 144, 256})
         icon.addFile(QStringLiteral(":/icons/velkan2018-%1.png").arg(size), QSize(size, size));
