@@ -13,24 +13,13 @@
 #include <utime.h>
 
 using testsupport::makeWindow;
+using testsupport::readFile;
+using testsupport::writeFile;
 using testsupport::ModalScript;
 
 namespace {
 
 const QString kSavePrompt = QStringLiteral("変更されています。保存しますか？");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // Another program's change: new content and a later modification time.
 void changeBehindTheProgramsBack(const QString &path, const QByteArray &bytes)

@@ -29,6 +29,8 @@
 #include <sys/stat.h>
 
 using testsupport::makeWindow;
+using testsupport::readFile;
+using testsupport::writeFile;
 using testsupport::ModalScript;
 using textencoding::Encoding;
 
@@ -45,19 +47,6 @@ const QString kSavePrompt = QStringLiteral("変更されています。保存し
 QString systemMessage(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 QByteArray utf16(QStringView text, bool littleEndian)

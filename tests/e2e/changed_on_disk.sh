@@ -5,17 +5,6 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 
-check_bytes() {
-  local what=$1 file=$2 format=$3
-  printf "$format" >"$E2E_TMP/expected"
-  for _ in $(seq 1 50); do
-    cmp -s "$E2E_TMP/expected" "$file" && break
-    sleep 0.1
-  done
-  cmp -s "$E2E_TMP/expected" "$file" || fail "$what: bytes differ: $(od -An -c "$file" | head -c 300)"
-  echo "ok: $what"
-}
-
 doc="$E2E_TMP/doc.txt"
 printf 'original\n' >"$doc"
 start_app "$1" "$doc"

@@ -11,16 +11,6 @@ wait_title() {
   check_until "title" "$2" window_title "$1"
 }
 
-# Compares a file's bytes with the expected ones, given as printf format.
-check_bytes() {
-  local what=$1 file=$2 format=$3
-  printf "$format" >"$E2E_TMP/expected"
-  if ! poll cmp -s "$E2E_TMP/expected" "$file"; then
-    fail "$what: bytes differ: $(od -An -c "$file" | head -c 300)"
-  fi
-  echo "ok: $what"
-}
-
 # Runs a File menu item of the window by its place in the menu (0: 新規,
 # 1: ファイルを開く, 2: 名前を付けて保存).
 file_menu() {

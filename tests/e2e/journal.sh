@@ -42,17 +42,6 @@ no_window() {
   echo "ok: no window named '$pattern'"
 }
 
-check_bytes() {
-  local what=$1 file=$2 format=$3
-  printf "$format" >"$E2E_TMP/expected"
-  for _ in $(seq 1 50); do
-    cmp -s "$E2E_TMP/expected" "$file" && break
-    sleep 0.1
-  done
-  cmp -s "$E2E_TMP/expected" "$file" || fail "$what: bytes differ: $(od -An -c "$file" | head -c 300)"
-  echo "ok: $what"
-}
-
 copy_memo() {
   xdotool key ctrl+a ctrl+c
   for _ in $(seq 1 30); do

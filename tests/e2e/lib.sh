@@ -194,6 +194,17 @@ request_close() {
   wmctrl -i -c "$1"
 }
 
+# check_bytes <what> <file> <printf format>: waits until the file holds
+# exactly the bytes the format prints.
+check_bytes() {
+  local what=$1 file=$2 format=$3
+  printf "$format" >"$E2E_TMP/expected"
+  if ! poll cmp -s "$E2E_TMP/expected" "$file"; then
+    fail "$what: bytes differ: $(od -An -c "$file" | head -c 300)"
+  fi
+  echo "ok: $what"
+}
+
 check() {
   local what=$1 expected=$2 actual=$3
   if [ "$expected" != "$actual" ]; then

@@ -22,6 +22,8 @@
 
 using journalformat::Parsed;
 using testsupport::makeWindow;
+using testsupport::readFile;
+using testsupport::writeFile;
 using testsupport::makeWindowWithSettings;
 using testsupport::ModalScript;
 using textencoding::Encoding;
@@ -30,19 +32,6 @@ namespace {
 
 const QString kSavePrompt = QStringLiteral("変更されています。保存しますか？");
 const QString kRestoreStart = QStringLiteral("保存されないまま終了したメモがあります。復元しますか？");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 Parsed journalOf(MainWindow &window)
 {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -71,6 +72,19 @@ std::unique_ptr<MainWindow> makeWindowWithSettings(const QString &settingsPath, 
 {
     settingslocation::setOverride(settingsPath);
     return std::make_unique<MainWindow>(arguments);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 } // namespace testsupport

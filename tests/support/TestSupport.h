@@ -2,6 +2,7 @@
 
 #include "app/MenuTable.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMessageBox>
 #include <QMetaType>
@@ -39,6 +40,11 @@ private:
     Answer m_answer;
     QList<ShownDialog> m_shown;
 };
+
+// A file's bytes, or "<missing>" when it cannot be read.
+QByteArray readFile(const QString &path);
+// Writes the bytes to the file, replacing it; a failure fails the test.
+void writeFile(const QString &path, const QByteArray &bytes);
 
 // Shows the window and waits until it is the active one, as shortcuts need;
 // false when it never became active.
