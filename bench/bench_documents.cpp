@@ -86,10 +86,12 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
     table.add(QStringLiteral("open %1 (%2): idle").arg(name, how), config, bench::millis(idle),
               QStringLiteral("KWrite's (bench/peers.sh)"));
     table.add(QStringLiteral("save %1 unchanged (Ctrl+S)").arg(name), config,
-              bench::millis(bench::ms([&] { failure::guard(window.get(), [&] { window->documents().save(); }); })));
+              bench::millis(bench::ms([&] { failure::guard(window.get(), [&] { window->documents().save(); }); })),
+              QStringLiteral("<= 5000 ms at 300 MB"));
 
     table.add(QStringLiteral("peak memory after open and save"), config,
-              QStringLiteral("%1 MiB").arg(bench::peakMemoryMiB(), 0, 'f', 0));
+              QStringLiteral("%1 MiB").arg(bench::peakMemoryMiB(), 0, 'f', 0),
+              QStringLiteral("KWrite's; < 3 x the file at 300 MB"));
 
     // Where the time goes.
     QString text;

@@ -18,7 +18,9 @@
 # Each editor gets a fresh HOME and XDG directories (no settings, no session
 # restore, no crash-recovery journal) and, when dbus-run-session exists, its
 # own session bus so that single-instance editors cannot hand the file over
-# to a copy that is already running. Without $DISPLAY an Xvfb is started.
+# to a copy that is already running. Our own program runs as a copy in a
+# folder of its own, where it keeps its settings file (the word wrap of
+# --wrap goes there). Without $DISPLAY an Xvfb is started.
 #
 # Environment: VELKAN_BIN (default build/bin/Velkan2018), PEERS_TIMEOUT
 # (seconds, default 120), PEERS_QUIET (seconds of flat CPU, default 1).
@@ -334,9 +336,22 @@ mkfifo "$tmp_root/nap"
 exec {nap_fd}<>"$tmp_root/nap"
 print_header
 
+# velkan_copy BIN : a copy of our program in a folder of its own, so that it
+# keeps its settings file there and not beside the build's binary; with
+# --wrap its word wrap is set in that file. Prints the copy's path.
+velkan_copy() {
+  local dir
+  dir=$(mktemp -d "$tmp_root/velkan.XXXXXX")
+  cp "$1" "$dir/Velkan2018"
+  if [[ $wrap != - ]]; then
+    printf '[FormMigi]\r\nFlg=%d\r\n' "$([[ $wrap == on ]] && echo 1 || echo 0)" >"$dir/Velkan2018.ini"
+  fi
+  echo "$dir/Velkan2018"
+}
+
 if [[ -n $all ]]; then
   if [[ -x $velkan_bin ]]; then
-    run_one Velkan2018 "$wrap" "$file" "$(realpath "$velkan_bin")"
+    run_one Velkan2018 "$wrap" "$file" "$(velkan_copy "$velkan_bin")"
   else
     echo "(skipping Velkan2018: $velkan_bin not built)" >&2
   fi
@@ -351,6 +366,11 @@ else
   cmd=$1
   label=$(basename "$cmd")
   # the wrap setting is only known for our own program
-  [[ $label == Velkan2018 ]] || wrap=-
+  if [[ $label == Velkan2018 ]]; then
+    shift
+    set -- "$(velkan_copy "$cmd")" "$@"
+  else
+    wrap=-
+  fi
   run_one "$label" "$wrap" "$file" "$@"
 fi
