@@ -135,14 +135,22 @@ void MemoLayout::forgetCounts()
 void MemoLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
-    // Blocks the change left without a layout have a guessed count now.
+    // A change inside one block is laid out at once; a change over several
+    // leaves the blocks it touched without a layout, their counts guessed.
+    // Those are marked without asking for their layouts: asking makes one,
+    // and a text put in would get a layout object for every line it has.
     const QTextDocument *doc = document();
+    QTextBlock first = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(from + std::max(charsRemoved, charsAdded));
-    for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
-        if (b.layout()->lineCount() == 0)
+    if (first == last) {
+        if (first.isValid() && first.layout()->lineCount() == 0)
+            first.setUserState(-1);
+    } else {
+        for (QTextBlock b = first; b.isValid(); b = b.next()) {
             b.setUserState(-1);
-        if (b == last)
-            break;
+            if (b == last)
+                break;
+        }
     }
     emit blocksInvalidated(from);
 }

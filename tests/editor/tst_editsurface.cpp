@@ -226,6 +226,39 @@ private slots:
         QVERIFY(exact.line > 3000);
     }
 
+    // A change over several paragraphs leaves their display-line counts
+    // guessed; once counted, a count must never stay from before the change.
+    // The change is made on the document itself, far below the view, so that
+    // no painting lays the paragraph out by chance.
+    void countsStayExactAfterAChangeOverSeveralParagraphs()
+    {
+        wrap(true, 200);
+        QString text;
+        for (int i = 0; i < 400; ++i)
+            text += QStringLiteral("line %1\r\n").arg(i);
+        memo->setText(text);
+        QCOMPARE(memo->controlLineCount(), 401);
+
+        QString words;
+        for (int i = 0; i < 40; ++i)
+            words += QStringLiteral("word%1 ").arg(i);
+        QTextCursor cursor(widget->document()->findBlockByNumber(300));
+        cursor.setPosition(widget->document()->findBlockByNumber(302).position() + 2, QTextCursor::KeepAnchor);
+        cursor.insertText(words + u'\n' + words);
+
+        MemoEdit freshWidget;
+        freshWidget.setFont(widget->font());
+        EditSurface fresh(&freshWidget);
+        freshWidget.show();
+        fresh.setWordWrap(true);
+        freshWidget.resize(200, 200);
+        QCoreApplication::processEvents();
+        fresh.setText(memo->text());
+        QVERIFY(fresh.controlLineCount() > 400);
+        QCOMPARE(memo->controlLineCount(), fresh.controlLineCount());
+        QCOMPARE(memo->lineStart(310), fresh.lineStart(310));
+    }
+
     void controlUndoIsOneStepAndToggles()
     {
         widget->setFocus();
