@@ -19,7 +19,6 @@ namespace memotext {
 namespace {
 
 constexpr int kOriginalProperty = QTextFormat::UserProperty + 1;
-constexpr char16_t kPlaceholder = 0xFDD2;
 
 bool needsPlaceholder(char16_t c)
 {
@@ -111,15 +110,51 @@ bool MemoLayout::isCounted(const QTextBlock &block) const
 
 bool MemoLayout::count(QTextBlock block)
 {
-    bool laidOut = false;
-    if (block.layout()->lineCount() == 0) {
-        // Only the count is kept; the block is laid out again when painted.
-        ensureBlockLayout(block);
-        block.clearLayout();
-        laidOut = true;
+    const int before = block.lineCount();
+    const QString text = block.text();
+    if (text.contains(QChar(memotext::kPlaceholder))) {
+        // A stand-in character carries a format of its own: only the block's
+        // own layout lays it out the same way.
+        if (block.layout()->lineCount() == 0) {
+            ensureBlockLayout(block);
+            block.clearLayout();
+        }
+    } else {
+        // Counted on a layout of our own, so that counting a text of many
+        // paragraphs leaves no layout object behind in each of them.
+        block.setLineCount(countLines(text, block.charFormat().font()));
     }
     block.setUserState(m_stamp);
-    return laidOut;
+    return block.lineCount() != before;
+}
+
+// Lays a paragraph out as the plain-text layout lays out a block: the
+// document's font and text option, the text width less the margins.
+int MemoLayout::countLines(const QString &text, const QFont &blockFont)
+{
+    const QTextDocument *doc = document();
+    const QTextOption option = doc->defaultTextOption();
+    int extraMargin = 0;
+    if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+        extraMargin = QFontMetrics(blockFont).horizontalAdvance(QChar(0x21B5));
+    // The plain-text edit lays its document out at its viewport's width.
+    qreal width = m_view ? m_view->width() : 0;
+    if (width <= 0)
+        width = qreal(INT_MAX);
+    width -= 2 * doc->documentMargin() + extraMargin;
+
+    m_counter.setText(text);
+    m_counter.setFont(doc->defaultFont());
+    m_counter.setTextOption(option);
+    int lines = 0;
+    m_counter.beginLayout();
+    for (QTextLine line = m_counter.createLine(); line.isValid(); line = m_counter.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    m_counter.endLayout();
+    m_counter.clearLayout();
+    return lines;
 }
 
 void MemoLayout::markCounted(QTextBlock block)
@@ -159,6 +194,7 @@ MemoEdit::MemoEdit(QWidget *parent) : QPlainTextEdit(parent)
 {
     auto *doc = new QTextDocument(this);
     m_layout = new MemoLayout(doc);
+    m_layout->setView(viewport());
     doc->setDocumentLayout(m_layout);
     setDocument(doc);
     setTabChangesFocus(false);

@@ -2,6 +2,8 @@
 
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextLayout>
 
 class QTextBlock;
 class QTextCursor;
@@ -15,6 +17,9 @@ class MemoLayout : public QPlainTextDocumentLayout {
     Q_OBJECT
 public:
     using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+    // The widget whose width the text is laid out at.
+    void setView(QWidget *view) { m_view = view; }
 
     bool isCounted(const QTextBlock &block) const;
     // Makes the block's display-line count exact; returns true when it had
@@ -34,7 +39,11 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
+    int countLines(const QString &text, const QFont &blockFont);
+
     int m_stamp = 1;
+    QPointer<QWidget> m_view;
+    QTextLayout m_counter;
 };
 
 // The memo control: a plain-text edit that reports the key and mouse events
@@ -85,6 +94,9 @@ private:
 // remembers the original. Every read maps it back, so the text comes out as
 // it went in.
 namespace memotext {
+
+// Stands in a block for a character the document cannot hold there.
+inline constexpr char16_t kPlaceholder = 0xFDD2;
 
 // Inserts text at the cursor; CR, LF and CR LF become block breaks.
 void insert(QTextCursor &cursor, QStringView text);

@@ -226,6 +226,54 @@ private slots:
         QVERIFY(exact.line > 3000);
     }
 
+    // Counting display lines without laying the blocks out must give the
+    // counts their own layouts give: Japanese and Latin text, words longer
+    // than the width, tabs, blanks at the end, empty paragraphs, a stand-in
+    // character, at several widths.
+    void countedLinesMatchTheBlocksOwnLayouts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 90;
+        QTest::newRow("medium") << 201;
+        QTest::newRow("wide") << 517;
+    }
+    void countedLinesMatchTheBlocksOwnLayouts()
+    {
+        QFETCH(int, width);
+        wrap(true, width);
+        const QString paragraphs[] = {
+            QString(),
+            QStringLiteral("短い行"),
+            QStringLiteral("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所で"
+                           "ニャーニャー泣いていた事だけは記憶している。"),
+            QStringLiteral("Latin words of several lengths, some of them rather long, wrapping at word boundaries"),
+            QStringLiteral("averyveryveryverylongwordwithoutanyplacetobreakitexceptanywhereatallreally"),
+            QStringLiteral("\tTabs\tbetween\twords\tand\ta\tfew\tmore\ttabs\tto\tfill\tthe\tline"),
+            QStringLiteral("blanks at the end                                                        "),
+            QStringLiteral("混在 mixed テキスト with カタカナ and ASCII 1234567890 ＡＢＣ　全角スペース　も"),
+            QStringLiteral("a stand-in \u2029 character inside a paragraph that goes on long enough to wrap"),
+        };
+        QString text;
+        for (int round = 0; round < 3; ++round) {
+            for (const QString &p : paragraphs)
+                text += p + QStringLiteral("\r\n");
+        }
+        memo->setText(text);
+        memo->controlLineCount();   // counts every block
+
+        QTextDocument *document = widget->document();
+        QList<int> counted;
+        for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+            counted.append(b.lineCount());
+        int number = 0;
+        for (QTextBlock b = document->begin(); b.isValid(); b = b.next(), ++number) {
+            b.clearLayout();
+            widget->memoLayout()->ensureBlockLayout(b);
+            QCOMPARE(counted.at(number), b.layout()->lineCount());
+        }
+        QVERIFY(document->lineCount() > document->blockCount());
+    }
+
     // A change over several paragraphs leaves their display-line counts
     // guessed; once counted, a count must never stay from before the change.
     // The change is made on the document itself, far below the view, so that
