@@ -22,8 +22,8 @@ public:
     void setView(QWidget *view) { m_view = view; }
 
     bool isCounted(const QTextBlock &block) const;
-    // Makes the block's display-line count exact; returns true when it had
-    // to be laid out for that.
+    // Makes the block's display-line count exact; returns true when the
+    // count changed.
     bool count(QTextBlock block);
     // The block's count was made anew for the current width (its layout
     // done since its last change): it is exact again.
