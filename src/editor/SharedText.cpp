@@ -33,10 +33,10 @@ std::pair<size_t, qsizetype> SharedText::locate(qsizetype position) const
     return {m_pieces.size(), 0};
 }
 
-SharedText::Piece SharedText::appended(QStringView text)
+SharedText::Piece SharedText::appended(QStringView text, const QString *whole)
 {
     if (text.size() >= kOwnBufferFrom)
-        return {std::make_shared<const QString>(text.toString()), 0, text.size()};
+        return {std::make_shared<const QString>(whole ? *whole : text.toString()), 0, text.size()};
     if (!m_appendBuffer)
         m_appendBuffer = std::make_shared<QString>();
     const qsizetype start = m_appendBuffer->size();
@@ -45,6 +45,17 @@ SharedText::Piece SharedText::appended(QStringView text)
 }
 
 void SharedText::replace(qsizetype position, qsizetype length, QStringView text)
+{
+    replaceWith(position, length, text, nullptr);
+}
+
+void SharedText::replace(qsizetype position, qsizetype length, const QString &text)
+{
+    replaceWith(position, length, text, &text);
+}
+
+// `whole`, when given, is the string `text` views, shared when it is long.
+void SharedText::replaceWith(qsizetype position, qsizetype length, QStringView text, const QString *whole)
 {
     Q_ASSERT(position >= 0 && length >= 0 && position + length <= m_size);
     if (length == 0 && text.isEmpty())
@@ -70,7 +81,7 @@ void SharedText::replace(qsizetype position, qsizetype length, QStringView text)
     if (first < m_pieces.size() && offset > 0)
         middle.push_back({m_pieces[first].buffer, m_pieces[first].start, offset});
     if (!text.isEmpty())
-        middle.push_back(appended(text));
+        middle.push_back(appended(text, whole));
     size_t last = first;
     qsizetype remaining = offset + length;   // units to skip from the start of pieces[first]
     while (last < m_pieces.size() && remaining >= m_pieces[last].length) {

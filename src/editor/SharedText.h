@@ -23,6 +23,8 @@ public:
 
     // Replaces `length` units at `position` by `text`; both must lie within.
     void replace(qsizetype position, qsizetype length, QStringView text);
+    // The same; a long text is shared with the string, not copied.
+    void replace(qsizetype position, qsizetype length, const QString &text);
 
     // The units that `characters` characters from `position` take, a CR LF
     // counting as one character; it stops at the end of the text.
@@ -31,6 +33,18 @@ public:
     // The whole text. A text of many pieces is joined once and then held as
     // that one piece; a text of one whole buffer is handed out as it is.
     QString toString() const;
+
+    // Hands each piece to `take` in order, nothing copied, while it returns
+    // true; returns whether every piece was taken.
+    template <typename Take>
+    bool forEachPiece(Take &&take) const
+    {
+        for (const Piece &piece : m_pieces) {
+            if (!take(piece.view()))
+                return false;
+        }
+        return true;
+    }
 
 private:
     struct Piece {
@@ -42,7 +56,8 @@ private:
     // The index of the piece holding `position` and the position's offset in
     // it; a position at the end is the end of the last piece.
     std::pair<size_t, qsizetype> locate(qsizetype position) const;
-    Piece appended(QStringView text);
+    void replaceWith(qsizetype position, qsizetype length, QStringView text, const QString *whole);
+    Piece appended(QStringView text, const QString *whole);
 
     mutable std::vector<Piece> m_pieces;
     qsizetype m_size = 0;

@@ -116,7 +116,7 @@ void JournalWriter::run()
         if (auto *batch = std::get_if<Batch>(&job)) {
             apply(*batch);
         } else if (auto *resync = std::get_if<Resync>(&job)) {
-            m_text.assign(resync->text);
+            m_text = SharedText(resync->text);
             m_inStep = true;
             m_wholeTextDue = true;
             m_unwritten.clear();
@@ -196,10 +196,10 @@ bool JournalWriter::writeWholeText(const journalformat::Document &document)
         offset += bytes.size();
         return true;
     };
-    const auto [before, after] = m_text.pieces();
-    journalformat::TextRecordWriter text(before.size() + after.size(), sink);
-    const bool ok = sink(journalformat::header()) && sink(journalformat::documentRecord(document)) && text.add(before)
-                    && text.add(after) && text.finish() && ::fsync(fd) == 0
+    journalformat::TextRecordWriter text(m_text.size(), sink);
+    const bool ok = sink(journalformat::header()) && sink(journalformat::documentRecord(document))
+                    && m_text.forEachPiece([&text](QStringView piece) { return text.add(piece); })
+                    && text.finish() && ::fsync(fd) == 0
                     && ::rename(name.constData(), native(m_path).constData()) == 0;
     if (!ok) {
         const int error = errno;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "journal/EditableText.h"
+#include "editor/SharedText.h"
 #include "journal/JournalFormat.h"
 
 #include <QString>
@@ -21,7 +21,8 @@
 // be recorded.
 //
 // The writer holds its own copy of the memo's text, kept in step by the
-// changes. It writes the whole text once (to a new file, flushed to disk and
+// changes; the copy shares the characters the changes brought (a file's
+// whole text is held once, not twice), so it costs pieces, not text. It writes the whole text once (to a new file, flushed to disk and
 // then renamed over the journal) and after that appends only the edits,
 // each batch flushed to disk; once the edits outgrow the whole text, a new
 // whole text replaces them. A batch cut short by a crash is dropped on
@@ -112,7 +113,7 @@ private:
     Stats m_stats;
 
     // Owned by the writer's thread.
-    EditableText m_text;
+    SharedText m_text;
     std::atomic<bool> m_inStep = true;   // read by outOfStep() on other threads
     bool m_failed = false;
     std::vector<journalformat::Edit> m_unwritten;   // edits since the file's last record

@@ -89,6 +89,33 @@ private slots:
         const SharedText shared(text);
         QVERIFY(shared.toString().isSharedWith(text));
     }
+
+    // A long string put in is held, not copied (a file's text put in whole
+    // must not cost its size twice); a view of one is copied, and so is a
+    // short string, which goes to the append buffer. The pieces come out in
+    // order either way.
+    void longStringsAreSharedNotCopied()
+    {
+        const QString head = QStringLiteral("head\r\n");
+        const QString whole(200'000, QLatin1Char('w'));
+        SharedText text(head);
+        text.replace(head.size(), 0, whole);
+        QStringList pieces;
+        QVERIFY(text.forEachPiece([&pieces](QStringView piece) {
+            pieces.append(piece.toString());
+            return true;
+        }));
+        QCOMPARE(pieces, QStringList({head, whole}));
+        QVERIFY(!text.forEachPiece([](QStringView) { return false; }));
+
+        SharedText alone;
+        alone.replace(0, 0, whole);
+        QVERIFY(alone.toString().isSharedWith(whole));
+        SharedText viewed;
+        viewed.replace(0, 0, QStringView(whole));
+        QVERIFY(!viewed.toString().isSharedWith(whole));
+        QCOMPARE(viewed.toString(), whole);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSharedText)
