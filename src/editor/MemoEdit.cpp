@@ -15,6 +15,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Paragraphs at least this long are counted on their own layouts.
+constexpr qsizetype kOwnLayoutFrom = 4096;
+
+} // namespace
+
 namespace memotext {
 namespace {
 
@@ -112,9 +119,11 @@ bool MemoLayout::count(QTextBlock block)
 {
     const int before = block.lineCount();
     const QString text = block.text();
-    if (text.contains(QChar(memotext::kPlaceholder))) {
-        // A stand-in character carries a format of its own: only the block's
-        // own layout lays it out the same way.
+    // A long paragraph keeps a layout object of its own (its weight is
+    // nothing beside its text): one on screen is laid out already and
+    // counts for free. A stand-in character carries a format of its own,
+    // which only the block's own layout lays out the same way.
+    if (text.size() >= kOwnLayoutFrom || text.contains(QChar(memotext::kPlaceholder))) {
         if (block.layout()->lineCount() == 0) {
             ensureBlockLayout(block);
             block.clearLayout();

@@ -229,7 +229,7 @@ private slots:
     // Counting display lines without laying the blocks out must give the
     // counts their own layouts give: Japanese and Latin text, words longer
     // than the width, tabs, blanks at the end, empty paragraphs, a stand-in
-    // character, at several widths.
+    // character, a paragraph of thousands of characters, at several widths.
     void countedLinesMatchTheBlocksOwnLayouts_data()
     {
         QTest::addColumn<int>("width");
@@ -252,6 +252,7 @@ private slots:
             QStringLiteral("blanks at the end                                                        "),
             QStringLiteral("混在 mixed テキスト with カタカナ and ASCII 1234567890 ＡＢＣ　全角スペース　も"),
             QStringLiteral("a stand-in \u2029 character inside a paragraph that goes on long enough to wrap"),
+            QStringLiteral("長い段落 a long paragraph ").repeated(250),
         };
         QString text;
         for (int round = 0; round < 3; ++round) {
