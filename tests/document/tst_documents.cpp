@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -41,6 +42,29 @@ constexpr int kLoadWaitMs = 60'000;
 Q_DECLARE_METATYPE(Encoding)
 
 namespace {
+
+// Counts the paintings of a widget that happen while a condition holds.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget *widget, std::function<bool()> condition)
+        : m_condition(std::move(condition))
+    {
+        widget->installEventFilter(this);
+    }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_condition())
+            ++m_count;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_condition;
+    int m_count = 0;
+};
 
 const QString kSavePrompt = QStringLiteral("変更されています。保存しますか？");
 
@@ -565,6 +589,7 @@ private slots:
         const QByteArray bytes = textencoding::encode(text, Encoding::Cp932);
         const QString p = file(bytes);
         auto window = makeWindow();
+        QVERIFY(testsupport::showActive(*window));
         window->documents().setBackgroundLoadFrom(0);
         QTextDocument *document = window->memoEdit().document();
         Answers answers({choose(p), press(QMessageBox::Yes)});
@@ -596,6 +621,10 @@ private slots:
         QVERIFY(window->textCommands().undoSnapshot().isEmpty());
         QStringList progress;
         bool everModified = false;
+        // The first lines are drawn while the rest still loads.
+        const PaintCounter paintsWhileLoading(window->memoEdit().viewport(), [&] {
+            return window->documents().loading() && document->blockCount() > 1;
+        });
         QVERIFY(QTest::qWaitFor([&] {
             progress.append(window->bottomBar().statusLabel()->text());
             const bool loading = window->documents().loading();
@@ -603,6 +632,7 @@ private slots:
             return !loading;
         }, kLoadWaitMs));
         QVERIFY(!everModified);
+        QVERIFY(paintsWhileLoading.count() > 0);
         QVERIFY(progress.first().startsWith(QStringLiteral("読み込み中")));
         QCOMPARE(window->memo().text(), text);
         QCOMPARE(memotext::rangeText(document, 0, document->characterCount() - 1), text);
