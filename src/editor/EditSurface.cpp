@@ -494,6 +494,33 @@ int EditSurface::lineOfDocPos(int docPos)
     return b.firstLineNumber() + lineInBlock(b, docPos);
 }
 
+std::function<int()> EditSurface::lineCountLater()
+{
+    if (linesExactThrough(doc()->blockCount() - 1)) {
+        const int count = lineCount();
+        return [count] { return count; };
+    }
+    return [text = m_text, look = m_memo->memoLayout()->look()] {
+        const QString whole = text.toString();
+        QTextLayout scratch;
+        int lines = 0;
+        // Paragraphs end where the memo breaks lines: CR LF, CR or LF.
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            const QChar c = whole[i];
+            if (c != u'\r' && c != u'\n')
+                continue;
+            lines += MemoLayout::countLines(QStringView(whole).sliced(start, i - start), look, scratch);
+            if (c == u'\r' && i + 1 < whole.size() && whole[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        lines += MemoLayout::countLines(QStringView(whole).sliced(start), look, scratch);
+        // As lineCount(): an empty last line is not counted.
+        return start == whole.size() ? lines - 1 : lines;
+    };
+}
+
 int EditSurface::lineCount()
 {
     const int count = controlLineCount();

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class MemoEdit;
@@ -59,6 +60,11 @@ public:
 
     // Control lines.
     int lineCount();                   // not counting an empty last line
+    // lineCount() as it is now, given when asked. While some display lines
+    // are not counted yet, the text and the way it is laid out are kept
+    // (nothing is copied) and counted only if the figure is ever asked for;
+    // later changes to the memo do not change it.
+    std::function<int()> lineCountLater();
     QString line(int index);           // the whole line, however long
     void setLine(int index, const QString &text);
     // Puts prefix in front of the control lines first to last, in ascending

@@ -27,12 +27,19 @@ namespace {
 
 constexpr int kOriginalProperty = QTextFormat::UserProperty + 1;
 
+} // namespace
+
 bool needsPlaceholder(char16_t c)
 {
     return c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
 }
 
-} // namespace
+QTextCharFormat placeholderFormat(char16_t original)
+{
+    QTextCharFormat format;
+    format.setProperty(kOriginalProperty, int(original));
+    return format;
+}
 
 void insert(QTextCursor &cursor, QStringView text)
 {
@@ -44,9 +51,7 @@ void insert(QTextCursor &cursor, QStringView text)
             continue;
         if (i > runStart)
             cursor.insertText(text.mid(runStart, i - runStart).toString(), plain);
-        QTextCharFormat kept;
-        kept.setProperty(kOriginalProperty, int(c));
-        cursor.insertText(QString(QChar(kPlaceholder)), kept);
+        cursor.insertText(QString(QChar(kPlaceholder)), placeholderFormat(c));
         runStart = i + 1;
     }
     if (runStart < text.size())
@@ -131,38 +136,50 @@ bool MemoLayout::count(QTextBlock block)
     } else {
         // Counted on a layout of our own, so that counting a text of many
         // paragraphs leaves no layout object behind in each of them.
-        block.setLineCount(countLines(text, block.charFormat().font()));
+        block.setLineCount(countLines(text, look(), m_counter));
     }
     block.setUserState(m_stamp);
     return block.lineCount() != before;
 }
 
-// Lays a paragraph out as the plain-text layout lays out a block: the
-// document's font and text option, the text width less the margins.
-int MemoLayout::countLines(const QString &text, const QFont &blockFont)
+// As the plain-text layout lays out a block: the document's font and text
+// option, at the text width less the margins.
+MemoLayout::Look MemoLayout::look() const
 {
     const QTextDocument *doc = document();
-    const QTextOption option = doc->defaultTextOption();
+    Look look{doc->defaultFont(), doc->defaultTextOption(), m_view ? qreal(m_view->width()) : 0};
+    if (look.lineWidth <= 0)
+        look.lineWidth = qreal(INT_MAX);
     int extraMargin = 0;
-    if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
-        extraMargin = QFontMetrics(blockFont).horizontalAdvance(QChar(0x21B5));
-    // The plain-text edit lays its document out at its viewport's width.
-    qreal width = m_view ? m_view->width() : 0;
-    if (width <= 0)
-        width = qreal(INT_MAX);
-    width -= 2 * doc->documentMargin() + extraMargin;
+    if (look.option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+        extraMargin = QFontMetrics(look.font).horizontalAdvance(QChar(0x21B5));
+    look.lineWidth -= 2 * doc->documentMargin() + extraMargin;
+    return look;
+}
 
-    m_counter.setText(text);
-    m_counter.setFont(doc->defaultFont());
-    m_counter.setTextOption(option);
+int MemoLayout::countLines(QStringView paragraph, const Look &look, QTextLayout &scratch)
+{
+    // Characters the document keeps as stand-ins are laid out as stand-ins.
+    QString text = paragraph.toString();
+    QList<QTextLayout::FormatRange> formats;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (memotext::needsPlaceholder(text[i].unicode())) {
+            formats.append({int(i), 1, memotext::placeholderFormat(text[i].unicode())});
+            text[i] = QChar(memotext::kPlaceholder);
+        }
+    }
+    scratch.setText(text);
+    scratch.setFont(look.font);
+    scratch.setTextOption(look.option);
+    scratch.setFormats(formats);
     int lines = 0;
-    m_counter.beginLayout();
-    for (QTextLine line = m_counter.createLine(); line.isValid(); line = m_counter.createLine()) {
-        line.setLineWidth(width);
+    scratch.beginLayout();
+    for (QTextLine line = scratch.createLine(); line.isValid(); line = scratch.createLine()) {
+        line.setLineWidth(look.lineWidth);
         ++lines;
     }
-    m_counter.endLayout();
-    m_counter.clearLayout();
+    scratch.endLayout();
+    scratch.clearLayout();
     return lines;
 }
 

@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 class QTextBlock;
+class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
 
@@ -20,6 +21,18 @@ public:
 
     // The widget whose width the text is laid out at.
     void setView(QWidget *view) { m_view = view; }
+
+    // What laying out a paragraph takes: the document's font and text
+    // option, and the width a line may fill.
+    struct Look {
+        QFont font;
+        QTextOption option;
+        qreal lineWidth = 0;
+    };
+    Look look() const;
+    // The display lines of a paragraph of the memo's text (no line break in
+    // it) laid out as `look` says, as the document would lay it out.
+    static int countLines(QStringView paragraph, const Look &look, QTextLayout &scratch);
 
     bool isCounted(const QTextBlock &block) const;
     // Makes the block's display-line count exact; returns true when the
@@ -39,8 +52,6 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    int countLines(const QString &text, const QFont &blockFont);
-
     int m_stamp = 1;
     QPointer<QWidget> m_view;
     QTextLayout m_counter;
@@ -97,6 +108,9 @@ namespace memotext {
 
 // Stands in a block for a character the document cannot hold there.
 inline constexpr char16_t kPlaceholder = 0xFDD2;
+bool needsPlaceholder(char16_t c);
+// The format a stand-in carries: it remembers the character it stands for.
+QTextCharFormat placeholderFormat(char16_t original);
 
 // Inserts text at the cursor; CR, LF and CR LF become block breaks.
 void insert(QTextCursor &cursor, QStringView text);

@@ -94,8 +94,22 @@ void TextCommands::goToEnd()
 
 // --- line prefixes ----------------------------------------------------------
 
+LineRange TextCommands::selectedLines()
+{
+    if (m_lastSelectedLine)
+        m_selectedLines.last = std::exchange(m_lastSelectedLine, nullptr)();
+    return m_selectedLines;
+}
+
+void TextCommands::setSelectedLines(LineRange lines)
+{
+    m_selectedLines = lines;
+    m_lastSelectedLine = nullptr;
+}
+
 void TextCommands::noteSelectedLines()
 {
+    m_lastSelectedLine = nullptr;
     const int start = m_memo.selectionStart();
     m_selectedLines.first = m_memo.lineOfPosition(start);
     m_selectedLines.last = m_memo.lineOfPosition(start + m_memo.selectionLength());
@@ -104,8 +118,9 @@ void TextCommands::noteSelectedLines()
 void TextCommands::prefixSelectedLines(QStringView prefixView)
 {
     m_snapshot.take(m_memo);
-    const qint64 last = m_selectedLines.last;
-    qint64 next = m_selectedLines.first;
+    const LineRange lines = selectedLines();
+    const qint64 last = lines.last;
+    qint64 next = lines.first;
     if (last < next)
         return;
     // Between slices anything may happen: other commands change the text
@@ -129,7 +144,10 @@ void TextCommands::prefixAllLines(QStringView prefix)
 {
     if (m_memo.isReadOnly())
         return;
-    m_selectedLines = {0, m_memo.lineCount()};
+    // The range becomes every line of the text as it is now; a big text not
+    // yet counted is counted only if the range is ever used.
+    m_selectedLines = {0, 0};
+    m_lastSelectedLine = m_memo.lineCountLater();
     const QString before = m_memo.text();
     m_snapshot.hold(before);
     m_memo.setText(texttransforms::prefixAfterBreaks(before, prefix));

@@ -56,7 +56,7 @@ public:
     TextCommands(EditSurface &memo, QWidget &window, QObject *parent = nullptr);
 
     UndoSnapshot &undoSnapshot() { return m_snapshot; }
-    LineRange selectedLines() const { return m_selectedLines; }
+    LineRange selectedLines();
 
     // --- editing ---
     void undo();
@@ -71,7 +71,7 @@ public:
     // --- line prefixes ---
     // Notes the control lines the selection runs over, as the user left it.
     void noteSelectedLines();
-    void setSelectedLines(LineRange lines) { m_selectedLines = lines; }
+    void setSelectedLines(LineRange lines);
     void prefixSelectedLines(QStringView prefix);
     void prefixAllLines(QStringView prefix);
     // Ends the prefix runs under way after their current slice (the window
@@ -112,6 +112,8 @@ private:
     QWidget &m_window;
     UndoSnapshot m_snapshot;
     LineRange m_selectedLines;
+    // The range's last line when it is still to be counted.
+    std::function<int()> m_lastSelectedLine;
     int m_stopRequests = 0;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     QLocale m_locale = QLocale::system();

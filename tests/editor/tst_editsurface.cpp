@@ -275,6 +275,48 @@ private slots:
         QVERIFY(document->lineCount() > document->blockCount());
     }
 
+    // The line count asked for later is the count at the time it was taken,
+    // whatever happens to the memo in between: counted at once when the
+    // display lines are known, from the kept text and look when they are not.
+    void lineCountLaterIsTheCountOfItsTime_data()
+    {
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("lines not counted yet") << false;
+        QTest::newRow("lines counted") << true;
+    }
+    void lineCountLaterIsTheCountOfItsTime()
+    {
+        QFETCH(bool, settled);
+        wrap(true, 180);
+        QString text;
+        for (int i = 0; i < 200; ++i) {
+            text += QStringLiteral("%1 行目 words that wrap at this width, くりかえし\r\n").arg(i);
+            text += (i % 3 == 0) ? QStringLiteral("\tlone\rbreaks\n") : QString();
+        }
+        text += QStringLiteral("a stand-in \u2029 here, and a line separator \u2028 there\r\n");
+        // The figure a fresh memo of the same look gives, counted first: the
+        // events it takes would count the lines of the memo under test too.
+        const int expected = [&] {
+            MemoEdit freshWidget;
+            freshWidget.setFont(widget->font());
+            EditSurface fresh(&freshWidget);
+            freshWidget.show();
+            fresh.setWordWrap(true);
+            freshWidget.resize(widget->size());
+            QCoreApplication::processEvents();
+            fresh.setText(text);
+            return fresh.lineCount();
+        }();
+        memo->setText(text);
+        if (settled)
+            memo->controlLineCount();
+        const std::function<int()> later = memo->lineCountLater();
+        memo->setText(QStringLiteral("something else"));
+        wrap(true, 333);
+        QVERIFY(expected > 400);
+        QCOMPARE(later(), expected);
+    }
+
     // A change over several paragraphs leaves their display-line counts
     // guessed; once counted, a count must never stay from before the change.
     // The change is made on the document itself, far below the view, so that
