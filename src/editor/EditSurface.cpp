@@ -23,6 +23,25 @@ constexpr qint64 kSettleSliceNs = 5'000'000;
 constexpr qint64 kFillSliceNs = 12'000'000;
 constexpr qsizetype kFillChunk = 64 * 1024;
 
+// Hands each paragraph of a memo text to `take`, in order, while it returns
+// true. Paragraphs end where the memo breaks lines: CR LF, CR or LF.
+template <typename Take>
+void forEachParagraph(QStringView text, Take &&take)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        if (!take(text.sliced(start, i - start)))
+            return;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    take(text.sliced(start));
+}
+
 int lineInBlock(const QTextBlock &block, int docPos)
 {
     const QTextLine line = block.layout()->lineForTextPosition(docPos - block.position());
@@ -504,20 +523,40 @@ std::function<int()> EditSurface::lineCountLater()
         const QString whole = text.toString();
         QTextLayout scratch;
         int lines = 0;
-        // Paragraphs end where the memo breaks lines: CR LF, CR or LF.
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < whole.size(); ++i) {
-            const QChar c = whole[i];
-            if (c != u'\r' && c != u'\n')
-                continue;
-            lines += MemoLayout::countLines(QStringView(whole).sliced(start, i - start), look, scratch);
-            if (c == u'\r' && i + 1 < whole.size() && whole[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-        lines += MemoLayout::countLines(QStringView(whole).sliced(start), look, scratch);
+        bool lastEmpty = false;
+        forEachParagraph(whole, [&](QStringView paragraph) {
+            lines += MemoLayout::countLines(paragraph, look, scratch);
+            lastEmpty = paragraph.isEmpty();
+            return true;
+        });
         // As lineCount(): an empty last line is not counted.
-        return start == whole.size() ? lines - 1 : lines;
+        return lastEmpty ? lines - 1 : lines;
+    };
+}
+
+std::function<int()> EditSurface::lineOfPositionLater(int position)
+{
+    const int docPos = toDocumentPosition(position);
+    const QTextBlock block = doc()->findBlock(docPos);
+    if (linesExactThrough(block.blockNumber() - 1)) {
+        const int line = lineOfDocPos(docPos);
+        return [line] { return line; };
+    }
+    return [text = m_text, look = m_memo->memoLayout()->look(), paragraphs = block.blockNumber(),
+            offset = docPos - block.position()] {
+        const QString whole = text.toString();
+        QTextLayout scratch;
+        int lines = 0;
+        int seen = 0;
+        forEachParagraph(whole, [&](QStringView paragraph) {
+            if (seen++ < paragraphs) {
+                lines += MemoLayout::countLines(paragraph, look, scratch);
+                return true;
+            }
+            lines += MemoLayout::lineOfOffset(paragraph, offset, look, scratch);
+            return false;
+        });
+        return lines;
     };
 }
 

@@ -65,6 +65,8 @@ public:
     // (nothing is copied) and counted only if the figure is ever asked for;
     // later changes to the memo do not change it.
     std::function<int()> lineCountLater();
+    // lineOfPosition(position) as it is now, given when asked, as above.
+    std::function<int()> lineOfPositionLater(int position);
     QString line(int index);           // the whole line, however long
     void setLine(int index, const QString &text);
     // Puts prefix in front of the control lines first to last, in ascending

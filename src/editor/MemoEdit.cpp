@@ -157,7 +157,7 @@ MemoLayout::Look MemoLayout::look() const
     return look;
 }
 
-int MemoLayout::countLines(QStringView paragraph, const Look &look, QTextLayout &scratch)
+void MemoLayout::layOut(QStringView paragraph, const Look &look, QTextLayout &scratch)
 {
     // Characters the document keeps as stand-ins are laid out as stand-ins.
     QString text = paragraph.toString();
@@ -172,15 +172,27 @@ int MemoLayout::countLines(QStringView paragraph, const Look &look, QTextLayout 
     scratch.setFont(look.font);
     scratch.setTextOption(look.option);
     scratch.setFormats(formats);
-    int lines = 0;
     scratch.beginLayout();
-    for (QTextLine line = scratch.createLine(); line.isValid(); line = scratch.createLine()) {
+    for (QTextLine line = scratch.createLine(); line.isValid(); line = scratch.createLine())
         line.setLineWidth(look.lineWidth);
-        ++lines;
-    }
     scratch.endLayout();
+}
+
+int MemoLayout::countLines(QStringView paragraph, const Look &look, QTextLayout &scratch)
+{
+    layOut(paragraph, look, scratch);
+    const int lines = scratch.lineCount();
     scratch.clearLayout();
     return lines;
+}
+
+int MemoLayout::lineOfOffset(QStringView paragraph, qsizetype offset, const Look &look, QTextLayout &scratch)
+{
+    layOut(paragraph, look, scratch);
+    const QTextLine line = scratch.lineForTextPosition(int(offset));
+    const int number = line.isValid() ? line.lineNumber() : std::max(0, scratch.lineCount() - 1);
+    scratch.clearLayout();
+    return number;
 }
 
 void MemoLayout::markCounted(QTextBlock block)

@@ -33,6 +33,9 @@ public:
     // The display lines of a paragraph of the memo's text (no line break in
     // it) laid out as `look` says, as the document would lay it out.
     static int countLines(QStringView paragraph, const Look &look, QTextLayout &scratch);
+    // The display line, counted from the paragraph's first, that holds the
+    // character at `offset` (the last line for an offset past the end).
+    static int lineOfOffset(QStringView paragraph, qsizetype offset, const Look &look, QTextLayout &scratch);
 
     bool isCounted(const QTextBlock &block) const;
     // Makes the block's display-line count exact; returns true when the
@@ -52,6 +55,8 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
+    static void layOut(QStringView paragraph, const Look &look, QTextLayout &scratch);
+
     int m_stamp = 1;
     QPointer<QWidget> m_view;
     QTextLayout m_counter;

@@ -96,6 +96,8 @@ void TextCommands::goToEnd()
 
 LineRange TextCommands::selectedLines()
 {
+    if (m_firstSelectedLine)
+        m_selectedLines.first = std::exchange(m_firstSelectedLine, nullptr)();
     if (m_lastSelectedLine)
         m_selectedLines.last = std::exchange(m_lastSelectedLine, nullptr)();
     return m_selectedLines;
@@ -104,15 +106,17 @@ LineRange TextCommands::selectedLines()
 void TextCommands::setSelectedLines(LineRange lines)
 {
     m_selectedLines = lines;
-    m_lastSelectedLine = nullptr;
+    m_firstSelectedLine = m_lastSelectedLine = nullptr;
 }
 
+// Every key and mouse button let go of in the memo comes here: on a big text
+// whose display lines are not all counted yet, the lines are counted only if
+// a command asks for them, from the text and look of this moment.
 void TextCommands::noteSelectedLines()
 {
-    m_lastSelectedLine = nullptr;
     const int start = m_memo.selectionStart();
-    m_selectedLines.first = m_memo.lineOfPosition(start);
-    m_selectedLines.last = m_memo.lineOfPosition(start + m_memo.selectionLength());
+    m_firstSelectedLine = m_memo.lineOfPositionLater(start);
+    m_lastSelectedLine = m_memo.lineOfPositionLater(start + m_memo.selectionLength());
 }
 
 void TextCommands::prefixSelectedLines(QStringView prefixView)
@@ -146,7 +150,7 @@ void TextCommands::prefixAllLines(QStringView prefix)
         return;
     // The range becomes every line of the text as it is now; a big text not
     // yet counted is counted only if the range is ever used.
-    m_selectedLines = {0, 0};
+    setSelectedLines({0, 0});
     m_lastSelectedLine = m_memo.lineCountLater();
     const QString before = m_memo.text();
     m_snapshot.hold(before);

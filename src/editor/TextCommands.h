@@ -111,8 +111,9 @@ private:
     EditSurface &m_memo;
     QWidget &m_window;
     UndoSnapshot m_snapshot;
+    // The range; a line still to be counted comes from its function.
     LineRange m_selectedLines;
-    // The range's last line when it is still to be counted.
+    std::function<int()> m_firstSelectedLine;
     std::function<int()> m_lastSelectedLine;
     int m_stopRequests = 0;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };

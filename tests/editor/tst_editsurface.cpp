@@ -275,16 +275,17 @@ private slots:
         QVERIFY(document->lineCount() > document->blockCount());
     }
 
-    // The line count asked for later is the count at the time it was taken,
-    // whatever happens to the memo in between: counted at once when the
-    // display lines are known, from the kept text and look when they are not.
-    void lineCountLaterIsTheCountOfItsTime_data()
+    // The line count and the line of a position asked for later are those at
+    // the time they were taken, whatever happens to the memo in between:
+    // counted at once when the display lines are known, from the kept text
+    // and look when they are not.
+    void linesLaterAreTheLinesOfTheirTime_data()
     {
         QTest::addColumn<bool>("settled");
         QTest::newRow("lines not counted yet") << false;
         QTest::newRow("lines counted") << true;
     }
-    void lineCountLaterIsTheCountOfItsTime()
+    void linesLaterAreTheLinesOfTheirTime()
     {
         QFETCH(bool, settled);
         wrap(true, 180);
@@ -296,7 +297,11 @@ private slots:
         text += QStringLiteral("a stand-in \u2029 here, and a line separator \u2028 there\r\n");
         // The figure a fresh memo of the same look gives, counted first: the
         // events it takes would count the lines of the memo under test too.
-        const int expected = [&] {
+        const int length = int(text.size());
+        const QList<int> positions{0, 5, 700, length / 2, length - 40, length - 2, length};
+        int expectedCount = 0;
+        QList<int> expectedLines;
+        {
             MemoEdit freshWidget;
             freshWidget.setFont(widget->font());
             EditSurface fresh(&freshWidget);
@@ -305,16 +310,24 @@ private slots:
             freshWidget.resize(widget->size());
             QCoreApplication::processEvents();
             fresh.setText(text);
-            return fresh.lineCount();
-        }();
+            expectedCount = fresh.lineCount();
+            for (int position : positions)
+                expectedLines.append(fresh.lineOfPosition(position));
+        }
         memo->setText(text);
         if (settled)
             memo->controlLineCount();
-        const std::function<int()> later = memo->lineCountLater();
+        const std::function<int()> count = memo->lineCountLater();
+        std::vector<std::function<int()>> lines;
+        for (int position : positions)
+            lines.push_back(memo->lineOfPositionLater(position));
         memo->setText(QStringLiteral("something else"));
         wrap(true, 333);
-        QVERIFY(expected > 400);
-        QCOMPARE(later(), expected);
+        QVERIFY(expectedCount > 400);
+        QCOMPARE(count(), expectedCount);
+        for (size_t i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines[i](), expectedLines.at(qsizetype(i)));
+        QVERIFY(expectedLines.at(3) > 100);
     }
 
     // A change over several paragraphs leaves their display-line counts
