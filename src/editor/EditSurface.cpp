@@ -296,16 +296,19 @@ QString EditSurface::selectedText() const
 
 void EditSurface::setSelectionStart(int position)
 {
-    // The caret moves; the view stays where it is.
+    // The caret moves; the view stays where it is: on the same line of the
+    // same paragraph at the top, whatever counts of lines above it change
+    // meanwhile.
     QScrollBar *h = m_memo->horizontalScrollBar();
     QScrollBar *v = m_memo->verticalScrollBar();
     const int hValue = h->value();
-    const int vValue = v->value();
+    const QTextBlock top = m_memo->topBlock();
+    const int topLine = v->value() - top.firstLineNumber();
     QTextCursor c(doc());
     c.setPosition(toDocumentPosition(position));
     m_memo->setTextCursor(c);
     h->setValue(hValue);
-    v->setValue(vValue);
+    v->setValue(top.firstLineNumber() + topLine);
 }
 
 void EditSurface::setSelectionLength(int length)
@@ -685,7 +688,115 @@ int EditSurface::controlLineCount()
 void EditSurface::scrollLines(int lines)
 {
     QScrollBar *v = m_memo->verticalScrollBar();
-    v->setValue(v->value() + lines);
+    if (!wordWrap() || lines == 0) {
+        v->setValue(v->value() + lines);
+        return;
+    }
+    // Counted from the view's top line, paragraph by paragraph: lines above
+    // it that are not counted yet must not move where the scroll ends.
+    MemoLayout *layout = m_memo->memoLayout();
+    QTextBlock block = m_memo->topBlock();
+    int line = v->value() - block.firstLineNumber();   // within the block
+    bool recounted = false;
+    const auto linesOf = [&](QTextBlock b) {
+        if (!layout->isCounted(b))
+            recounted = layout->count(b) || recounted;
+        return b.lineCount();
+    };
+    int remaining = std::abs(lines);
+    bool pastAnEnd = false;
+    while (remaining > 0 && !pastAnEnd) {
+        if (lines > 0) {
+            const int below = linesOf(block) - 1 - line;   // lines of the block under this one
+            if (remaining <= below) {
+                line += remaining;
+                break;
+            }
+            remaining -= below + 1;
+            block = block.next();
+            line = 0;
+            pastAnEnd = !block.isValid();
+        } else {
+            if (remaining <= line) {
+                line -= remaining;
+                break;
+            }
+            remaining -= line + 1;
+            block = block.previous();
+            pastAnEnd = !block.isValid();
+            line = pastAnEnd ? 0 : linesOf(block) - 1;
+        }
+    }
+    if (recounted)
+        emit layout->documentSizeChanged(layout->documentSize());
+    if (pastAnEnd)
+        lines > 0 ? showLastPage() : v->setValue(0);
+    else
+        v->setValue(block.firstLineNumber() + line);
+}
+
+void EditSurface::showLastPage()
+{
+    // The scroll range is made anew first: its end is found from the last
+    // paragraphs laid out, however many lines above are still guessed.
+    MemoLayout *layout = m_memo->memoLayout();
+    emit layout->documentSizeChanged(layout->documentSize());
+    QScrollBar *v = m_memo->verticalScrollBar();
+    v->setValue(v->maximum());
+}
+
+// How many display lines the line holding docPos lies below the view's top
+// line: 0 on it, less above it, more than atMost when it is further below
+// than that (only the paragraphs between are laid out).
+int EditSurface::linesBelowTop(int docPos, int atMost)
+{
+    const QScrollBar *v = m_memo->verticalScrollBar();
+    MemoLayout *layout = m_memo->memoLayout();
+    const QTextBlock top = m_memo->topBlock();
+    const QTextBlock target = doc()->findBlock(docPos);
+    if (!top.isValid() || !target.isValid())
+        return 0;
+    const int topLine = v->value() - top.firstLineNumber();   // the top line within its paragraph
+    layout->ensureBlockLayout(target);
+    const int targetLine = lineInBlock(target, docPos);
+    if (target.blockNumber() <= top.blockNumber())
+        return target == top ? targetLine - topLine : -1;
+    int lines = -topLine;
+    for (QTextBlock b = top; b.isValid() && b != target && lines <= atMost; b = b.next()) {
+        layout->ensureBlockLayout(b);
+        lines += b.layout()->lineCount();
+    }
+    return lines + targetLine;
+}
+
+void EditSurface::scrollUpByLineOf(int position)
+{
+    // From the top line or below it the scroll reaches the first line.
+    if (wordWrap() && linesBelowTop(toDocumentPosition(position), 0) >= 0)
+        m_memo->verticalScrollBar()->setValue(0);
+    else
+        scrollLines(-lineOfPosition(position));
+}
+
+void EditSurface::scrollDownByLinesAfter(int position)
+{
+    // From above the view, or from no further below its top line than the
+    // last page is high, the scroll reaches the last page.
+    const int page = m_memo->verticalScrollBar()->pageStep();
+    if (wordWrap() && linesBelowTop(toDocumentPosition(position), page) <= page)
+        showLastPage();
+    else
+        scrollLines(controlLineCount() - lineOfPosition(position));
+}
+
+int EditSurface::lastLineStart()
+{
+    if (!wordWrap())
+        return lineStart(doc()->blockCount() - 1);
+    const QTextBlock last = doc()->lastBlock();
+    m_memo->memoLayout()->ensureBlockLayout(last);
+    const QTextLine line = last.layout()->lineAt(last.layout()->lineCount() - 1);
+    return toMemoPosition(last.position() + (line.isValid() ? line.textStart() : 0));
 }
 
 EditSurface::CaretLine EditSurface::caretLineForStatus()

@@ -82,6 +82,13 @@ public:
     int lineStart(int index);           // first position of a line, -1 when none
     int controlLineCount();             // at least 1, an empty last line counted
     void scrollLines(int lines);
+    // scrollLines(-lineOfPosition(position)), and
+    // scrollLines(controlLineCount() - lineOfPosition(position)): where the
+    // scroll goes as far as it can, the lines above are not counted for it.
+    void scrollUpByLineOf(int position);
+    void scrollDownByLinesAfter(int position);
+    // lineStart(controlLineCount() - 1), found in the last paragraph alone.
+    int lastLineStart();
 
     bool wordWrap() const;
     void setWordWrap(bool on);
@@ -134,6 +141,8 @@ private:
     // be left unknown (-1): finding where the line starts then needs no layout.
     LineSpan lineSpan(int index, bool withLength = true);
     int lineOfDocPos(int docPos);
+    int linesBelowTop(int docPos, int atMost);
+    void showLastPage();
     void replaceRange(int from, int to, QStringView text);
     void finishProgramEdit(bool textChanged);
     void reportEdit(int from, int removed, int added);

@@ -228,6 +228,11 @@ void MemoLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     emit blocksInvalidated(from);
 }
 
+QTextBlock MemoEdit::topBlock() const
+{
+    return firstVisibleBlock();
+}
+
 MemoEdit::MemoEdit(QWidget *parent) : QPlainTextEdit(parent)
 {
     auto *doc = new QTextDocument(this);

@@ -74,6 +74,8 @@ public:
     explicit MemoEdit(QWidget *parent = nullptr);
 
     MemoLayout *memoLayout() const { return m_layout; }
+    // The block the view's top line is in.
+    QTextBlock topBlock() const;
 
 signals:
     void keyReleased();

@@ -76,8 +76,8 @@ void TextCommands::toggleSelectAll()
 
 void TextCommands::goToStart()
 {
-    const int line = m_memo.lineOfPosition(m_memo.selectionStart());
-    m_memo.scrollLines(-line);
+    // Up by the line of the selection start.
+    m_memo.scrollUpByLineOf(m_memo.selectionStart());
     m_memo.setSelectionStart(0);
     emit statusOutdated();
     m_memo.setFocus();
@@ -85,10 +85,10 @@ void TextCommands::goToStart()
 
 void TextCommands::goToEnd()
 {
-    const int line = m_memo.lineOfPosition(m_memo.selectionStart());
-    const int count = m_memo.controlLineCount();
-    m_memo.scrollLines(count - line);
-    m_memo.setSelectionStart(m_memo.lineStart(count - 1));
+    // Down by the lines from the selection start's to the end, then to the
+    // start of the last line.
+    m_memo.scrollDownByLinesAfter(m_memo.selectionStart());
+    m_memo.setSelectionStart(m_memo.lastLineStart());
     emit statusOutdated();
 }
 

@@ -330,6 +330,71 @@ private slots:
         QVERIFY(expectedLines.at(3) > 100);
     }
 
+    // Going to the start or the end scrolls by the caret's line and the line
+    // count; where the scroll runs into the first line or the last page, the
+    // lines need not be counted for it. Whichever way it goes, view and caret
+    // end as on a memo whose lines were all counted first.
+    void scrollsToTheEndsAsCountedLinesSay_data()
+    {
+        QTest::addColumn<bool>("toEnd");
+        QTest::addColumn<int>("caretBlock");
+        QTest::addColumn<int>("topBlock");
+        for (const bool toEnd : {true, false}) {
+            const char *way = toEnd ? "end" : "start";
+            QTest::addRow("%s, caret on the top line", way) << toEnd << 200 << 200;
+            QTest::addRow("%s, caret inside the view", way) << toEnd << 203 << 200;
+            QTest::addRow("%s, caret above the view", way) << toEnd << 30 << 200;
+            QTest::addRow("%s, caret far below the view", way) << toEnd << 300 << 20;
+        }
+    }
+    void scrollsToTheEndsAsCountedLinesSay()
+    {
+        QFETCH(bool, toEnd);
+        QFETCH(int, caretBlock);
+        QFETCH(int, topBlock);
+        wrap(true, 200);
+        QString text;
+        for (int i = 0; i < 400; ++i)
+            text += QStringLiteral("paragraph %1 that wraps over a few display lines here\r\n").arg(i);
+        text += QStringLiteral("the last paragraph, long enough to wrap at this width");
+
+        MemoEdit countedWidget;
+        countedWidget.setFont(widget->font());
+        EditSurface counted(&countedWidget);
+        countedWidget.show();
+        counted.setWordWrap(true);
+        countedWidget.resize(widget->size());
+        QCoreApplication::processEvents();
+        counted.setText(text);
+        counted.controlLineCount();
+        memo->setText(text);   // its lines are not counted yet
+
+        const auto place = [&](EditSurface &surface, MemoEdit &edit) {
+            const QTextBlock caret = edit.document()->findBlockByNumber(caretBlock);
+            surface.setSelectionStart(int(caret.position()) + caretBlock + 3);
+            edit.verticalScrollBar()->setValue(edit.document()->findBlockByNumber(topBlock).firstLineNumber());
+            QCOMPARE(edit.topBlock().blockNumber(), topBlock);
+        };
+        place(counted, countedWidget);
+        place(*memo, *widget);
+        const int caret = memo->selectionStart();
+        if (toEnd) {
+            counted.scrollLines(counted.controlLineCount() - counted.lineOfPosition(caret));
+            counted.setSelectionStart(counted.lineStart(counted.controlLineCount() - 1));
+            memo->scrollDownByLinesAfter(caret);
+            memo->setSelectionStart(memo->lastLineStart());
+        } else {
+            counted.scrollLines(-counted.lineOfPosition(caret));
+            counted.setSelectionStart(0);
+            memo->scrollUpByLineOf(caret);
+            memo->setSelectionStart(0);
+        }
+        memo->controlLineCount();   // counted now, to compare like with like
+        QCOMPARE(memo->selectionStart(), counted.selectionStart());
+        QCOMPARE(widget->topBlock().blockNumber(), countedWidget.topBlock().blockNumber());
+        QCOMPARE(widget->verticalScrollBar()->value(), countedWidget.verticalScrollBar()->value());
+    }
+
     // A change over several paragraphs leaves their display-line counts
     // guessed; once counted, a count must never stay from before the change.
     // The change is made on the document itself, far below the view, so that
