@@ -176,7 +176,12 @@ void EditSurface::endWholeText(const QString &text, int removed)
     m_memo->setTextCursor(QTextCursor(d));
     m_memo->verticalScrollBar()->setValue(0);
     m_memo->horizontalScrollBar()->setValue(0);
-    settleInIdleTime(d->blockCount() - 1);
+    // The display lines are counted when something asks for them (the
+    // status line for the caret's, a command for its lines), not before:
+    // a big text costs no idle work that nobody needs.
+    m_settleTimer.stop();
+    m_settleTarget = -1;
+    m_statusWaits = false;
     --m_programEdits;
     finishProgramEdit(true);
     setModified(false);
@@ -404,7 +409,9 @@ void EditSurface::forgetLineCounts()
 {
     m_memo->memoLayout()->forgetCounts();
     invalidateLines(0);
-    settleInIdleTime(doc()->blockCount() - 1);
+    // A count under way starts again; none is begun that nobody asked for.
+    if (m_settleTarget >= 0)
+        settleInIdleTime(m_settleTarget);
 }
 
 void EditSurface::settleInIdleTime(int throughBlock)
