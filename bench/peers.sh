@@ -134,8 +134,10 @@ ensure_display() {
     3>"$fdfile" >"$tmp_root/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
-    read -r n <"$fdfile" || true
-    [[ -n ${n:-} ]] && break
+    # only a whole line counts: a number read before its newline may be cut short
+    n=
+    read -r n <"$fdfile" || n=
+    [[ -n $n ]] && break
     kill -0 "$xvfb_pid" 2>/dev/null || die "Xvfb failed: $(tail -3 "$tmp_root/xvfb.log")"
     sleep 0.1
   done
