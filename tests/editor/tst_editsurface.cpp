@@ -29,6 +29,23 @@ class TestEditSurface : public QObject {
         QCoreApplication::processEvents();
     }
 
+    // A second memo that looks as the one under test does: its font, word
+    // wrap and size. Holding the same text, it lays it out the same way.
+    struct Twin {
+        MemoEdit widget;
+        EditSurface memo{&widget};
+    };
+    std::unique_ptr<Twin> twin()
+    {
+        auto made = std::make_unique<Twin>();
+        made->widget.setFont(widget->font());
+        made->widget.show();
+        made->memo.setWordWrap(memo->wordWrap());
+        made->widget.resize(widget->size());
+        QCoreApplication::processEvents();
+        return made;
+    }
+
 private slots:
     void init()
     {
@@ -295,24 +312,18 @@ private slots:
             text += (i % 3 == 0) ? QStringLiteral("\tlone\rbreaks\n") : QString();
         }
         text += QStringLiteral("a stand-in \u2029 here, and a line separator \u2028 there\r\n");
-        // The figure a fresh memo of the same look gives, counted first: the
-        // events it takes would count the lines of the memo under test too.
         const int length = int(text.size());
         const QList<int> positions{0, 5, 700, length / 2, length - 40, length - 2, length};
+        // The figures a twin gives, taken first: the events it takes would
+        // count the lines of the memo under test too.
         int expectedCount = 0;
         QList<int> expectedLines;
         {
-            MemoEdit freshWidget;
-            freshWidget.setFont(widget->font());
-            EditSurface fresh(&freshWidget);
-            freshWidget.show();
-            fresh.setWordWrap(true);
-            freshWidget.resize(widget->size());
-            QCoreApplication::processEvents();
-            fresh.setText(text);
-            expectedCount = fresh.lineCount();
+            const auto fresh = twin();
+            fresh->memo.setText(text);
+            expectedCount = fresh->memo.lineCount();
             for (int position : positions)
-                expectedLines.append(fresh.lineOfPosition(position));
+                expectedLines.append(fresh->memo.lineOfPosition(position));
         }
         memo->setText(text);
         if (settled)
@@ -358,13 +369,9 @@ private slots:
             text += QStringLiteral("paragraph %1 that wraps over a few display lines here\r\n").arg(i);
         text += QStringLiteral("the last paragraph, long enough to wrap at this width");
 
-        MemoEdit countedWidget;
-        countedWidget.setFont(widget->font());
-        EditSurface counted(&countedWidget);
-        countedWidget.show();
-        counted.setWordWrap(true);
-        countedWidget.resize(widget->size());
-        QCoreApplication::processEvents();
+        const auto twinned = twin();
+        MemoEdit &countedWidget = twinned->widget;
+        EditSurface &counted = twinned->memo;
         counted.setText(text);
         counted.controlLineCount();
         memo->setText(text);   // its lines are not counted yet
@@ -415,17 +422,11 @@ private slots:
         cursor.setPosition(widget->document()->findBlockByNumber(302).position() + 2, QTextCursor::KeepAnchor);
         cursor.insertText(words + u'\n' + words);
 
-        MemoEdit freshWidget;
-        freshWidget.setFont(widget->font());
-        EditSurface fresh(&freshWidget);
-        freshWidget.show();
-        fresh.setWordWrap(true);
-        freshWidget.resize(200, 200);
-        QCoreApplication::processEvents();
-        fresh.setText(memo->text());
-        QVERIFY(fresh.controlLineCount() > 400);
-        QCOMPARE(memo->controlLineCount(), fresh.controlLineCount());
-        QCOMPARE(memo->lineStart(310), fresh.lineStart(310));
+        const auto fresh = twin();
+        fresh->memo.setText(memo->text());
+        QVERIFY(fresh->memo.controlLineCount() > 400);
+        QCOMPARE(memo->controlLineCount(), fresh->memo.controlLineCount());
+        QCOMPARE(memo->lineStart(310), fresh->memo.lineStart(310));
     }
 
     void controlUndoIsOneStepAndToggles()
