@@ -535,7 +535,7 @@ std::function<int()> EditSurface::lineCountLater()
         int lines = 0;
         bool lastEmpty = false;
         forEachParagraph(whole, [&](QStringView paragraph) {
-            lines += MemoLayout::countLines(paragraph, look, scratch);
+            lines += MemoLayout::countLines(paragraph.toString(), look, scratch);
             lastEmpty = paragraph.isEmpty();
             return true;
         });
@@ -560,10 +560,10 @@ std::function<int()> EditSurface::lineOfPositionLater(int position)
         int seen = 0;
         forEachParagraph(whole, [&](QStringView paragraph) {
             if (seen++ < paragraphs) {
-                lines += MemoLayout::countLines(paragraph, look, scratch);
+                lines += MemoLayout::countLines(paragraph.toString(), look, scratch);
                 return true;
             }
-            lines += MemoLayout::lineOfOffset(paragraph, offset, look, scratch);
+            lines += MemoLayout::lineOfOffset(paragraph.toString(), offset, look, scratch);
             return false;
         });
         return lines;

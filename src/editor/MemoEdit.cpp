@@ -123,7 +123,7 @@ bool MemoLayout::isCounted(const QTextBlock &block) const
 bool MemoLayout::count(QTextBlock block)
 {
     const int before = block.lineCount();
-    const QString text = block.text();
+    QString text = block.text();
     // A long paragraph keeps a layout object of its own (its weight is
     // nothing beside its text): one on screen is laid out already and
     // counts for free. A stand-in character carries a format of its own,
@@ -136,7 +136,7 @@ bool MemoLayout::count(QTextBlock block)
     } else {
         // Counted on a layout of our own, so that counting a text of many
         // paragraphs leaves no layout object behind in each of them.
-        block.setLineCount(countLines(text, look(), m_counter));
+        block.setLineCount(countLines(std::move(text), look(), m_counter));
     }
     block.setUserState(m_stamp);
     return block.lineCount() != before;
@@ -157,14 +157,14 @@ MemoLayout::Look MemoLayout::look() const
     return look;
 }
 
-void MemoLayout::layOut(QStringView paragraph, const Look &look, QTextLayout &scratch)
+void MemoLayout::layOut(QString text, const Look &look, QTextLayout &scratch)
 {
     // Characters the document keeps as stand-ins are laid out as stand-ins.
-    QString text = paragraph.toString();
     QList<QTextLayout::FormatRange> formats;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (memotext::needsPlaceholder(text[i].unicode())) {
-            formats.append({int(i), 1, memotext::placeholderFormat(text[i].unicode())});
+        const char16_t c = text.at(i).unicode();
+        if (memotext::needsPlaceholder(c)) {
+            formats.append({int(i), 1, memotext::placeholderFormat(c)});
             text[i] = QChar(memotext::kPlaceholder);
         }
     }
@@ -178,17 +178,17 @@ void MemoLayout::layOut(QStringView paragraph, const Look &look, QTextLayout &sc
     scratch.endLayout();
 }
 
-int MemoLayout::countLines(QStringView paragraph, const Look &look, QTextLayout &scratch)
+int MemoLayout::countLines(QString paragraph, const Look &look, QTextLayout &scratch)
 {
-    layOut(paragraph, look, scratch);
+    layOut(std::move(paragraph), look, scratch);
     const int lines = scratch.lineCount();
     scratch.clearLayout();
     return lines;
 }
 
-int MemoLayout::lineOfOffset(QStringView paragraph, qsizetype offset, const Look &look, QTextLayout &scratch)
+int MemoLayout::lineOfOffset(QString paragraph, qsizetype offset, const Look &look, QTextLayout &scratch)
 {
-    layOut(paragraph, look, scratch);
+    layOut(std::move(paragraph), look, scratch);
     const QTextLine line = scratch.lineForTextPosition(int(offset));
     const int number = line.isValid() ? line.lineNumber() : std::max(0, scratch.lineCount() - 1);
     scratch.clearLayout();

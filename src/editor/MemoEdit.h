@@ -32,10 +32,10 @@ public:
     Look look() const;
     // The display lines of a paragraph of the memo's text (no line break in
     // it) laid out as `look` says, as the document would lay it out.
-    static int countLines(QStringView paragraph, const Look &look, QTextLayout &scratch);
+    static int countLines(QString paragraph, const Look &look, QTextLayout &scratch);
     // The display line, counted from the paragraph's first, that holds the
     // character at `offset` (the last line for an offset past the end).
-    static int lineOfOffset(QStringView paragraph, qsizetype offset, const Look &look, QTextLayout &scratch);
+    static int lineOfOffset(QString paragraph, qsizetype offset, const Look &look, QTextLayout &scratch);
 
     bool isCounted(const QTextBlock &block) const;
     // Makes the block's display-line count exact; returns true when the
@@ -55,7 +55,7 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    static void layOut(QStringView paragraph, const Look &look, QTextLayout &scratch);
+    static void layOut(QString text, const Look &look, QTextLayout &scratch);
 
     int m_stamp = 1;
     QPointer<QWidget> m_view;
