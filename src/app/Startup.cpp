@@ -6,10 +6,10 @@
 #include "calendar/CalendarWindow.h"
 #include "common/AppTexts.h"
 #include "common/Fonts.h"
+#include "common/NativePath.h"
 #include "journal/EndRequests.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 
 #include <cstdio>
@@ -38,7 +38,7 @@ int runVelkan(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QFile::decodeName(argv[i]));
+        arguments.append(nativepath::decode(argv[i]));
     const commandline::Request request = commandline::parse(arguments);
     switch (request.action) {
     case commandline::Action::Help:

@@ -1,6 +1,6 @@
 #include "document/FileIdentity.h"
 
-#include <QFile>
+#include "common/NativePath.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@ namespace fileidentity {
 std::optional<Identity> of(const QString &path)
 {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(nativepath::encode(path).constData(), &st) != 0)
         return std::nullopt;
     Identity identity;
     identity.device = quint64(st.st_dev);

@@ -1,7 +1,7 @@
 #include "journal/JournalWriter.h"
 
 #include <QElapsedTimer>
-#include <QFile>
+#include "common/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,7 @@ constexpr qint64 kEditBytesBeforeRewrite = 256 * 1024;
 
 QByteArray native(const QString &path)
 {
-    return QFile::encodeName(path);
+    return nativepath::encode(path);
 }
 
 bool writeAll(int fd, QByteArrayView bytes, qint64 offset)
