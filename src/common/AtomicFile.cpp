@@ -1,16 +1,20 @@
 #include "common/AtomicFile.h"
 
 #include "common/FileDescriptor.h"
+#include "common/NativePath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <climits>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -30,6 +34,16 @@ Result createFailure(int error)
 Result writeFailure()
 {
     return Failure{Failure::Kind::Write, 0};
+}
+
+Result changedFailure()
+{
+    return Failure{Failure::Kind::Changed, 0};
+}
+
+bool stillExpected(const Options &options)
+{
+    return !options.stillExpected || options.stillExpected();
 }
 
 bool writeAll(int fd, QByteArrayView bytes, off_t offset, bool positioned)
@@ -63,7 +77,7 @@ Result followLinks(const QString &path, QString &target)
 {
     QString current = QFileInfo(path).absoluteFilePath();
     for (int hop = 0; hop < 40; ++hop) {
-        const QByteArray name = QFile::encodeName(current);
+        const QByteArray name = nativepath::encode(current);
         struct stat st {};
         if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             target = current;
@@ -74,36 +88,100 @@ Result followLinks(const QString &path, QString &target)
         if (length < 0 || length >= link.size())
             return createFailure(length < 0 ? errno : ENAMETOOLONG);
         link.truncate(length);
-        const QString next = QFile::decodeName(link);
+        const QString next = nativepath::decode(link);
         current = next.startsWith(u'/') ? next : folderOf(current) + u'/' + next;
     }
     return createFailure(ELOOP);
 }
 
-// A new, empty file of a fresh name in the folder. It is made with mode
-// 0666, so the umask and the folder's default ACL shape it as they would
-// any new file of the user's.
-int createTemporary(const QString &folder, QByteArray &name)
+constexpr char kLeftoverPrefix[] = ".velkan2018-";
+constexpr int kLeftoverLetters = 8;
+
+QByteArray freshName(const QByteArray &folder)
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const QByteArray prefix = QFile::encodeName(folder) + "/.velkan2018-";
+    QByteArray name = folder + '/' + kLeftoverPrefix;
+    for (int i = 0; i < kLeftoverLetters; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
+}
+
+bool isLeftoverName(const char *name)
+{
+    const size_t prefix = sizeof kLeftoverPrefix - 1;
+    if (std::strncmp(name, kLeftoverPrefix, prefix) != 0 || std::strlen(name) != prefix + kLeftoverLetters)
+        return false;
+    return std::all_of(name + prefix, name + prefix + kLeftoverLetters,
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The new content's file while it is written: without a name where the
+// file system allows it, else under a fresh name, locked so that no other
+// save takes it for a leftover. -1 with errno when it cannot be made.
+// It is made with mode 0666, so the umask and the folder's default ACL
+// shape it as they would any new file of the user's.
+struct Temporary {
+    int fd = -1;
+    QByteArray name;   // empty while it has none
+};
+
+Temporary createTemporary(const QByteArray &folder, bool unnamed)
+{
+    Temporary made;
+    if (unnamed) {
+        made.fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (made.fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return made;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = prefix;
-        for (int i = 0; i < 8; ++i)
-            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        made.name = freshName(folder);
+        made.fd = ::open(made.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (made.fd >= 0) {
+            ::flock(made.fd, LOCK_EX | LOCK_NB);
+            return made;
+        }
+        if (errno != EEXIST)
+            return made;
     }
     errno = EEXIST;
-    return -1;
+    return made;
+}
+
+// Gives a file without a name a fresh one beside the file it will replace.
+// It is locked first: between the link and the rename it looks like any
+// leftover.
+bool nameTemporary(Temporary &temporary, const QByteArray &folder)
+{
+    if (!temporary.name.isEmpty())
+        return true;
+    ::flock(temporary.fd, LOCK_EX | LOCK_NB);
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(temporary.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = freshName(folder);
+        // AT_EMPTY_PATH needs a privilege; the descriptor's /proc link does not.
+        if (::linkat(temporary.fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0
+            || ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary.name = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+void discard(const Temporary &temporary)
+{
+    if (!temporary.name.isEmpty())
+        ::unlink(temporary.name.constData());
 }
 
 void syncFolder(const QString &folder)
 {
     // The rename itself is on disk only once the folder is; a file system
     // that cannot sync a folder has nothing to lose by it.
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(nativepath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -112,9 +190,11 @@ void syncFolder(const QString &folder)
 
 // Rewrites an existing file in place. Room for the new content is reserved
 // first, so a full disk fails before the first old byte is overwritten.
-Result rewriteInPlace(const QString &target, const struct stat &old, QByteArrayView bytes)
+Result rewriteInPlace(const QString &target, const struct stat &old, QByteArrayView bytes, const Options &options)
 {
-    const QByteArray name = QFile::encodeName(target);
+    if (!stillExpected(options))
+        return changedFailure();
+    const QByteArray name = nativepath::encode(target);
     const bool regular = S_ISREG(old.st_mode);
     // Read access lets the C library reserve room by hand where the file
     // system cannot; a device or pipe must not stall the program.
@@ -204,14 +284,71 @@ bool mayNotReplace(int error)
     return error == EACCES || error == EPERM;
 }
 
+// Writes the new content to a file of its own in the folder and renames it
+// over the target. `unnamed` asks for a file without a name; it is set
+// false when such a file was written but could not be given a name (no
+// /proc, say): nothing was replaced, and the caller tries once more.
+Result writeAndRename(const QString &target, const QString &folder, const struct stat *old, QByteArrayView bytes,
+                      const Options &options, bool &unnamed)
+{
+    const QByteArray name = nativepath::encode(target);
+    const QByteArray nativeFolder = nativepath::encode(folder);
+    Temporary temporary = createTemporary(nativeFolder, unnamed);
+    if (temporary.fd < 0) {
+        const int error = errno;
+        // A folder where no new file may be made still lets its files be written.
+        if (old && mayNotReplace(error))
+            return rewriteInPlace(target, *old, bytes, options);
+        return createFailure(error);
+    }
+    FileDescriptor file(temporary.fd);
+    if (old && !keepAttributes(file.get(), *old, accessAcl(name))) {
+        // A new file would change who may read the document.
+        discard(temporary);
+        file.close();
+        return rewriteInPlace(target, *old, bytes, options);
+    }
+    if (!writeAll(file.get(), bytes, 0, false) || ::fsync(file.get()) != 0) {
+        discard(temporary);
+        return writeFailure();
+    }
+    if (!stillExpected(options)) {
+        discard(temporary);
+        return changedFailure();
+    }
+    if (!nameTemporary(temporary, nativeFolder)) {
+        const int error = errno;
+        if (error != EEXIST && unnamed) {
+            unnamed = false;
+            return std::nullopt;
+        }
+        return createFailure(error);
+    }
+    if (::rename(temporary.name.constData(), name.constData()) != 0) {
+        const int error = errno;
+        discard(temporary);
+        // Another user's file in a folder with the sticky bit (/tmp) may be
+        // written but not replaced.
+        if (old && mayNotReplace(error))
+            return rewriteInPlace(target, *old, bytes, options);
+        return createFailure(error);
+    }
+    // Written and flushed before the rename; the descriptor (and with it the
+    // lock) goes only once the file has its final name.
+    file.close();
+    syncFolder(folder);
+    removeLeftovers(folder);
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<Failure> replace(const QString &path, QByteArrayView bytes, Options options)
+std::optional<Failure> replace(const QString &path, QByteArrayView bytes, const Options &options)
 {
     QString target;
     if (Result failed = followLinks(path, target))
         return failed;
-    const QByteArray name = QFile::encodeName(target);
+    const QByteArray name = nativepath::encode(target);
     struct stat old {};
     const bool exists = ::stat(name.constData(), &old) == 0;
     if (!exists && errno != ENOENT)
@@ -222,43 +359,47 @@ std::optional<Failure> replace(const QString &path, QByteArrayView bytes, Option
         if (!mayWrite(name, old))
             return createFailure(errno);
         if (!S_ISREG(old.st_mode) || old.st_nlink > 1)
-            return rewriteInPlace(target, old, bytes);
+            return rewriteInPlace(target, old, bytes, options);
     }
 
     const QString folder = folderOf(target);
     if (!exists && options.makeFolder && !QDir().mkpath(folder))
         return createFailure(errno ? errno : ENOENT);
-    QByteArray temporary;
-    const int fd = createTemporary(folder, temporary);
-    if (fd < 0) {
-        const int error = errno;
-        // A folder where no new file may be made still lets its files be written.
-        if (exists && mayNotReplace(error))
-            return rewriteInPlace(target, old, bytes);
-        return createFailure(error);
+    const struct stat *oldFile = exists ? &old : nullptr;
+    bool unnamed = true;
+    Result result = writeAndRename(target, folder, oldFile, bytes, options, unnamed);
+    if (!unnamed)   // a file without a name that could not be given one
+        result = writeAndRename(target, folder, oldFile, bytes, options, unnamed);
+    return result;
+}
+
+void removeLeftovers(const QString &folder)
+{
+    const int folderFd = ::open(nativepath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR *entries = ::fdopendir(folderFd);
+    if (!entries) {
+        ::close(folderFd);
+        return;
     }
-    FileDescriptor file(fd);
-    if (exists && !keepAttributes(file.get(), old, accessAcl(name))) {
-        // A new file would change who may read the document.
-        file.close();
-        ::unlink(temporary.constData());
-        return rewriteInPlace(target, old, bytes);
+    const uid_t user = ::geteuid();
+    while (const dirent *entry = ::readdir(entries)) {
+        if (!isLeftoverName(entry->d_name))
+            continue;
+        struct stat named {};
+        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
+            || named.st_uid != user)
+            continue;
+        FileDescriptor file(::openat(folderFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+        // Locked: a save of this program's is writing it right now.
+        if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        struct stat held {};
+        if (::fstat(file.get(), &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            ::unlinkat(folderFd, entry->d_name, 0);
     }
-    if (!writeAll(file.get(), bytes, 0, false) || ::fsync(file.get()) != 0 || !file.close()) {
-        ::unlink(temporary.constData());
-        return writeFailure();
-    }
-    if (::rename(temporary.constData(), name.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        // Another user's file in a folder with the sticky bit (/tmp) may be
-        // written but not replaced.
-        if (exists && mayNotReplace(error))
-            return rewriteInPlace(target, old, bytes);
-        return createFailure(error);
-    }
-    syncFolder(folder);
-    return std::nullopt;
+    ::closedir(entries);
 }
 
 } // namespace atomicfile

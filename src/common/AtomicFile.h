@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The one way the program writes a file it keeps (documents and the
@@ -13,6 +14,7 @@ struct Failure {
     enum class Kind {
         Create,   // the file could not be made or opened for writing
         Write,    // its content could not be written in full
+        Changed,  // the file was no longer as expected: nothing was replaced
     };
     Kind kind;
     int error;   // the system's error number; 0 when there is none
@@ -21,6 +23,12 @@ struct Failure {
 struct Options {
     // Make the folder (and those above it) when it does not exist yet.
     bool makeFolder = false;
+    // Asked once the new content is written in full, right before it takes
+    // the file's place (or before a file kept in place is overwritten):
+    // false leaves the file as it is, and replace() fails as Changed. So
+    // another program's save that landed while this one was writing is not
+    // overwritten unasked.
+    std::function<bool()> stillExpected = {};
 };
 
 // Replaces a file's content: a new file in the same folder is written,
@@ -34,6 +42,17 @@ struct Options {
 // may read it), one in a folder where no new file may be made, or another
 // user's file in a sticky folder. On failure the old file is as it was and
 // no new file is left behind.
-std::optional<Failure> replace(const QString &path, QByteArrayView bytes, Options options = {});
+//
+// The new content is written to a file without a name (O_TMPFILE) that is
+// given one only for the rename, so a program killed while writing leaves
+// nothing behind. Where the file system has no such files, it is written
+// under a name of its own (".velkan2018-" and eight letters or digits),
+// locked while it is written; such a file of the user's that no program
+// holds is a leftover of a killed save, and each save removes those it
+// finds in its folder.
+std::optional<Failure> replace(const QString &path, QByteArrayView bytes, const Options &options = {});
+
+// Removes the leftovers of killed saves from the folder (see replace()).
+void removeLeftovers(const QString &folder);
 
 } // namespace atomicfile

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/FailureBoundary.h"
 #include "common/ModalDialogs.h"
+#include "common/NativePath.h"
 #include "document/ConfirmBox.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentTexts.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 
 namespace t = documenttexts;
 using textencoding::Encoding;
@@ -60,8 +62,18 @@ QString unrepresentableQuestion(QStringView text, qsizetype at, Encoding encodin
 
 bool isExistingFile(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    struct stat st {};
+    return ::stat(nativepath::encode(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Whether the file the path names is no longer the one the document knows
+// (`known`). A file deleted meanwhile is no change: Save writes it anew. An
+// existing file the document knows nothing of (a memo recovered from a
+// journal that did not record it) counts as changed.
+bool changedSince(const QString &path, const std::optional<fileidentity::Identity> &known)
+{
+    const std::optional<fileidentity::Identity> now = fileidentity::of(path);
+    return now && (!known || *now != *known);
 }
 
 } // namespace
@@ -127,7 +139,7 @@ void DocumentController::loadFile(const QString &path, std::function<void()> the
     // A failure leaves memo and memo encoding alone. The file is looked at
     // before it is read: a change made meanwhile shows as one later.
     const std::optional<fileidentity::Identity> identity = fileidentity::of(path);
-    if (QFileInfo(path).size() < m_backgroundLoadFrom) {
+    if (!identity || identity->size < m_backgroundLoadFrom) {
         documentfile::Loaded loaded = documentfile::load(path, m_state.capacity);
         m_memo.setText(loaded.text);
         m_state.encoding = loaded.encoding;
@@ -208,13 +220,13 @@ void DocumentController::cancelLoad()
     endLoad();
 }
 
-void DocumentController::writeMemo(const QString &path)
+QByteArray DocumentController::encodeMemo(Encoding &encoding)
 {
     // When the memo encoding lacks one of the memo's characters the user
     // chooses: UTF-8 (which then stays the memo encoding), "?" in their
     // place, or no save at all.
     const QString text = m_memo.text();
-    Encoding encoding = m_state.encoding;
+    encoding = m_state.encoding;
     if (const qsizetype at = textencoding::firstUnrepresentable(text, encoding); at >= 0) {
         switch (askYesNoCancel(&m_window, unrepresentableQuestion(text, at, encoding))) {
         case Answer::Cancel:
@@ -232,10 +244,41 @@ void DocumentController::writeMemo(const QString &path)
         if (ask(&m_window, utf16 ? t::kStrayFinalByte : t::kSecondByteForm, false) != Answer::Yes)
             throw SilentAbort();
     }
-    documentfile::save(path, textencoding::encode(text, encoding));
+    return textencoding::encode(text, encoding);
+}
+
+DocumentController::Written DocumentController::writeMemo(const QString &path,
+                                                          std::optional<fileidentity::Identity> expected)
+{
+    // The file is looked at before the memo is encoded and again right
+    // before the new content takes its place: another program's save that
+    // lands while this one writes is not overwritten unasked either.
+    std::optional<QByteArray> bytes;
+    Encoding encoding = m_state.encoding;
+    for (;;) {
+        if (changedSince(path, expected)) {
+            // Asked here, the change is not told again when the window
+            // comes back to the front.
+            m_state.dismissedChange = fileidentity::of(path);
+            switch (confirmbox::ask(&m_window, t::kChangedBeforeSave.arg(path), Answer::No)) {
+            case Answer::Yes:
+                expected = m_state.dismissedChange;
+                break;
+            case Answer::No:
+                return Written::UnderAnotherName;
+            case Answer::Cancel:
+                return Written::Not;
+            }
+        }
+        if (!bytes)
+            bytes = encodeMemo(encoding);
+        if (documentfile::save(path, *bytes, [&path, &expected] { return !changedSince(path, expected); }))
+            break;
+    }
     m_state.encoding = encoding;
     m_state.writesBackAsRead = true;
     m_state.identity = fileidentity::of(path);
+    return Written::Yes;
 }
 
 QString DocumentController::chooseFile(bool save)
@@ -324,22 +367,16 @@ void DocumentController::save()
         saveAs();
         return;
     }
-    if (changedOnDisk(path)) {
-        // Another program's work is not overwritten unasked. Asked here, the
-        // change is not told again when the window comes back to the front.
-        m_state.dismissedChange = fileidentity::of(path);
-        switch (confirmbox::ask(&m_window, t::kChangedBeforeSave.arg(path), Answer::No)) {
-        case Answer::Yes:
-            break;
-        case Answer::No:
-            saveAs();
-            return;
-        case Answer::Cancel:
-            return;
-        }
+    switch (writeMemo(path, m_state.identity)) {
+    case Written::Yes:
+        m_memo.setModified(false);
+        break;
+    case Written::UnderAnotherName:
+        saveAs();
+        break;
+    case Written::Not:
+        break;
     }
-    writeMemo(path);
-    m_memo.setModified(false);
 }
 
 void DocumentController::saveAs()
@@ -347,9 +384,18 @@ void DocumentController::saveAs()
     const QString path = chooseFile(true);
     if (path.isEmpty())
         return;
-    writeMemo(path);
-    showDocument(path, path);
-    m_memo.setModified(false);
+    // The file chosen is overwritten as it stands now (the dialog asked).
+    switch (writeMemo(path, fileidentity::of(path))) {
+    case Written::Yes:
+        showDocument(path, path);
+        m_memo.setModified(false);
+        break;
+    case Written::UnderAnotherName:
+        saveAs();
+        break;
+    case Written::Not:
+        break;
+    }
 }
 
 void DocumentController::exit()
@@ -417,17 +463,10 @@ void DocumentController::adoptRecovered(const RecoveredDocument &document)
     emit statusOutdated();
 }
 
-bool DocumentController::changedOnDisk(const QString &path) const
-{
-    // A file deleted meanwhile is no change: Save writes it anew.
-    const std::optional<fileidentity::Identity> now = fileidentity::of(path);
-    return now && m_state.identity && *now != *m_state.identity;
-}
-
 void DocumentController::offerReloadIfChangedOnDisk()
 {
     const QString path = m_state.path;
-    if (m_askingReload || loading() || path.isEmpty() || !changedOnDisk(path))
+    if (m_askingReload || loading() || path.isEmpty() || !changedSince(path, m_state.identity))
         return;
     const std::optional<fileidentity::Identity> now = fileidentity::of(path);
     if (now == m_state.dismissedChange)
@@ -457,7 +496,12 @@ std::optional<QStringList> draggedFiles(const QMimeData *data)
     for (const QUrl &url : data->urls()) {
         if (!url.isLocalFile())
             return std::nullopt;
-        files.append(url.toLocalFile());
+        QString path = url.toLocalFile();
+        // Bytes of the name that are no UTF-8 stay percent-encoded in the
+        // address: they are taken from there as they are.
+        if (nativepath::mayHaveLostBytes(path) && url.host().isEmpty())
+            path = nativepath::decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+        files.append(path);
     }
     return files;
 }

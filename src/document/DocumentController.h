@@ -87,9 +87,15 @@ private:
     void readDone(const std::shared_ptr<BackgroundLoad> &load);
     void fillDone();
     void endLoad();
-    void writeMemo(const QString &path);
+    // The memo's text in the bytes of the memo encoding, or of the one the
+    // user chose instead (in `encoding`).
+    QByteArray encodeMemo(textencoding::Encoding &encoding);
+    enum class Written { Yes, UnderAnotherName, Not };
+    // Writes the memo to the file, which the document knows as `expected`;
+    // when the file is found changed, the user chooses to overwrite it, to
+    // save under another name or not to save.
+    Written writeMemo(const QString &path, std::optional<fileidentity::Identity> expected);
     QString chooseFile(bool save);
-    bool changedOnDisk(const QString &path) const;
 
     EditSurface &m_memo;
     QWidget &m_window;

@@ -2,19 +2,15 @@
 
 #include "common/AtomicFile.h"
 #include "common/Errors.h"
-#include "common/FileDescriptor.h"
+#include "common/NativePath.h"
+#include "common/RegularFile.h"
 #include "document/DocumentTexts.h"
 #include "editor/TextBreaks.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <optional>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace documentfile {
 namespace {
@@ -44,59 +40,24 @@ QString systemMessage(int error)
     throw VelkanError(documenttexts::kTooLarge);
 }
 
-// Only a regular file is a document. A pipe, a socket or a device could
-// hold the window up for as long as its other end pleases (or never end),
-// and opening a device can have effects of its own, so none is opened.
-void requireRegular(const QString &path, const struct stat &st)
-{
-    if (S_ISDIR(st.st_mode))
-        failOpen(path, EISDIR);
-    if (!S_ISREG(st.st_mode))
-        failOpen(path, ENOTSUP);
-}
-
 QByteArray readAll(const QString &path, qsizetype maxBytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0)
-        failOpen(path, errno);
-    requireRegular(path, st);
-    // The name may have come to mean something else meanwhile: the open
-    // does not wait for a pipe's writer, and what it opened is checked again.
-    FileDescriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0)
-        failOpen(path, errno);
-    if (::fstat(file.get(), &st) != 0)
-        failOpen(path, errno);
-    requireRegular(path, st);
-    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-    if (st.st_size > maxBytes)
-        failTooLarge();
     QByteArray bytes;
-    // The size is a hint: the file may grow while it is read, or (in /proc)
-    // report none at all.
-    bytes.resize(std::max<qsizetype>(qsizetype(st.st_size) + 1, 4096));
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > maxBytes)
-                failTooLarge();
-            bytes.resize(filled * 2);
-        }
-        const ssize_t got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            failOpen(path, errno);
-        }
-        if (got == 0)
-            break;
-        filled += got;
+    const std::optional<regularfile::Failure> failed = regularfile::read(path, bytes, {.maxBytes = maxBytes});
+    if (!failed)
+        return bytes;
+    switch (failed->kind) {
+    case regularfile::Failure::Kind::TooLarge:
+        failTooLarge();
+    case regularfile::Failure::Kind::NotRegular:
+        // A pipe, a socket or a device is no document.
+        failOpen(path, failed->error ? failed->error : ENOTSUP);
+    case regularfile::Failure::Kind::System:
+        break;
     }
-    bytes.truncate(filled);
-    bytes.squeeze();
-    return bytes;
+    if (failed->error == ENOENT && nativepath::mayHaveLostBytes(path))
+        throw VelkanError(documenttexts::kNameNotReadable.arg(path));
+    failOpen(path, failed->error);
 }
 
 bool hasLoneBreak(QStringView text)
@@ -145,13 +106,19 @@ Loaded load(const QString &path, qsizetype capacity)
     return loaded;
 }
 
-void save(const QString &path, QByteArrayView bytes)
+bool save(const QString &path, QByteArrayView bytes, const std::function<bool()> &stillExpected)
 {
-    const std::optional<atomicfile::Failure> failed = atomicfile::replace(path, bytes);
+    const std::optional<atomicfile::Failure> failed = atomicfile::replace(path, bytes, {.stillExpected = stillExpected});
     if (!failed)
-        return;
-    if (failed->kind == atomicfile::Failure::Kind::Write)
+        return true;
+    switch (failed->kind) {
+    case atomicfile::Failure::Kind::Changed:
+        return false;
+    case atomicfile::Failure::Kind::Write:
         failWrite();
+    case atomicfile::Failure::Kind::Create:
+        break;
+    }
     failCreate(path, failed->error);
 }
 

@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 // Reading a text file into the memo's form and writing the memo's bytes
 // back, safely. Failures throw VelkanError with the message the user sees.
 namespace documentfile {
@@ -38,6 +40,9 @@ Loaded load(const QString &path, qsizetype capacity = kMemoCapacity);
 // several hard links (or in a folder where no new file may be made) is
 // rewritten in place once room for the new content is reserved, so the
 // links stay joined. On failure the old file is as it was.
-void save(const QString &path, QByteArrayView bytes);
+// `stillExpected`, when given, is asked right before the new content takes
+// the file's place; when it says no, the file is left as it is and save
+// returns false.
+bool save(const QString &path, QByteArrayView bytes, const std::function<bool()> &stillExpected = {});
 
 } // namespace documentfile

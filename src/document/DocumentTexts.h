@@ -49,6 +49,12 @@ inline const QString kChangedOnDisk = QStringLiteral(
 
 // Failures. %1 is the file's full path, %2 the system's description.
 inline const QString kCannotOpen = QStringLiteral("ファイル %1 は開けません。 %2 ");
+// A name that reached the program with bytes it could not read as UTF-8
+// (through the file dialog); the file may well exist under its real name.
+inline const QString kNameNotReadable = QStringLiteral(
+    "ファイル %1 は開けません。ファイル名に UTF-8 の文字として読めないバイトが含まれているため、"
+    "ここからはその名前を正しく受け取れません。ファイルをウィンドウにドロップするか、"
+    "コマンドラインで指定すると開けます。");
 inline const QString kUnmappable = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
 // The status line while a big file loads.
 inline const QString kLoading = QStringLiteral("読み込み中… %1%");

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -114,6 +115,41 @@ private slots:
             window->documents().save();
             QCOMPARE(script.texts().size(), answer ? (answer == QMessageBox::No ? 2 : 1) : 0);
         }
+    }
+
+    // Another program's save that lands while this one is under way (here
+    // while the user answers the question about a character code page 932
+    // lacks) is not overwritten unasked either: the file is looked at again
+    // right before the new content takes its place.
+    void aSaveLandingMeanwhileIsNotOverwritten_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::newRow("Cancel: theirs stays") << int(QMessageBox::Cancel) << QByteArray("theirs");
+        QTest::newRow("Yes: overwritten") << int(QMessageBox::Yes) << QByteArray("\x93\xFA?");
+    }
+    void aSaveLandingMeanwhileIsNotOverwritten()
+    {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, onDisk);
+        const QString doc = file("\x93\xFA");   // 日 in code page 932
+        auto window = makeWindow({doc});
+        type(*window, QStringLiteral("😀"));
+        ModalScript script([&](QDialog &d) {
+            auto *box = qobject_cast<QMessageBox *>(&d);
+            if (box->text().startsWith(QStringLiteral("この文字コード"))) {
+                changeBehindTheProgramsBack(doc, "theirs");
+                return int(QMessageBox::No);   // save with "?" in its place
+            }
+            return answer;
+        });
+        window->documents().save();
+        QCOMPARE(script.texts().size(), 2);
+        QVERIFY(script.texts()[1].startsWith(QStringLiteral("ファイル %1 は、読み込んだ後または保存した後に").arg(doc)));
+        QCOMPARE(readFile(doc), onDisk);
+        QCOMPARE(window->memo().modified(), answer == QMessageBox::Cancel);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".velkan2018-")),
+                 QStringList());
     }
 
     // A file deleted behind the program's back is saved anew, as before.

@@ -1,4 +1,6 @@
+#include "common/AtomicFile.h"
 #include "common/FailureBoundary.h"
+#include "common/NativePath.h"
 #include "document/DocumentFile.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -534,6 +537,123 @@ private slots:
         if (hardLinked)
             expected << QStringLiteral("other.txt");
         QCOMPARE(outcome, expected.join(u'|'));
+    }
+
+    // A save killed while it writes leaves no file behind: here the system
+    // kills the child when the new content passes the file size limit.
+    void aKilledSaveLeavesNothing()
+    {
+        const QString folder = path(QStringLiteral("killed"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/doc.txt");
+        writeFile(file, "old");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);   // SIGXFSZ ends the child
+            trySave(file, QByteArray(1024 * 1024, 'n'));
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+        QCOMPARE(entries(folder), QStringList{QStringLiteral("doc.txt")});
+        QCOMPARE(readFile(file), QByteArray("old"));
+    }
+
+    // Where a save had to name its new file, a save killed meanwhile leaves
+    // it: the next save to that folder removes such files of the user's
+    // that no program holds, and nothing else.
+    void leftoversOfKilledSavesAreRemoved()
+    {
+        const QString folder = path(QStringLiteral("leftovers"));
+        QVERIFY(QDir().mkpath(folder));
+        const auto at = [&folder](const char *name) { return folder + u'/' + QLatin1String(name); };
+        writeFile(at(".velkan2018-a1B2c3D4"), "killed save");
+        writeFile(at(".velkan2018-Held0000"), "a save under way");
+        writeFile(at(".velkan2018-short"), "not ours");
+        writeFile(at(".velkan2018-Theirs00"), "another user's");
+        writeFile(at("target.txt"), "link target");
+        QVERIFY(::symlink("target.txt", QFile::encodeName(at(".velkan2018-Link0000")).constData()) == 0);
+        QVERIFY(QDir(folder).mkdir(QStringLiteral(".velkan2018-Folder00")));
+        const bool root = ::geteuid() == 0;
+        if (root)
+            QVERIFY(::chown(QFile::encodeName(at(".velkan2018-Theirs00")).constData(), kNobody, kNobody) == 0);
+        const int held = ::open(QFile::encodeName(at(".velkan2018-Held0000")).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+
+        QCOMPARE(trySave(at("doc.txt"), "saved"), QStringLiteral("saved"));
+        ::close(held);
+        QStringList expected{QStringLiteral(".velkan2018-Folder00"), QStringLiteral(".velkan2018-Held0000"),
+                             QStringLiteral(".velkan2018-Link0000"), QStringLiteral(".velkan2018-short"),
+                             QStringLiteral("doc.txt"), QStringLiteral("target.txt")};
+        if (root)
+            expected.insert(3, QStringLiteral(".velkan2018-Theirs00"));
+        QCOMPARE(entries(folder), expected);
+        QCOMPARE(readFile(at("target.txt")), QByteArray("link target"));
+    }
+
+    // The file is looked at once more right before the new content takes
+    // its place: when another program saved it meanwhile, its save stays
+    // and no new file is left behind, whether the file is replaced or
+    // (hard-linked) written in place.
+    void aChangeWhileWritingIsNotOverwritten_data()
+    {
+        QTest::addColumn<bool>("hardLinked");
+        QTest::newRow("replaced") << false;
+        QTest::newRow("written in place") << true;
+    }
+    void aChangeWhileWritingIsNotOverwritten()
+    {
+        QFETCH(bool, hardLinked);
+        const QString folder = path(QStringLiteral("race-%1").arg(hardLinked));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/doc.txt");
+        writeFile(file, "old");
+        if (hardLinked)
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/other.txt").constData()) == 0);
+        int asked = 0;
+        const bool saved = documentfile::save(file, "mine", [&] {
+            ++asked;
+            writeFile(file, "theirs");   // another program's save lands
+            return false;
+        });
+        QVERIFY(!saved);
+        QCOMPARE(asked, 1);
+        QCOMPARE(readFile(file), QByteArray("theirs"));
+        QCOMPARE(entries(folder).size(), hardLinked ? 2 : 1);
+
+        QVERIFY(documentfile::save(file, "mine", [] { return true; }));
+        QCOMPARE(readFile(file), QByteArray("mine"));
+    }
+
+    // A file name that is no UTF-8 (an old Latin-1 name) opens and saves
+    // where it is; a name that lost such bytes on its way in says so.
+    void namesThatAreNoUtf8()
+    {
+        const QByteArray name = QFile::encodeName(m_dir.path()) + "/caf\xE9.txt";
+        const auto content = [&name] {
+            QByteArray bytes(64, '\0');
+            const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            const ssize_t got = fd >= 0 ? ::read(fd, bytes.data(), size_t(bytes.size())) : -1;
+            if (fd >= 0)
+                ::close(fd);
+            return got < 0 ? QByteArray("<unreadable>") : bytes.left(got);
+        };
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "latin", 5), ssize_t(5));
+        ::close(fd);
+
+        const QString carried = nativepath::decode(name);
+        QCOMPARE(tryLoad(carried), QStringLiteral("latin"));
+        QCOMPARE(trySave(carried, "saved again"), QStringLiteral("saved"));
+        QCOMPARE(content(), QByteArray("saved again"));
+        const QString lossy = QFile::decodeName(name);   // as Qt's dialogs hand it over
+        QVERIFY(!QFile::exists(lossy));
+        QVERIFY2(tryLoad(lossy).contains(QStringLiteral("UTF-8 の文字として読めないバイト")), qPrintable(tryLoad(lossy)));
     }
 };
 
