@@ -2,6 +2,7 @@
 
 #include "common/AppTexts.h"
 #include "common/ModalDialogs.h"
+#include "common/RegularFile.h"
 #include "document/ConfirmBox.h"
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
@@ -9,7 +10,6 @@
 #include "journal/JournalTexts.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -50,7 +50,7 @@ qsizetype charactersWithoutBreaks(const QString &text)
     return text.size() - 2 * text.count(QStringLiteral("\r\n"));
 }
 
-QString question(const Parsed &parsed, const QString &journal, qsizetype othersWaiting)
+QString question(const Parsed &parsed, const QString &asideName, qsizetype othersWaiting)
 {
     const journalformat::Document &d = parsed.document;
     QString text = t::kRestoreQuestion.arg(
@@ -58,21 +58,34 @@ QString question(const Parsed &parsed, const QString &journal, qsizetype othersW
         QDateTime::fromMSecsSinceEpoch(d.writtenMs).toLocalTime().toString(t::kTimeFormat),
         QString::number(charactersWithoutBreaks(parsed.text)), firstLine(parsed.text));
     if (parsed.damagedTail)
-        text += t::kDamagedTail.arg(journal);
+        text += t::kDamagedTail.arg(asideName);
     if (othersWaiting > 0)
         text += t::kMoreWaiting.arg(othersWaiting);
     return text;
 }
 
-std::optional<QByteArray> readWhole(const QString &path)
+// A journal is a regular file of the folder's own, never a link, and no
+// larger than the biggest a memo makes; anything else is not read.
+std::optional<QByteArray> readJournal(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (regularfile::read(path, bytes, {.followLinks = false, .maxBytes = journalformat::kMostBytes}))
         return std::nullopt;
     return bytes;
+}
+
+QString distrustReason(FolderDistrust distrust)
+{
+    switch (distrust) {
+    case FolderDistrust::SymbolicLink:
+        return t::kFolderIsALink;
+    case FolderDistrust::OtherOwner:
+        return t::kFolderOfAnotherUser;
+    case FolderDistrust::OthersMayWrite:
+    case FolderDistrust::None:
+        break;
+    }
+    return t::kFolderOthersMayWrite;
 }
 
 } // namespace
@@ -85,6 +98,14 @@ JournalController::JournalController(EditSurface &memo, DocumentController &docu
     m_delay.setSingleShot(true);
     m_delay.setInterval(kDelayMs);
     connect(&m_delay, &QTimer::timeout, this, [this] { handOver(recordDue()); });
+    // A record that failed (a full disk, say) is tried again until one
+    // succeeds, typing or not: space may come back while nobody types.
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (recordDue())
+            handOver(true);
+    });
     connect(&memo, &EditSurface::edited, this, &JournalController::noteEdit);
     connect(&memo, &EditSurface::modifiedChanged, this, &JournalController::noteModified);
 
@@ -219,8 +240,10 @@ void JournalController::heard(JournalWriter::Event event, int error)
     switch (event) {
     case JournalWriter::Event::Written:
         m_failureShown = false;
+        m_retry.stop();
         break;
     case JournalWriter::Event::WriteFailed:
+        m_retry.start();
         reportCannotRecord(error);
         break;
     case JournalWriter::Event::OutOfStep:
@@ -252,6 +275,13 @@ void JournalController::reportCannotRecord(int error)
 
 void JournalController::offerRecovered()
 {
+    if (m_folder->distrust() != FolderDistrust::None) {
+        // Told now, once, before anything is typed; the memo works on
+        // without a journal.
+        m_failureShown = true;
+        tell(&m_window, t::kUntrustedFolder.arg(m_folder->path(), distrustReason(m_folder->distrust())));
+        return;
+    }
     int error = 0;
     std::vector<std::unique_ptr<JournalFolder::Orphan>> orphans = m_folder->takeOrphans(&error);
     if (error != 0) {
@@ -266,7 +296,7 @@ void JournalController::offerRecovered()
     std::vector<Found> found;
     QStringList damaged;
     for (std::unique_ptr<JournalFolder::Orphan> &orphan : orphans) {
-        const std::optional<QByteArray> bytes = readWhole(orphan->journal());
+        const std::optional<QByteArray> bytes = readJournal(orphan->journal());
         Parsed parsed;
         parsed.status = Parsed::Status::Damaged;   // unreadable
         if (bytes)
@@ -293,7 +323,7 @@ void JournalController::offerRecovered()
             continue;
         }
         const qsizetype others = qsizetype(found.size()) - i - 1;
-        const auto answer = confirmbox::ask(&m_window, question(parsed, orphan->journal(), others));
+        const auto answer = confirmbox::ask(&m_window, question(parsed, orphan->asideName(), others));
         if (answer == confirmbox::Answer::Cancel) {
             orphan->keep();
             continue;

@@ -27,6 +27,8 @@ class JournalController : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDelayMs = 2000;
+    // How soon a record that failed is tried again.
+    static constexpr int kRetryMs = 2000;
 
     // `folder`: where the journals lie; `window` owns the questions.
     JournalController(EditSurface &memo, DocumentController &documents, QWidget &window, const QString &folder,
@@ -74,4 +76,5 @@ private:
     bool m_unrecorded = false;
     bool m_failureShown = false;
     QTimer m_delay;
+    QTimer m_retry;
 };

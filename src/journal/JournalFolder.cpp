@@ -1,8 +1,10 @@
 #include "journal/JournalFolder.h"
 
+#include "common/FileDescriptor.h"
+#include "common/NativePath.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -18,13 +20,18 @@ const QString kLockSuffix = QStringLiteral(".lock");
 
 QByteArray native(const QString &path)
 {
-    return QFile::encodeName(path);
+    return nativepath::encode(path);
+}
+
+bool exists(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0;
 }
 
 // Makes the folder and any missing folder above it, each for the user only.
-int makeFolder(const QString &path)
+int makeFolder(const QString &absolute)
 {
-    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
     qsizetype from = 1;
     for (;;) {
         const qsizetype slash = absolute.indexOf(u'/', from);
@@ -35,15 +42,26 @@ int makeFolder(const QString &path)
             break;
         from = slash + 1;
     }
-    struct stat st {};
-    if (::stat(native(absolute).constData(), &st) != 0)
-        return errno;
-    if (!S_ISDIR(st.st_mode))
-        return ENOTDIR;
-    // A folder of ours that others may read is narrowed: it holds unsaved text.
-    if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
-        ::chmod(native(absolute).constData(), 0700);
     return 0;
+}
+
+// Checks the folder itself, not what a link there leads to; a folder of the
+// user's that others may read is narrowed first, since it holds unsaved text.
+int checkFolder(const QString &path, FolderDistrust &distrust)
+{
+    distrust = FolderDistrust::None;
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+        return ENOTDIR;
+    if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
+        const FileDescriptor folder(::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.get() >= 0 && ::fchmod(folder.get(), 0700) == 0)
+            ::fstat(folder.get(), &st);
+    }
+    distrust = judgeFolder(st.st_mode, st.st_uid, ::geteuid());
+    return distrust == FolderDistrust::None ? 0 : EPERM;
 }
 
 // Opens (making it if needed) and locks a lock file without waiting; the
@@ -85,7 +103,18 @@ QString randomId()
 
 } // namespace
 
-JournalFolder::JournalFolder(QString path) : m_path(std::move(path)) {}
+FolderDistrust judgeFolder(mode_t mode, uid_t owner, uid_t user)
+{
+    if (S_ISLNK(mode))
+        return FolderDistrust::SymbolicLink;
+    if (owner != user)
+        return FolderDistrust::OtherOwner;
+    if ((mode & (S_IWGRP | S_IWOTH)) != 0)
+        return FolderDistrust::OthersMayWrite;
+    return FolderDistrust::None;
+}
+
+JournalFolder::JournalFolder(QString path) : m_path(QDir::cleanPath(QDir(path).absolutePath())) {}
 
 JournalFolder::~JournalFolder()
 {
@@ -103,9 +132,11 @@ int JournalFolder::open()
         return 0;
     if (const int error = makeFolder(m_path))
         return error;
+    if (const int error = checkFolder(m_path, m_distrust))
+        return error;
     for (int attempt = 0; attempt < 8 && m_lockFd < 0; ++attempt) {
         const QString id = randomId();
-        if (QFile::exists(m_path + u'/' + id + kJournalSuffix))
+        if (exists(m_path + u'/' + id + kJournalSuffix))
             continue;
         int error = 0;
         m_lockFd = lockFile(m_path + u'/' + id + kLockSuffix, &error);
@@ -127,6 +158,12 @@ std::vector<std::unique_ptr<JournalFolder::Orphan>> JournalFolder::takeOrphans(i
     std::vector<std::unique_ptr<Orphan>> orphans;
     if (error)
         *error = 0;
+    // Journals come back only from a folder that open() trusted.
+    if (m_lockFd < 0) {
+        if (error)
+            *error = m_distrust != FolderDistrust::None ? EPERM : 0;
+        return orphans;
+    }
     QDir folder(m_path);
     if (!folder.exists() || !folder.isReadable()) {
         if (error)
@@ -186,14 +223,22 @@ void JournalFolder::Orphan::remove()
     release(true);
 }
 
+QString JournalFolder::Orphan::asideName()
+{
+    if (m_aside.isEmpty()) {
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        m_aside = m_journal + QStringLiteral(".damaged-") + stamp;
+        for (int n = 2; exists(m_aside); ++n)
+            m_aside = m_journal + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+    }
+    return m_aside;
+}
+
 QString JournalFolder::Orphan::putAside()
 {
     if (m_fd < 0)
         return {};
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = m_journal + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = m_journal + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+    const QString aside = asideName();
     if (::rename(native(m_journal).constData(), native(aside).constData()) != 0) {
         release(false);
         return {};

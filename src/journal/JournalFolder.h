@@ -3,7 +3,26 @@
 #include <QString>
 
 #include <memory>
+#include <sys/types.h>
 #include <vector>
+
+// Why a folder may not hold the journals: they hold the user's unsaved
+// text, and a journal is written back over the file it names. So the
+// folder must be the user's own, as ssh and gpg want theirs: a real folder
+// (not a symbolic link, which could lead anywhere), owned by the user, that
+// nobody else may write to. Links higher up its path are the user's own
+// business.
+enum class FolderDistrust {
+    None,
+    SymbolicLink,
+    OtherOwner,
+    OthersMayWrite,
+};
+
+// The verdict on what lstat() says of the folder, for the user `user`; a
+// path that is no folder at all is not judged here (it cannot be used
+// anyway, and says so when the journal is written).
+FolderDistrust judgeFolder(mode_t mode, uid_t owner, uid_t user);
 
 // The folder that holds the journals. Each running program holds a lock on
 // a file of its own there (flock, released by the system however the
@@ -24,9 +43,13 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // Makes the folder (mode 0700, the user's only) when it is missing and
-    // takes this program's own lock. 0, or the system's error number.
+    // Makes the folder (mode 0700, the user's only) when it is missing,
+    // narrows it to the user when it is the user's own and others may read
+    // or write it, and takes this program's own lock. 0, or the system's
+    // error number (EPERM when the folder is not trusted: see distrust()).
     int open();
+    // Why open() did not trust the folder; None when it did.
+    FolderDistrust distrust() const { return m_distrust; }
     // This program's journal; empty until open() succeeded.
     QString ownJournal() const;
 
@@ -39,7 +62,9 @@ public:
         const QString &journal() const { return m_journal; }
         // Removes the journal (restored elsewhere, or declined).
         void remove();
-        // Moves the journal aside under a new name, which it returns (empty
+        // The name putAside() will give the journal (the same at each call).
+        QString asideName();
+        // Moves the journal aside under asideName(), which it returns (empty
         // when that failed and the journal stayed where it was).
         QString putAside();
         // Leaves the journal for a later start.
@@ -51,6 +76,7 @@ public:
         void release(bool removeLock);
         QString m_journal;
         QString m_lock;
+        QString m_aside;
         int m_fd;
     };
 
@@ -63,4 +89,5 @@ private:
     QString m_path;
     QString m_id;
     int m_lockFd = -1;
+    FolderDistrust m_distrust = FolderDistrust::None;
 };

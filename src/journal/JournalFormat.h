@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentFile.h"
 #include "document/FileIdentity.h"
 #include "document/TextEncoding.h"
 
@@ -40,6 +41,11 @@ namespace journalformat {
 inline constexpr QByteArrayView kMagic = "VLKNJRNL";
 inline constexpr quint32 kVersion = 1;
 inline constexpr qsizetype kHeaderSize = 12;
+// More bytes than a journal of the biggest memo takes: its whole text
+// (two bytes a unit), edits of as many bytes again before a new whole text
+// replaces them, and the batch of edits that went past that. A larger file
+// is no journal of ours.
+inline constexpr qint64 kMostBytes = qint64(8) * documentfile::kMemoCapacity;
 
 struct Document {
     qint64 writtenMs = 0;

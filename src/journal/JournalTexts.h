@@ -38,6 +38,15 @@ inline const QString kCannotRestoreInPlace = QStringLiteral("%1 (名前を変え
 // %1: the folder, %2: the system's description of the error.
 inline const QString kCannotReadFolder = QStringLiteral(
     "保存されないまま終了したメモがあるかどうか、フォルダー %1 を読めないため確認できませんでした。%2");
+// The journals' folder is not the user's own. %1: the folder, %2: why.
+inline const QString kUntrustedFolder = QStringLiteral(
+    "保存していないメモを記録するフォルダー %1 は、%2ため使いません。"
+    "このフォルダーにある記録からの復元もしません。\n"
+    "このままプログラムが異常終了すると、保存していない変更は失われます。\n"
+    "フォルダーを削除するか、自分だけが書き込めるフォルダーにしてください。");
+inline const QString kFolderIsALink = QStringLiteral("シンボリックリンクである");
+inline const QString kFolderOfAnotherUser = QStringLiteral("ほかのユーザーが所有している");
+inline const QString kFolderOthersMayWrite = QStringLiteral("ほかのユーザーも書き込める");
 inline const QString kCannotRecord = QStringLiteral(
     "保存していないメモをフォルダー %1 に記録できません。%2\n"
     "このままプログラムが異常終了すると、保存していない変更は失われます。");

@@ -4,6 +4,7 @@
 #include "editor/MemoEdit.h"
 #include "journal/EndRequests.h"
 #include "journal/JournalController.h"
+#include "journal/JournalFolder.h"
 #include "journal/JournalFormat.h"
 #include "journal/JournalLocation.h"
 #include "settings/SettingsLocation.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputMethodEvent>
@@ -19,6 +21,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(FolderDistrust)
 
 using journalformat::Parsed;
 using testsupport::makeWindow;
@@ -32,6 +38,32 @@ namespace {
 
 const QString kSavePrompt = QStringLiteral("変更されています。保存しますか？");
 const QString kRestoreStart = QStringLiteral("保存されないまま終了したメモがあります。復元しますか？");
+const QString kChangedBeforeSave = QStringLiteral("ファイル %1 は、読み込んだ後または保存した後に、ほかのプログラムによって変更されています。");
+constexpr uid_t kNobody = 65534;
+
+// A journal as another program (or another user) could leave it: a memo
+// that claims to be the file `path`, with no word of how that file stood.
+QByteArray journalClaiming(const QString &path, const QString &text)
+{
+    journalformat::Document document;
+    document.writtenMs = QDateTime::currentMSecsSinceEpoch() + 3600 * 1000;   // dated ahead: offered first
+    document.caption = path;
+    document.path = path;
+    return journalformat::header() + journalformat::documentRecord(document) + journalformat::textRecord(text);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+// Fails the test program, rather than let it hang, when a start waits for
+// something that never comes.
+struct Watchdog {
+    Watchdog() { ::alarm(120); }
+    ~Watchdog() { ::alarm(0); }
+};
 
 Parsed journalOf(MainWindow &window)
 {
@@ -351,7 +383,178 @@ private slots:
         QCOMPARE(window->memo().text(), QStringLiteral("whole part"));
         QCOMPARE(window->windowTitle(), QStringLiteral("NewText"));
         QVERIFY(!QFile::exists(journal));
-        QCOMPARE(filesIn(folder).filter(QStringLiteral("00000000cafef00d.journal.damaged-")).size(), 1);
+        const QStringList aside = filesIn(folder).filter(QStringLiteral("00000000cafef00d.journal.damaged-"));
+        QCOMPARE(aside.size(), 1);
+        // The question named the file the damaged journal is kept as.
+        QVERIFY(script.texts()[0].contains(QStringLiteral("壊れた記録は %1 として残します。").arg(folder + u'/' + aside[0])));
+    }
+
+    // What stands where a journal should be but is no regular file of the
+    // folder's own (a pipe, a link to a device, a file larger than any
+    // journal) is not read: the start goes on, and it is put aside.
+    void whatIsNoJournalIsNotRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe") << "pipe";
+        QTest::newRow("a link to an endless device") << "zero";
+        QTest::newRow("larger than any journal") << "huge";
+    }
+    void whatIsNoJournalIsNotRead()
+    {
+        QFETCH(QString, kind);
+        const QString settings = testsupport::freshSettingsPath();
+        const QString folder = journalFolder(settings);
+        QVERIFY(QDir().mkpath(folder));
+        const QString journal = folder + QStringLiteral("/6666666666666666.journal");
+        const QByteArray name = QFile::encodeName(journal);
+        if (kind == QLatin1String("pipe")) {
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(::symlink("/dev/zero", name.constData()) == 0);
+        } else {
+            writeFile(journal, journalClaiming(QString(), QStringLiteral("x")));
+            QVERIFY(::truncate(name.constData(), off_t(journalformat::kMostBytes + 1)) == 0);
+        }
+        Watchdog watchdog;
+        ModalScript script;
+        auto window = makeWindowWithSettings(settings);
+        QCOMPARE(script.texts().size(), 1);
+        QVERIFY(script.texts()[0].startsWith(QStringLiteral("保存されないまま終了したメモの記録が壊れているため")));
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("6666666666666666.journal.damaged-*")},
+                                                         QDir::Files | QDir::System | QDir::Hidden);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(script.texts()[0].contains(folder + u'/' + aside[0]));
+        QCOMPARE(modeOf(journal), mode_t(-1));   // nothing is left under the journal's name
+        QCOMPARE(window->memo().text(), QString());
+    }
+
+    // The journals' folder must be the user's own: a folder of another
+    // user's, or a link that leads elsewhere, is neither read nor written,
+    // and the user hears of it once, at start. A folder of the user's that
+    // others may write to is narrowed to the user and used.
+    void theFolderMustBeTheUsersOwn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");   // empty: the folder is used
+        QTest::newRow("another user's, open to all") << "theirs" << "ほかのユーザーが所有している";
+        QTest::newRow("a link to a folder") << "link" << "シンボリックリンクである";
+        QTest::newRow("the user's, open to all") << "open" << "";
+    }
+    void theFolderMustBeTheUsersOwn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (kind == QLatin1String("theirs") && ::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        const QString settings = testsupport::freshSettingsPath();
+        const QString folder = journalFolder(settings);
+        const QString victim = file("the user's own file");
+        const QString real = kind == QLatin1String("link") ? folder + QStringLiteral("-elsewhere") : folder;
+        QVERIFY(QDir().mkpath(real));
+        writeFile(real + QStringLiteral("/7777777777777777.journal"), journalClaiming(victim, QStringLiteral("planted")));
+        if (kind == QLatin1String("link"))
+            QVERIFY(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(folder).constData()) == 0);
+        QVERIFY(::chmod(QFile::encodeName(real).constData(), kind == QLatin1String("link") ? 0700 : 01777) == 0);
+        if (kind == QLatin1String("theirs"))
+            QVERIFY(::chown(QFile::encodeName(real).constData(), kNobody, kNobody) == 0);
+
+        ModalScript script([](QDialog &) { return int(QMessageBox::Yes); });
+        auto window = makeWindowWithSettings(settings);
+        QCOMPARE(script.texts().size(), 1);
+        if (reason.isEmpty()) {
+            QVERIFY(script.texts()[0].startsWith(kRestoreStart));
+            QCOMPARE(modeOf(folder), mode_t(0700));
+            QCOMPARE(window->memo().text(), QStringLiteral("planted"));
+            return;
+        }
+        QCOMPARE(script.texts()[0].section(u'\n', 0, 0),
+                 QStringLiteral("保存していないメモを記録するフォルダー %1 は、%2ため使いません。このフォルダーにある記録からの復元もしません。")
+                     .arg(folder, reason));
+        QCOMPARE(window->memo().text(), QString());
+        type(*window, QStringLiteral("typed on"));
+        QVERIFY(!window->journal().recordAndKeep());
+        QCOMPARE(script.texts().size(), 1);   // told once
+        QCOMPARE(filesIn(real), QStringList{QStringLiteral("7777777777777777.journal")});
+        QCOMPARE(readFile(victim), QByteArray("the user's own file"));
+        QCOMPARE(window->memo().text(), QStringLiteral("typed on"));
+    }
+
+    void judgeFolder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<FolderDistrust>("verdict");
+        const int user = 1000;
+        QTest::newRow("the user's only") << int(S_IFDIR | 0700) << user << FolderDistrust::None;
+        QTest::newRow("others may read") << int(S_IFDIR | 0755) << user << FolderDistrust::None;
+        QTest::newRow("the group may write") << int(S_IFDIR | 0770) << user << FolderDistrust::OthersMayWrite;
+        QTest::newRow("anyone may write, sticky") << int(S_IFDIR | 01777) << user << FolderDistrust::OthersMayWrite;
+        QTest::newRow("another user's") << int(S_IFDIR | 0700) << 1001 << FolderDistrust::OtherOwner;
+        QTest::newRow("root's") << int(S_IFDIR | 0700) << 0 << FolderDistrust::OtherOwner;
+        QTest::newRow("a link") << int(S_IFLNK | 0777) << user << FolderDistrust::SymbolicLink;
+    }
+    void judgeFolder()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, owner);
+        QFETCH(FolderDistrust, verdict);
+        QCOMPARE(::judgeFolder(mode_t(mode), uid_t(owner), uid_t(1000)), verdict);
+    }
+
+    // A restored memo knows how its file stood, so Save asks before it
+    // overwrites a change made since; a journal that does not say how the
+    // file stood counts as changed.
+    void aRestoredMemoAsksBeforeOverwritingAChange_data()
+    {
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("the journal recorded the file") << true;
+        QTest::newRow("the journal says nothing of it") << false;
+    }
+    void aRestoredMemoAsksBeforeOverwritingAChange()
+    {
+        QFETCH(bool, recorded);
+        const QString doc = file("as loaded");
+        const QString settings = testsupport::freshSettingsPath();
+        if (recorded) {
+            auto before = makeWindowWithSettings(settings, {doc});
+            type(*before, QStringLiteral(" and typed"));
+            crash(before);
+            QTest::qWait(20);   // a later modification time
+            writeFile(doc, "changed by another program");
+        } else {
+            QVERIFY(QDir().mkpath(journalFolder(settings)));
+            writeFile(journalFolder(settings) + QStringLiteral("/1234567812345678.journal"),
+                      journalClaiming(doc, QStringLiteral("restored")));
+        }
+        const QByteArray onDisk = readFile(doc);
+        QList<int> answers = {QMessageBox::Yes, QMessageBox::Cancel};
+        ModalScript script([&answers](QDialog &) { return answers.takeFirst(); });
+        auto window = makeWindowWithSettings(settings);
+        QVERIFY(window->memo().modified());
+        window->documents().save();
+        QCOMPARE(script.texts().size(), 2);
+        QVERIFY(script.texts()[1].startsWith(kChangedBeforeSave.arg(doc)));
+        QCOMPARE(readFile(doc), onDisk);
+        QVERIFY(window->memo().modified());
+    }
+
+    // A record that failed (a full disk, or as here a folder standing where
+    // the journal's new file goes) is tried again by itself once the way is
+    // clear, without waiting for the next key.
+    void aFailedRecordIsTriedAgain()
+    {
+        auto window = makeWindow();
+        const QString journal = window->journal().journalPath();
+        QVERIFY(QDir().mkpath(journal + QStringLiteral(".new")));
+        ModalScript script;
+        type(*window, QStringLiteral("kept at last"));
+        QVERIFY(!window->journal().recordAndKeep());
+        QTRY_COMPARE(script.texts().size(), 1);
+        QVERIFY(script.texts()[0].startsWith(QStringLiteral("保存していないメモをフォルダー")));
+        QVERIFY(QDir().rmdir(journal + QStringLiteral(".new")));
+        QTRY_COMPARE_WITH_TIMEOUT(journalformat::parse(readFile(journal)).text, QStringLiteral("kept at last"),
+                                  4 * JournalController::kRetryMs);
+        QCOMPARE(script.texts().size(), 1);
     }
 
     // The journal lives only while the memo holds unsaved changes.
@@ -417,6 +620,25 @@ private slots:
         auto next = makeWindowWithSettings(settings);
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(next->memo().text(), QStringLiteral("keep me"));
+    }
+
+    // An end asked for by a signal or the session waits on no dialog: a
+    // settings file that cannot be written (a folder stands in its place)
+    // does not hold it, and the text stays in the journal.
+    void endingWithoutQuestionsWaitsOnNoDialog()
+    {
+        const QString settings = testsupport::freshSettingsPath();
+        QVERIFY(QDir().mkpath(settings));
+        ModalScript script;
+        auto window = makeWindowWithSettings(settings);
+        const int toldAtStart = script.texts().size();
+        type(*window, QStringLiteral("keep me"));
+        QSignalSpy ended(window.get(), &MainWindow::terminated);
+        window->endWithoutQuestions();
+        QCOMPARE(script.texts().size(), toldAtStart);
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(journalOf(*window).text, QStringLiteral("keep me"));
     }
 
     // SIGTERM, SIGHUP and SIGINT reach the event loop as a request to end.
