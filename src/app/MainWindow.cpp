@@ -204,8 +204,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     bool close = false;
     if (m_endingWithoutQuestions) {
-        // A settings file that cannot be written does not hold this end.
-        failure::guard(this, [this] { m_settings->write(); });
+        // A settings file that cannot be written does not hold this end:
+        // nobody may be there to answer a box (a logout, a signal).
+        failure::guardWithoutDialog([this] { m_settings->write(); });
         close = true;
     } else {
         failure::guard(this, [this, &close] { close = mayClose(); });

@@ -5,6 +5,8 @@
 
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace failure {
 
 QString boxText(const QString &message)
@@ -20,7 +22,10 @@ void report(QWidget *parent, const QString &message)
     modal::exec(box);
 }
 
-bool guard(QWidget *parent, const std::function<void()> &command)
+namespace {
+
+template <typename Report>
+bool run(const std::function<void()> &command, Report &&report)
 {
     try {
         command();
@@ -28,11 +33,27 @@ bool guard(QWidget *parent, const std::function<void()> &command)
     } catch (const SilentAbort &) {
         return false;
     } catch (const VelkanError &error) {
-        report(parent, error.message());
+        report(error.message());
     } catch (const std::exception &error) {
-        report(parent, QString::fromLocal8Bit(error.what()));
+        report(QString::fromLocal8Bit(error.what()));
     }
     return false;
+}
+
+} // namespace
+
+bool guard(QWidget *parent, const std::function<void()> &command)
+{
+    return run(command, [parent](const QString &message) { report(parent, message); });
+}
+
+bool guardWithoutDialog(const std::function<void()> &command)
+{
+    return run(command, [](const QString &message) {
+        const QByteArray line = (texts::kAppTitle + QStringLiteral(": ") + boxText(message) + u'\n').toLocal8Bit();
+        std::fputs(line.constData(), stderr);
+        std::fflush(stderr);
+    });
 }
 
 } // namespace failure

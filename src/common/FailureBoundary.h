@@ -22,4 +22,8 @@ void report(QWidget *parent, const QString &message);
 // nothing. Returns false when the command failed.
 bool guard(QWidget *parent, const std::function<void()> &command);
 
+// The same where nothing may wait for the user (the program is told to
+// end at once): the failure's text goes to standard error instead.
+bool guardWithoutDialog(const std::function<void()> &command);
+
 } // namespace failure

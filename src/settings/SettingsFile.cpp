@@ -2,7 +2,9 @@
 
 #include "common/AtomicFile.h"
 #include "common/Errors.h"
+#include "common/FailureBoundary.h"
 #include "common/OuterGeometry.h"
+#include "common/RegularFile.h"
 #include "settings/ColorText.h"
 #include "settings/IniFile.h"
 #include "settings/Presentation.h"
@@ -21,13 +23,20 @@ using settingskeys::Key;
 
 namespace {
 
-// The file's content, or nothing when it cannot be opened (missing among others).
-std::optional<IniFile> load(const QString &path)
+// Far more than any settings file holds; a larger one is not read.
+constexpr qint64 kMostBytes = 64 * 1024 * 1024;
+
+// The file's content, or nothing when it cannot be read (missing among
+// others); `notAFile` tells when something else stands in its place.
+std::optional<IniFile> load(const QString &path, bool *notAFile = nullptr)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const std::optional<regularfile::Failure> failed = regularfile::read(path, bytes, {.maxBytes = kMostBytes});
+    if (notAFile)
+        *notAFile = failed && failed->kind == regularfile::Failure::Kind::NotRegular;
+    if (failed)
         return std::nullopt;
-    return IniFile::fromBytes(file.readAll());
+    return IniFile::fromBytes(bytes);
 }
 
 quint32 colorValue(const QString &text)
@@ -51,7 +60,11 @@ SettingsFile::SettingsFile(QWidget &window, OuterGeometry &geometry, Presentatio
 
 void SettingsFile::read()
 {
-    const IniFile ini = load(settingslocation::path()).value_or(IniFile());
+    const QString path = settingslocation::path();
+    bool notAFile = false;
+    const IniFile ini = load(path, &notAFile).value_or(IniFile());
+    if (notAFile)
+        failure::report(&m_window, settingstexts::kNotAFile.arg(QDir::toNativeSeparators(path)));
     const auto integer = [&ini](Key key) { return settingskeys::readInteger(ini, key); };
     const auto text = [&ini](Key key) { return settingskeys::readText(ini, key); };
 

@@ -26,6 +26,9 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using settingskeys::Key;
 using testsupport::freshSettingsPath;
 using testsupport::makeWindow;
@@ -493,6 +496,32 @@ private slots:
         QCOMPARE(script.texts(), QStringList());
         for (const char *what : {"slider", "onTop", "wrap", "style", "size", "pitch", "name"})
             QCOMPARE(probe(*again, QLatin1String(what)), probe(*window, QLatin1String(what)));
+    }
+
+    // Something other than a file where the settings file should be (a pipe
+    // no one writes to, a folder) holds up nothing: the start tells of it
+    // and goes on with the defaults, and the close does not write over it.
+    void somethingElseWhereTheFileShouldBe_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("a pipe") << true;
+        QTest::newRow("a folder") << false;
+    }
+    void somethingElseWhereTheFileShouldBe()
+    {
+        QFETCH(bool, pipe);
+        const QString path = freshSettingsPath();
+        QVERIFY(pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 : QDir().mkpath(path));
+        ::alarm(120);   // a start that waits for the pipe's writer fails the test
+        ModalScript script;
+        auto window = makeWindowWithSettings(path);
+        ::alarm(0);
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("設定ファイル %1 は通常のファイルではないため、読み込みません。既定の設定で起動します.").arg(path)});
+        QVERIFY(!window->close());
+        QCOMPARE(script.texts().size(), 2);
+        QCOMPARE(script.texts()[1], path + QStringLiteral(" に書き込めません."));
+        QVERIFY(window->close());
+        QCOMPARE(QFileInfo(path).isDir(), !pipe);
     }
 
     // --- where the file lies --------------------------------------------
