@@ -213,6 +213,13 @@ check() {
   echo "ok: $what"
 }
 
+# check_matches <what> <regex> <actual>: the same with a regular expression.
+check_matches() {
+  local what=$1 pattern=$2 actual=$3
+  [[ $actual =~ $pattern ]] || fail "$what: expected /$pattern/, got '$actual'"
+  echo "ok: $what"
+}
+
 # check_until <what> <expected> <command...>: check for a state that an
 # action leads to: waits until the command prints the expected text, and
 # fails with what it printed last when it never does.

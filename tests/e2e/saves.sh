@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Saves of a big file by the real program: a save killed while it writes
+# leaves no file behind, and of two programs that save the same file at
+# nearly the same time, the second asks before it overwrites the first's.
+# Loading and saving tens of megabytes takes a while under the sanitizers.
+E2E_TIMEOUT=${E2E_TIMEOUT:-60}
+source "$(dirname "$0")/lib.sh"
+start_x
+
+big="$E2E_TMP/big.txt"
+head -c 30000000 < <(yes 'a line of a big text file, saved by two programs at once') >"$big"
+
+# Starts one more program from the same portable folder.
+launch() {
+  HOME="$E2E_TMP" XDG_CONFIG_HOME="$E2E_TMP/config" XDG_RUNTIME_DIR="$E2E_TMP" QT_QPA_PLATFORM=xcb \
+    "$APP_DIR/Velkan2018" "$@" >>"$E2E_TMP/app.log" 2>&1 &
+  APP_PID=$!
+  E2E_PIDS+=($APP_PID)
+}
+
+leftovers() {
+  find "$E2E_TMP" -maxdepth 1 -name '.velkan2018-*' | wc -l
+}
+
+two_windows() {
+  [ "$(xdotool search --onlyvisible --name "^$big\$" 2>/dev/null | wc -l)" -eq 2 ]
+}
+
+# --- two programs save the same file within a moment ---------------------
+# Whichever finishes last finds the file changed since it looked: it asks,
+# and Escape keeps the other's save.
+start_app "$1" "$big"
+first_pid=$APP_PID
+launch "$big"
+second_pid=$APP_PID
+wait_until "both programs to load the file" two_windows
+for w in $(xdotool search --onlyvisible --name "^$big\$"); do
+  if [ "$(xdotool getwindowpid "$w")" = "$first_pid" ]; then first=$w; else second=$w; fi
+done
+xdotool windowactivate --sync "$first" key ctrl+End
+xdotool type --delay 20 "first"
+xdotool windowactivate --sync "$second" key ctrl+End
+xdotool type --delay 20 "second"
+xdotool windowactivate --sync "$first" key ctrl+s
+xdotool windowactivate --sync "$second" key ctrl+s
+prompt=$(wait_window '^確認$')
+if [ "$(xdotool getwindowpid "$prompt")" = "$first_pid" ]; then stands=second; else stands=first; fi
+xdotool windowactivate --sync "$prompt" key Escape
+wait_window_gone '^確認$'
+check_until "the save that finished first stands" "$stands" tail -c ${#stands} "$big"
+check "no file is left beside it" 0 "$(leftovers)"
+kill -9 "$first_pid" "$second_pid" 2>/dev/null || true
+wait "$first_pid" "$second_pid" 2>/dev/null || true
+rm -rf "$APP_DIR/Velkan2018-journal"   # their unsaved text is of no use below
+
+# --- a save killed while it writes ----------------------------------------
+head -c 50000000 < <(yes 'a line of a big text file, saved and killed') >"$big"
+cp "$big" "$E2E_TMP/old"
+launch "$big"
+win=$(wait_window "^$big\$")
+xdotool windowactivate --sync "$win" key ctrl+End
+xdotool type --delay 20 "x"
+xdotool key ctrl+s
+sleep 0.2
+kill -9 "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+check "the killed save left no file behind" 0 "$(leftovers)"
+whole() {
+  cmp -s "$big" "$E2E_TMP/old" && echo old
+  [ "$(tail -c 1 "$big")" = x ] && echo new
+  return 0
+}
+check_matches "the file is whole, old or new" '^(old|new)$' "$(whole)"
+echo "1 passed, 0 failed"
