@@ -1,6 +1,7 @@
 #include "app/BottomBar.h"
 #include "app/MainWindow.h"
 #include "common/FailureBoundary.h"
+#include "common/NativePath.h"
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
@@ -23,6 +24,8 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -974,6 +977,40 @@ private slots:
         window->documents().saveAs();
         QVERIFY(again.texts().isEmpty());
         QVERIFY(again.allUsed());
+    }
+
+    // A file whose name is not UTF-8 (an old Latin-1 name) opens from the
+    // command line and from a drop under its own bytes, and Save writes
+    // that very file.
+    void aNameThatIsNoUtf8()
+    {
+        const QByteArray name = QFile::encodeName(m_dir.path()) + "/caf\xE9.txt";
+        const auto content = [&name] {
+            QFile file;
+            const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            QByteArray bytes;
+            if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+                bytes = file.readAll();
+            return bytes;
+        };
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "latin", 5), ssize_t(5));
+        ::close(fd);
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+
+        auto window = makeWindow({nativepath::decode(name)});   // as the program reads its arguments
+        QCOMPARE(window->memo().text(), QStringLiteral("latin"));
+        edit(*window, QStringLiteral(" saved"));
+        window->documents().save();
+        QCOMPARE(content(), QByteArray("latin saved"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+
+        auto dropped = makeWindow();
+        dropped->show();
+        const QUrl url = QUrl::fromEncoded("file://" + name.toPercentEncoding("/"));
+        dropOn(dropped->memoEdit().viewport(), {url});
+        QCOMPARE(dropped->memo().text(), QStringLiteral("latin saved"));
     }
 
     void dropOnTheMemo()
