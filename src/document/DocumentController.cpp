@@ -367,16 +367,7 @@ void DocumentController::save()
         saveAs();
         return;
     }
-    switch (writeMemo(path, m_state.identity)) {
-    case Written::Yes:
-        m_memo.setModified(false);
-        break;
-    case Written::UnderAnotherName:
-        saveAs();
-        break;
-    case Written::Not:
-        break;
-    }
+    saveTo(path, m_state.identity);
 }
 
 void DocumentController::saveAs()
@@ -385,17 +376,23 @@ void DocumentController::saveAs()
     if (path.isEmpty())
         return;
     // The file chosen is overwritten as it stands now (the dialog asked).
-    switch (writeMemo(path, fileidentity::of(path))) {
-    case Written::Yes:
+    if (saveTo(path, fileidentity::of(path)))
         showDocument(path, path);
+}
+
+bool DocumentController::saveTo(const QString &path, std::optional<fileidentity::Identity> expected)
+{
+    switch (writeMemo(path, std::move(expected))) {
+    case Written::Yes:
         m_memo.setModified(false);
-        break;
+        return true;
     case Written::UnderAnotherName:
         saveAs();
-        break;
+        return false;
     case Written::Not:
         break;
     }
+    return false;
 }
 
 void DocumentController::exit()

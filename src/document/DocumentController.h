@@ -95,6 +95,9 @@ private:
     // when the file is found changed, the user chooses to overwrite it, to
     // save under another name or not to save.
     Written writeMemo(const QString &path, std::optional<fileidentity::Identity> expected);
+    // writeMemo, then the memo counts as saved; true when it was written
+    // to this file (another name chosen instead is saved by saveAs()).
+    bool saveTo(const QString &path, std::optional<fileidentity::Identity> expected);
     QString chooseFile(bool save);
 
     EditSurface &m_memo;

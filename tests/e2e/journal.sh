@@ -51,15 +51,6 @@ copy_memo() {
   check "$2" "$1" "$(clipboard)"
 }
 
-# Starts one more program from the same portable folder (start_app would
-# copy the program over the one that runs).
-launch() {
-  HOME="$E2E_TMP" XDG_CONFIG_HOME="$E2E_TMP/config" XDG_RUNTIME_DIR="$E2E_TMP" QT_QPA_PLATFORM=xcb \
-    "$APP_DIR/Velkan2018" "$@" >>"$E2E_TMP/app.log" 2>&1 &
-  APP_PID=$!
-  E2E_PIDS+=($APP_PID)
-}
-
 killed() {
   kill -9 "$1"
   wait "$1" 2>/dev/null || true

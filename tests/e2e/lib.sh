@@ -112,6 +112,15 @@ start_app() {
   E2E_PIDS+=($APP_PID)
 }
 
+# Starts one more program from the same portable folder (start_app would
+# copy the program over the one that runs).
+launch() {
+  HOME="$E2E_TMP" XDG_CONFIG_HOME="$E2E_TMP/config" XDG_RUNTIME_DIR="$E2E_TMP" QT_QPA_PLATFORM=xcb \
+    "$APP_DIR/Velkan2018" "$@" >>"$E2E_TMP/app.log" 2>&1 &
+  APP_PID=$!
+  E2E_PIDS+=($APP_PID)
+}
+
 # The first shown window whose title matches the regular expression.
 window_named() {
   xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1

@@ -10,14 +10,6 @@ start_x
 big="$E2E_TMP/big.txt"
 head -c 30000000 < <(yes 'a line of a big text file, saved by two programs at once') >"$big"
 
-# Starts one more program from the same portable folder.
-launch() {
-  HOME="$E2E_TMP" XDG_CONFIG_HOME="$E2E_TMP/config" XDG_RUNTIME_DIR="$E2E_TMP" QT_QPA_PLATFORM=xcb \
-    "$APP_DIR/Velkan2018" "$@" >>"$E2E_TMP/app.log" 2>&1 &
-  APP_PID=$!
-  E2E_PIDS+=($APP_PID)
-}
-
 leftovers() {
   find "$E2E_TMP" -maxdepth 1 -name '.velkan2018-*' | wc -l
 }
