@@ -1,8 +1,11 @@
 #include "editor/TextStore.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -37,25 +40,31 @@ const char16_t *unitsOf(QStringView text)
     return reinterpret_cast<const char16_t *>(text.utf16());
 }
 
-// Every edit counts the LFs of a leaf or two, so this counts four units at
-// a time: after the xor an LF lane is zero, and only a zero lane keeps its
-// top bit clear once the low 15 bits have 0x7FFF added.
+// Every edit counts the LFs of a leaf or two, and building a store counts
+// those of the whole text: eight units at a time where SSE2 is there (every
+// x86-64), adding up -1 for each LF in each lane, folded before a lane's sum
+// could overflow.
 qsizetype countBreaks(QStringView text)
 {
     const char16_t *units = unitsOf(text);
     const qsizetype size = text.size();
-    constexpr quint64 kLfs = 0x000A'000A'000A'000Aull;
-    constexpr quint64 kLow = 0x7FFF'7FFF'7FFF'7FFFull;
-    constexpr quint64 kLaneOnes = 0x0001'0001'0001'0001ull;
     qsizetype count = 0;
     qsizetype i = 0;
-    for (; i + 4 <= size; i += 4) {
-        quint64 lanes;
-        std::memcpy(&lanes, units + i, sizeof lanes);
-        lanes ^= kLfs;
-        const quint64 zeroLanes = ~(((lanes & kLow) + kLow) | lanes | kLow) >> 15;
-        count += qsizetype((zeroLanes * kLaneOnes) >> 48);
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    while (size - i >= 8) {
+        const qsizetype blockEnd = i + std::min<qsizetype>((size - i) / 8, 0x7FFF) * 8;
+        __m128i sums = _mm_setzero_si128();
+        for (; i < blockEnd; i += 8) {
+            const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+            sums = _mm_sub_epi16(sums, _mm_cmpeq_epi16(eight, lf));
+        }
+        sums = _mm_madd_epi16(sums, _mm_set1_epi16(1));
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xB1));
+        count += _mm_cvtsi128_si32(sums);
     }
+#endif
     for (; i < size; ++i)
         count += units[i] == u'\n' ? 1 : 0;
     return count;
