@@ -643,7 +643,7 @@ void TextStore::replaceWith(qsizetype position, qsizetype length, QStringView te
         Q_ASSERT(qsizetype(touchedLines.size()) == lastTouched - firstTouched + 1);
         setDisplayLines(firstTouched, touchedLines.first(std::min<size_t>(touchedLines.size(), size_t(lastTouched - firstTouched + 1))),
                         exact);
-    } else if (displayLines(lastTouched) != 1 || displayLinesExact(lastTouched)) {
+    } else if (displayLineEntry(lastTouched) != kEstimate) {
         setDisplayLines(lastTouched, 1, false);
     }
 }
@@ -670,6 +670,7 @@ void TextStore::setRootFrom(std::vector<Child> top)
 qsizetype TextStore::unitsOfCharacters(qsizetype position, qsizetype characters) const
 {
     position = std::clamp<qsizetype>(position, 0, size());
+    characters = std::max<qsizetype>(characters, 0);
     qsizetype units = 0;
     bool afterCr = false;
     forEachChunk(position, size() - position, [&](QStringView chunk) {
@@ -731,24 +732,26 @@ QString TextStore::paragraph(qsizetype index) const
     return mid(paragraphStart(index), paragraphLength(index));
 }
 
-quint32 TextStore::displayLines(qsizetype paragraph) const
+// The paragraph's entry as it stands in this epoch.
+quint32 TextStore::displayLineEntry(qsizetype paragraph) const
 {
     Q_ASSERT(paragraph >= 0 && paragraph <= breakCount());
     paragraph = std::clamp<qsizetype>(paragraph, 0, breakCount());
     if (paragraph == breakCount())
-        return m_lastLines;
+        return entryOf(m_lastLines, m_lastExact);
     const Tree::Place place = Tree::descend(*this, [&](const Summary &s) { return s.breaks <= paragraph; });
-    return linesOf(place.leaf->entries[size_t(paragraph - place.before.breaks)]);
+    const quint32 entry = place.leaf->entries[size_t(paragraph - place.before.breaks)];
+    return place.old ? entry | kInexact : entry;
+}
+
+quint32 TextStore::displayLines(qsizetype paragraph) const
+{
+    return linesOf(displayLineEntry(paragraph));
 }
 
 bool TextStore::displayLinesExact(qsizetype paragraph) const
 {
-    Q_ASSERT(paragraph >= 0 && paragraph <= breakCount());
-    paragraph = std::clamp<qsizetype>(paragraph, 0, breakCount());
-    if (paragraph == breakCount())
-        return m_lastExact;
-    const Tree::Place place = Tree::descend(*this, [&](const Summary &s) { return s.breaks <= paragraph; });
-    return !place.old && !isEstimate(place.leaf->entries[size_t(paragraph - place.before.breaks)]);
+    return !isEstimate(displayLineEntry(paragraph));
 }
 
 void TextStore::setDisplayLines(qsizetype paragraph, quint32 lines, bool exact)

@@ -15,10 +15,11 @@
 //
 // Nodes never change once built and are shared between copies: a copy costs
 // one shared pointer, an edit builds new nodes along the path it changes and
-// leaves the old ones to the copies that still hold them. A copy may therefore
-// be read on another thread while the original takes edits (the Undo snapshot,
-// the journal writer); one TextStore object itself is not to be used from two
-// threads at once.
+// leaves the old ones to the copies that still hold them. A copy, taken on
+// the thread that edits and handed over, may therefore be read on another
+// thread while the original takes edits (the Undo snapshot, the journal
+// writer); one TextStore object itself is not to be used from two threads at
+// once.
 //
 // The memo's only line break is CR LF; a break is counted by its LF, so a
 // chunk that ends between the CR and the LF does no harm. Paragraph i is the
@@ -167,6 +168,7 @@ private:
                      std::span<const quint32> touchedLines, bool exact);
     void setRootFrom(std::vector<Child> top);
     qsizetype positionOfBreak(qsizetype index) const;
+    quint32 displayLineEntry(qsizetype paragraph) const;
 
     Child m_root;
     // Counts are exact only in nodes built since the last
