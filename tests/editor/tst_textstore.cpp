@@ -1,0 +1,499 @@
+#include "editor/TextStore.h"
+#include "../support/TextStoreModel.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+// The text store against a plain string and a plain list of per-paragraph
+// display-line counts doing the same edits.
+namespace {
+
+using textstoremodel::Model;
+
+const QString kPieces[] = {QStringLiteral("a"),    QStringLiteral("日本"), QStringLiteral("\r\n"),
+                           QStringLiteral("\r"),   QStringLiteral("\n"),   QString::fromUtf16(u"\U0001F600"),
+                           QStringLiteral("語\r\nx"), QStringLiteral("memo "), QStringLiteral("\r\n\r\n")};
+
+QString randomText(QRandomGenerator &random, qsizetype units)
+{
+    QString text;
+    text.reserve(units + 8);
+    while (text.size() < units)
+        text += kPieces[random.bounded(int(std::size(kPieces)))];
+    return text;
+}
+
+// CR LF lines of Japanese and ASCII of varied length, with now and then a
+// line longer than a leaf.
+QString generatedText(qsizetype units, quint32 seed)
+{
+    static const QString words[] = {QStringLiteral("メモ"), QStringLiteral("今日は"), QStringLiteral("会議"),
+                                    QStringLiteral("note"), QStringLiteral(" "),      QStringLiteral("、"),
+                                    QString::fromUtf16(u"\U0001F600")};
+    QRandomGenerator random(seed);
+    QString text;
+    text.reserve(units + 6000);
+    while (text.size() < units) {
+        const qsizetype lineEnd = text.size() + (random.bounded(40) == 0 ? 5000 : random.bounded(200));
+        while (text.size() < lineEnd)
+            text += words[random.bounded(int(std::size(words)))];
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+// Every query against the plain way, or a few at random places.
+void compareWhole(const TextStore &store, const Model &model)
+{
+    QCOMPARE(textstoremodel::wholeDifference(store, model), QString());
+}
+
+void compareSome(const TextStore &store, const Model &model, QRandomGenerator &random)
+{
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype position = random.bounded(int(model.text.size()) + 1);
+        const qsizetype length = std::min<qsizetype>(random.bounded(3000), model.text.size() - position);
+        const qsizetype paragraph = random.bounded(int(model.counts.size()));
+        QCOMPARE(textstoremodel::differenceAt(store, model, position, length, random.bounded(6), paragraph), QString());
+    }
+}
+
+} // namespace
+
+class TestTextStore : public QObject {
+    Q_OBJECT
+private slots:
+    // Random edits, display-line counts and copies, seeded: a failure names
+    // its seed and step.
+    void followsThePlainString_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("initialUnits");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("longEditsPerMille");
+        QTest::addColumn<int>("mostUnits");   // beyond it, edits only remove
+        QTest::addColumn<int>("wholeCheckEvery");
+        QTest::newRow("short text, short edits") << 1u << 30 << 3000 << 0 << 3000 << 25;
+        QTest::newRow("from empty, some long edits") << 2u << 0 << 1500 << 15 << 40'000 << 50;
+        QTest::newRow("long text, short edits") << 3u << 120'000 << 1500 << 0 << 150'000 << 300;
+        QTest::newRow("long text, long edits") << 4u << 60'000 << 300 << 300 << 150'000 << 20;
+    }
+    void followsThePlainString()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, initialUnits);
+        QFETCH(int, steps);
+        QFETCH(int, longEditsPerMille);
+        QFETCH(int, mostUnits);
+        QFETCH(int, wholeCheckEvery);
+        QRandomGenerator random(seed);
+        Model model(generatedText(initialUnits, seed));
+        TextStore store(model.text);
+        std::vector<std::pair<TextStore, Model>> copies;
+        for (int step = 0; step < steps; ++step) {
+            applyRandomStep(store, model, random, {longEditsPerMille, mostUnits}, copies);
+            compareSome(store, model, random);
+            if (step % wholeCheckEvery == 0 || step == steps - 1)
+                compareWhole(store, model);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("seed %1, step %2").arg(seed).arg(step)));
+        }
+        // Each copy still reads what the store held when it was taken.
+        for (const auto &[copy, then] : copies) {
+            compareWhole(copy, then);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // Which paragraphs an edit leaves as single-line estimates. The counts
+    // are written "3 1~ 4": one number a paragraph, "~" for an estimate.
+    void editsTouchParagraphs_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QList<int>>("given");
+        QTest::addColumn<QString>("after");
+        // "ab\r\ncd\r\nef": paragraphs at 0, 4 and 8, with 3, 2 and 4 lines.
+        QTest::newRow("typing in a paragraph") << 5 << 0 << "x" << QList<int>{} << "3 1~ 4";
+        QTest::newRow("typing at a paragraph's start") << 4 << 0 << "x" << QList<int>{} << "3 1~ 4";
+        QTest::newRow("typing at a paragraph's end") << 6 << 0 << "x" << QList<int>{} << "3 1~ 4";
+        QTest::newRow("typing between CR and LF") << 3 << 0 << "x" << QList<int>{} << "1~ 2 4";
+        QTest::newRow("a new line") << 5 << 0 << "\r\n" << QList<int>{} << "3 1~ 1~ 4";
+        QTest::newRow("a break removed") << 2 << 2 << "" << QList<int>{} << "1~ 4";
+        QTest::newRow("across two breaks") << 1 << 8 << "" << QList<int>{} << "1~";
+        QTest::newRow("across a break, lines put in") << 1 << 4 << "1\r\n2\r\n" << QList<int>{} << "1~ 1~ 1~ 4";
+        QTest::newRow("typing in the last paragraph") << 9 << 0 << "x" << QList<int>{} << "3 2 1~";
+        QTest::newRow("lines after the end") << 10 << 0 << "\r\nz" << QList<int>{} << "3 2 1~ 1~";
+        QTest::newRow("last break removed") << 6 << 4 << "" << QList<int>{} << "3 1~";
+        QTest::newRow("everything removed") << 0 << 10 << "" << QList<int>{} << "1~";
+        QTest::newRow("nothing for nothing") << 5 << 0 << "" << QList<int>{} << "3 2 4";
+        QTest::newRow("counts given") << 5 << 0 << "\r\n" << QList<int>{2, 5} << "3 2 5 4";
+        QTest::newRow("count given for the last") << 9 << 1 << "y" << QList<int>{6} << "3 2 6";
+    }
+    void editsTouchParagraphs()
+    {
+        QFETCH(int, position);
+        QFETCH(int, length);
+        QFETCH(QString, inserted);
+        QFETCH(QList<int>, given);
+        QFETCH(QString, after);
+        TextStore store(QStringLiteral("ab\r\ncd\r\nef"));
+        const quint32 before[] = {3, 2, 4};
+        store.setDisplayLines(0, before, true);
+        const std::vector<quint32> counts(given.begin(), given.end());
+        store.replace(position, length, inserted, counts, true);
+        QStringList written;
+        for (qsizetype p = 0; p < store.paragraphCount(); ++p)
+            written << QString::number(store.displayLines(p)) + (store.displayLinesExact(p) ? "" : "~");
+        QCOMPARE(written.join(u' '), after);
+        QCOMPARE(store.structureFault(), QString());
+    }
+
+    // Marking every count an estimate keeps the counts, and leaves copies
+    // taken before alone; counts set afterwards are exact again, across
+    // leaves and levels.
+    void markingAllInexactKeepsCountsAndCopies()
+    {
+        Model model(generatedText(300'000, 9));
+        TextStore store(model.text);
+        QVERIFY(store.depth() >= 3);
+        std::vector<quint32> counts;
+        for (qsizetype p = 0; p <= store.breakCount(); ++p)
+            counts.push_back(quint32(p % 5 + 1));
+        store.setDisplayLines(0, counts, true);
+        model.setDisplayLines(0, counts, true);
+        compareWhole(store, model);
+        QCOMPARE(store.firstInexactParagraph(0), -1);
+
+        const TextStore before = store;
+        const Model modelBefore = model;
+        store.markAllDisplayLinesInexact();
+        model.markAllInexact();
+        compareWhole(store, model);
+
+        // A run of paragraphs over many leaves set exact again, then edits
+        // in paragraphs untouched since the marking.
+        const qsizetype first = store.paragraphCount() / 3;
+        const std::span<const quint32> run = std::span<const quint32>(counts).subspan(size_t(first), 700);
+        store.setDisplayLines(first, run, true);
+        model.setDisplayLines(first, run, true);
+        compareWhole(store, model);
+        QCOMPARE(store.firstInexactParagraph(first), first + 700);
+        for (const qsizetype position : {qsizetype(10), store.paragraphStart(first + 350), store.size() - 3}) {
+            store.replace(position, 2, QStringLiteral("改\r\n行"));
+            model.replace(position, 2, QStringLiteral("改\r\n行"));
+            compareWhole(store, model);
+        }
+        compareWhole(before, modelBefore);
+    }
+
+    // A copy read on another thread while the original takes edits in the
+    // same leaves: a node changed in place would show there as a different
+    // text or count, and in the last comparison on this thread.
+    void copyReadOnAnotherThread()
+    {
+        Model model(generatedText(200'000, 5));
+        TextStore store(model.text);
+        store.replace(1000, 10, QStringLiteral("x\r\ny"));
+        model.replace(1000, 10, QStringLiteral("x\r\ny"));
+        std::vector<quint32> counts(size_t(store.paragraphCount()), 2);
+        store.setDisplayLines(0, counts, true);
+        model.setDisplayLines(0, counts, true);
+
+        const TextStore copy = store;
+        const Model then = model;
+        std::atomic<bool> done = false;
+        std::atomic<int> faults = 0;
+        std::atomic<int> reads = 0;
+        std::thread reader([&] {
+            QRandomGenerator random(6);
+            while (!done.load() || reads.load() < 3) {
+                const qsizetype position = random.bounded(int(then.text.size()));
+                const qsizetype length = std::min<qsizetype>(random.bounded(20'000), then.text.size() - position);
+                const bool same = copy.mid(position, length) == QStringView(then.text).sliced(position, length)
+                                  && copy.displayLineCount() == 2 * copy.paragraphCount()
+                                  && copy.inexactParagraphCount() == 0 && copy.toString() == then.text;
+                faults += same ? 0 : 1;
+                ++reads;
+            }
+        });
+        QRandomGenerator random(8);
+        for (int step = 0; step < 3000; ++step) {
+            const qsizetype position = random.bounded(int(store.size()) + 1);
+            const qsizetype length = std::min<qsizetype>(random.bounded(40), store.size() - position);
+            store.replace(position, length, randomText(random, random.bounded(60)));
+            store.setDisplayLines(store.paragraphOf(position), 7, true);
+            if (step % 500 == 0)
+                store.markAllDisplayLinesInexact();
+        }
+        done = true;
+        reader.join();
+        QVERIFY(reads.load() >= 3);
+        QCOMPARE(faults.load(), 0);
+        compareWhole(copy, then);
+    }
+
+    // However edits come, the tree keeps its shape: leaves and nodes within
+    // their limits, and no more levels than that allows.
+    void staysBalanced_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("typing at one spot, then deleting there") << "one spot";
+        QTest::newRow("deleting a loaded text from the front") << "front";
+        QTest::newRow("deleting a loaded text from the back") << "back";
+    }
+    void staysBalanced()
+    {
+        QFETCH(QString, how);
+        constexpr qsizetype kUnits = 1'000'000;
+        TextStore store;
+        if (how == "one spot") {
+            store = TextStore(QStringLiteral("first\r\nsecond\r\nthird"));
+            const qsizetype spot = 9;
+            for (qsizetype i = 0; i < kUnits; ++i) {
+                store.replace(spot, 0, i % 50 == 49 ? u"\n" : u"あ");
+                if (i % 100'000 == 0)
+                    QVERIFY(checkShape(store));
+            }
+            // Each unit went in before the ones typed earlier: the text
+            // reads "se", then lines of 49 あ, the last one before "cond".
+            QCOMPARE(store.size(), kUnits + 20);
+            QVERIFY(checkShape(store));
+            QCOMPARE(store.paragraphCount(), kUnits / 50 + 3);
+            QCOMPARE(store.paragraph(1), QStringLiteral("se"));
+            QCOMPARE(store.paragraph(2), QString(49, u'あ'));
+            QCOMPARE(store.paragraph(kUnits / 50 + 1), QString(49, u'あ') + QStringLiteral("cond"));
+            while (store.size() > 0)
+                store.replace(std::min<qsizetype>(spot, store.size() - 1), 1, u"");
+        } else {
+            store = TextStore(generatedText(kUnits, 11));
+            while (store.size() > 0) {
+                store.replace(how == "front" ? 0 : store.size() - 1, 1, u"");
+                if (store.size() % 100'000 == 0)
+                    QVERIFY(checkShape(store));
+            }
+        }
+        QCOMPARE(store.depth(), 1);
+        QCOMPARE(store.toString(), QString());
+        QCOMPARE(store.paragraphCount(), 1);
+    }
+
+    // Removing all but a little at either end of a tree of several levels
+    // leaves its edges alone with few units or children, to be merged
+    // across what was removed.
+    void replacesNearlyEverything_data()
+    {
+        QTest::addColumn<int>("keptFront");
+        QTest::addColumn<int>("keptBack");
+        QTest::addColumn<int>("insertedUnits");
+        QTest::newRow("everything") << 0 << 0 << 0;
+        QTest::newRow("a little at both ends") << 10 << 10 << 0;
+        QTest::newRow("a little at the front") << 10 << 0 << 0;
+        QTest::newRow("a little at the back") << 0 << 10 << 0;
+        QTest::newRow("about a leaf at both ends") << 600 << 3000 << 0;
+        QTest::newRow("a little at both ends, a line put in") << 10 << 10 << 7;
+        QTest::newRow("a little at both ends, a long text put in") << 10 << 10 << 50'000;
+    }
+    void replacesNearlyEverything()
+    {
+        QFETCH(int, keptFront);
+        QFETCH(int, keptBack);
+        QFETCH(int, insertedUnits);
+        Model model(generatedText(400'000, 12));
+        TextStore store(model.text);
+        QVERIFY(store.depth() >= 3);
+        QRandomGenerator random(13);
+        const QString inserted = randomText(random, insertedUnits);
+        const qsizetype removed = model.text.size() - keptFront - keptBack;
+        store.replace(keptFront, removed, inserted);
+        model.replace(keptFront, removed, inserted);
+        compareWhole(store, model);
+    }
+
+    void countsCrLfAsOneCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<int>("units");
+        QTest::newRow("plain") << "abc" << 0 << 2 << 2;
+        QTest::newRow("a break") << "a\r\nb" << 0 << 2 << 3;
+        QTest::newRow("ends on a break") << "a\r\nb" << 1 << 1 << 2;
+        QTest::newRow("none at a break") << "a\r\nb" << 1 << 0 << 0;
+        QTest::newRow("from the LF") << "a\r\nb" << 2 << 1 << 1;
+        QTest::newRow("lone CR") << "a\rb" << 0 << 2 << 2;
+        QTest::newRow("lone LF") << "a\nb" << 0 << 2 << 2;
+        QTest::newRow("past the end") << "ab\r\n" << 1 << 9 << 3;
+        // Cut into two leaves, the first ending on the CR.
+        constexpr qsizetype cut = TextStore::kLeafCut;
+        QTest::newRow("break split between leaves")
+            << QString(cut - 2, u'x') + "\r\n" + QString(cut - 1, u'y') << int(cut) - 3 << 2 << 3;
+    }
+    void countsCrLfAsOneCharacter()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, characters);
+        QFETCH(int, units);
+        const TextStore store(text);
+        QCOMPARE(store.unitsOfCharacters(position, characters), qsizetype(units));
+        QCOMPARE(Model(text).unitsOfCharacters(position, characters), qsizetype(units));
+    }
+
+    // A loaded text, a long paste and a copy share the strings they came
+    // from; a keystroke copies no more than the leaf it lands in.
+    void sharesRatherThanCopies()
+    {
+        const QString loaded = generatedText(500'000, 3);
+        TextStore store(loaded);
+        QVERIFY(store.toString().isSharedWith(loaded));
+        const TextStore copy = store;
+        QVERIFY(copy.toString().isSharedWith(loaded));
+        QCOMPARE(unitsOutside(store, {&loaded}), 0);
+
+        store.replace(250'000, 0, u"x");
+        QVERIFY(unitsOutside(store, {&loaded}) <= TextStore::kMaxLeaf + 1);
+        QCOMPARE(store.toString(), loaded.first(250'000) + "x" + loaded.sliced(250'000));
+
+        const QString pasted = generatedText(300'000, 4);
+        store.replace(100'000, 50, pasted);
+        QVERIFY(unitsOutside(store, {&loaded, &pasted}) <= 3 * TextStore::kMaxLeaf + 1);
+        TextStore fresh;
+        fresh.replace(0, 0, pasted);
+        QVERIFY(fresh.toString().isSharedWith(pasted));
+        // A view is copied, once.
+        TextStore viewed;
+        viewed.replace(0, 0, QStringView(pasted));
+        QCOMPARE(unitsOutside(viewed, {&pasted}), pasted.size());
+        QCOMPARE(viewed.toString(), pasted);
+
+        // Chunks come in order and stop when asked.
+        QString joined;
+        int calls = 0;
+        QVERIFY(!store.forEachChunk(10, store.size() - 20, [&](QStringView chunk) {
+            joined += chunk;
+            return ++calls < 5;
+        }));
+        QCOMPARE(calls, 5);
+        QCOMPARE(joined, store.mid(10, joined.size()));
+        QVERIFY(copy.toString().isSharedWith(loaded));
+    }
+
+private:
+    // The units of the store that lie in none of these strings.
+    static qsizetype unitsOutside(const TextStore &store, std::initializer_list<const QString *> strings)
+    {
+        qsizetype outside = 0;
+        store.forEachChunk(0, store.size(), [&](QStringView chunk) {
+            const bool inside = std::any_of(strings.begin(), strings.end(), [&](const QString *s) {
+                return chunk.data() >= s->constData() && chunk.data() + chunk.size() <= s->constData() + s->size();
+            });
+            outside += inside ? 0 : chunk.size();
+            return true;
+        });
+        return outside;
+    }
+
+    static bool checkShape(const TextStore &store)
+    {
+        const QString fault = store.structureFault();
+        if (!fault.isEmpty() || store.depth() > textstoremodel::mostLevels(store.size())) {
+            qWarning() << "shape:" << fault << "levels" << store.depth() << "for" << store.size() << "units";
+            return false;
+        }
+        return true;
+    }
+
+    struct Mix {
+        int longEditsPerMille = 0;
+        qsizetype mostUnits = 0;
+    };
+    static void applyRandomStep(TextStore &store, Model &model, QRandomGenerator &random, Mix mix,
+                                std::vector<std::pair<TextStore, Model>> &copies)
+    {
+        const int what = random.bounded(100);
+        const qsizetype paragraphs = qsizetype(model.counts.size());
+        if (what < 8) {
+            const qsizetype paragraph = random.bounded(int(paragraphs));
+            const quint32 lines = random.bounded(1, 6);
+            const bool exact = random.bounded(3) != 0;
+            store.setDisplayLines(paragraph, lines, exact);
+            model.setDisplayLines(paragraph, {&lines, 1}, exact);
+            return;
+        }
+        if (what < 14) {
+            const qsizetype first = random.bounded(int(paragraphs));
+            std::vector<quint32> lines(size_t(random.bounded(int(paragraphs - first)) + 1));
+            const bool exact = random.bounded(4) != 0;
+            for (quint32 &count : lines)
+                count = random.bounded(9);   // 0 is taken as 1
+            store.setDisplayLines(first, lines, exact);
+            model.setDisplayLines(first, lines, exact);
+            return;
+        }
+        if (what < 16) {
+            store.markAllDisplayLinesInexact();
+            model.markAllInexact();
+            return;
+        }
+        if (what < 18) {
+            copies.emplace_back(store, model);
+            return;
+        }
+
+        // An edit, often at a break's edge.
+        const qsizetype size = model.text.size();
+        qsizetype position = random.bounded(int(size) + 1);
+        if (what < 50 && size > 0) {
+            const qsizetype lf = model.text.indexOf(u'\n', position);
+            if (lf >= 0)
+                position = std::clamp<qsizetype>(lf + random.bounded(-1, 3), 0, size);
+        }
+        const bool longEdit = random.bounded(1000) < mix.longEditsPerMille;
+        qsizetype length = random.bounded(int(std::min<qsizetype>(size - position, 8)) + 1);
+        if (longEdit && random.bounded(2) == 0)
+            length = random.bounded(int(size - position) + 1);
+        QString inserted = random.bounded(4) == 0 ? QString() : randomText(random, random.bounded(1, 12));
+        if (longEdit && random.bounded(2) == 0)
+            inserted = randomText(random, random.bounded(1000, 20'000));
+        const bool shrink = size > mix.mostUnits;
+        if (shrink) {
+            inserted.clear();
+            length = std::min<qsizetype>(size - position, random.bounded(1, 64));
+        }
+
+        std::vector<quint32> given;
+        if (what < 58) {
+            given.resize(size_t(QStringView(inserted).count(u'\n') + 1));
+            for (quint32 &lines : given)
+                lines = random.bounded(1, 5);
+        }
+        const bool exact = random.bounded(2) == 0;
+        if (what >= 95 && size > 0 && !shrink) {
+            // Text viewed in the store's own chunks, put back in elsewhere.
+            QStringView own;
+            const qsizetype from = random.bounded(int(size));
+            store.forEachChunk(from, size - from, [&](QStringView chunk) {
+                own = chunk;
+                return false;
+            });
+            inserted = own.toString();
+            store.replace(position, length, own);
+        } else if (random.bounded(2) == 0) {
+            store.replace(position, length, inserted, given, exact);
+        } else {
+            store.replace(position, length, QStringView(inserted), given, exact);
+        }
+        model.replace(position, length, inserted, what >= 95 && !shrink ? std::vector<quint32>{} : given, exact);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextStore)
+#include "tst_textstore.moc"
