@@ -1,0 +1,442 @@
+#include "editor/WrapIndex.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+
+using linewrap::Rules;
+
+namespace {
+
+// A paragraph whose folds are worth keeping: folding it again costs more
+// than keeping where its lines start.
+constexpr qsizetype kKeptFoldsFrom = 4096;
+// How much of a long paragraph after an edit is read to fold it again.
+constexpr qsizetype kRefoldWindow = 64 * 1024;
+constexpr int kMostKeptFolds = 64;
+// Results come back in runs this long, or this often.
+constexpr size_t kBatchParagraphs = 32768;
+constexpr qint64 kBatchNs = 20'000'000;
+
+// Hands every paragraph of [first, last] of `text` to `take(index, view)`
+// in order, with its text (its CR LF left out); a paragraph that lies in
+// one chunk is not copied. Stops when take returns false.
+template <typename Take>
+void forEachParagraph(const TextStore &text, qsizetype first, qsizetype last, Take &&take)
+{
+    if (first > last)
+        return;
+    const qsizetype from = text.paragraphStart(first);
+    const qsizetype to = last + 1 < text.paragraphCount() ? text.paragraphStart(last + 1) : text.size();
+    qsizetype paragraph = first;
+    QString pending;   // the start of a paragraph that runs on into the next chunk
+    bool going = true;
+    const auto hand = [&](QStringView whole) {
+        if (whole.endsWith(u'\r'))
+            whole.chop(1);
+        going = take(paragraph++, whole);
+    };
+    text.forEachChunk(from, to - from, [&](QStringView chunk) {
+        qsizetype start = 0;
+        for (qsizetype lf = chunk.indexOf(u'\n'); lf >= 0 && going; lf = chunk.indexOf(u'\n', start)) {
+            if (pending.isEmpty()) {
+                hand(chunk.sliced(start, lf - start));
+            } else {
+                pending.append(chunk.sliced(start, lf - start));
+                hand(pending);
+                pending.clear();
+            }
+            start = lf + 1;
+        }
+        if (going)
+            pending.append(chunk.sliced(start));
+        return going;
+    });
+    // The last paragraph of the text has no break; one that ends at a break
+    // was handed on above.
+    if (going && paragraph <= last)
+        hand(pending);
+}
+
+quint32 clampedCount(qsizetype lines)
+{
+    return quint32(std::clamp<qsizetype>(lines, 1, 0x7FFF'FFFF));
+}
+
+} // namespace
+
+struct WrapIndex::Job {
+    TextStore snapshot;
+    Rules rules;
+    WidthsFactory widths;
+    std::atomic<bool> cancelled{false};
+};
+
+struct WrapIndex::Batch {
+    std::shared_ptr<Job> job;
+    qsizetype first = 0;
+    std::vector<quint32> counts;
+    qreal widest = 0;
+    bool last = false;
+};
+
+WrapIndex::WrapIndex(QObject *parent) : QObject(parent) {}
+
+WrapIndex::~WrapIndex()
+{
+    stopWorker();
+}
+
+linewrap::CharacterWidths &WrapIndex::widths()
+{
+    if (!m_widths) {
+        Q_ASSERT(m_widthsFactory);
+        m_widths = m_widthsFactory();
+    }
+    return *m_widths;
+}
+
+quint32 WrapIndex::countParagraph(QStringView paragraph)
+{
+    if (!folds()) {
+        noteWidth(paragraph);
+        return 1;
+    }
+    return clampedCount(linewrap::countLines(paragraph, m_rules, widths()));
+}
+
+void WrapIndex::noteWidth(QStringView paragraph)
+{
+    // A paragraph of millions of characters is measured behind the window
+    // only, not at every key typed into it.
+    if (m_widthsFactory && paragraph.size() < kRefoldWindow)
+        m_widest = std::max(m_widest, linewrap::naturalWidth(paragraph, m_rules, widths()));
+}
+
+// --- the look ---------------------------------------------------------------
+
+void WrapIndex::setLook(const Rules &rules, WidthsFactory widths)
+{
+    stopWorker();
+    m_rules = rules;
+    m_widthsFactory = std::move(widths);
+    m_widths.reset();
+    m_widest = 0;
+    m_folds.clear();
+    // The old counts stand as estimates meanwhile: the view does not jump.
+    m_store.markAllDisplayLinesInexact();
+    startWorker();
+}
+
+// --- edits ------------------------------------------------------------------
+
+void WrapIndex::replace(qsizetype position, qsizetype length, const QString &text)
+{
+    const qsizetype first = m_store.paragraphOf(position);
+    const qsizetype last = m_store.paragraphOf(position + length);
+    const qsizetype offset = position - m_store.paragraphStart(first);
+    std::shared_ptr<const std::vector<qsizetype>> oldFolds = first == last ? m_folds.value(first) : nullptr;
+    m_store.replace(position, length, text);
+    const Edit edit{first, last - first + 1, m_store.paragraphOf(position + text.size()) - first + 1};
+    if (m_job)
+        m_editsSinceJob.push_back(edit);
+    moveFolds(edit);
+    if (!m_widthsFactory)
+        return;
+    // The paragraphs the edit touched are counted now. A long one whose
+    // folds were kept (it is in view) folds again only around the edit.
+    if (edit.inserted == 1 && oldFolds && folds()) {
+        if (auto refolded = refold(first, *oldFolds, offset, length, text.size())) {
+            m_store.setDisplayLines(first, clampedCount(qsizetype(refolded->size())), true);
+            m_folds.insert(first, std::move(refolded));
+            return;
+        }
+    }
+    countRange(first, first + edit.inserted - 1);
+}
+
+void WrapIndex::countRange(qsizetype first, qsizetype last)
+{
+    std::vector<quint32> counts;
+    counts.reserve(size_t(last - first + 1));
+    forEachParagraph(m_store, first, last, [&](qsizetype, QStringView text) {
+        counts.push_back(countParagraph(text));
+        return true;
+    });
+    m_store.setDisplayLines(first, counts, true);
+}
+
+void WrapIndex::setText(const TextStore &text)
+{
+    stopWorker();
+    m_store = text;
+    m_widest = 0;
+    m_folds.clear();
+    m_store.markAllDisplayLinesInexact();
+    startWorker();
+}
+
+// --- folds of long paragraphs ---------------------------------------------------
+
+void WrapIndex::moveFolds(const Edit &edit)
+{
+    if (m_folds.isEmpty())
+        return;
+    QHash<qsizetype, std::shared_ptr<const std::vector<qsizetype>>> moved;
+    const qsizetype shift = edit.inserted - edit.removed;
+    for (auto it = m_folds.cbegin(); it != m_folds.cend(); ++it) {
+        if (it.key() < edit.first)
+            moved.insert(it.key(), it.value());
+        else if (it.key() >= edit.first + edit.removed)
+            moved.insert(it.key() + shift, it.value());
+    }
+    m_folds = std::move(moved);
+}
+
+std::shared_ptr<const std::vector<qsizetype>> WrapIndex::refold(qsizetype paragraph, const std::vector<qsizetype> &old,
+                                                                qsizetype offset, qsizetype removedUnits,
+                                                                qsizetype insertedUnits)
+{
+    // Greedy folding from a line's start depends on nothing before it. So
+    // the lines before the edit's keep their folds (from the line before
+    // it: an edit at a line's start may let the line above take more or
+    // less), and once a fold past the edit falls where one fell before
+    // (shifted), the rest fold as before. Only a window of the paragraph
+    // around the edit is read.
+    const qsizetype delta = insertedUnits - removedUnits;
+    const qsizetype line = std::upper_bound(old.begin(), old.end(), offset) - old.begin() - 1;
+    const size_t from = size_t(std::max<qsizetype>(0, line - 1));
+    const qsizetype windowStart = old[from];
+    const qsizetype paragraphLength = m_store.paragraphLength(paragraph);
+    const qsizetype windowLength = std::min(paragraphLength - windowStart, insertedUnits + kRefoldWindow);
+    const bool toTheEnd = windowStart + windowLength == paragraphLength;
+    const QString window = m_store.mid(m_store.paragraphStart(paragraph) + windowStart, windowLength);
+    // Folds this near a window's end that stops inside the paragraph may
+    // change with what follows.
+    const qsizetype trusted = toTheEnd ? windowLength : windowLength - kKeptFoldsFrom;
+
+    auto folded = std::make_shared<std::vector<qsizetype>>(old.begin(), old.begin() + qsizetype(from) + 1);
+    linewrap::Folder folder(window, m_rules, widths());
+    const qsizetype editEnd = offset + insertedUnits;
+    size_t next = from + 1;
+    for (qsizetype at = folder.next(); at < windowLength; at = folder.next()) {
+        if (at > trusted)
+            return nullptr;   // no sync in the window: the caller folds it whole
+        const qsizetype fold = windowStart + at;
+        if (fold > editEnd) {
+            while (next < old.size() && old[next] + delta < fold)
+                ++next;
+            if (next < old.size() && old[next] + delta == fold && old[next] > offset + removedUnits) {
+                for (size_t i = next; i < old.size(); ++i)
+                    folded->push_back(old[i] + delta);
+                return folded;
+            }
+        }
+        folded->push_back(fold);
+    }
+    return toTheEnd ? folded : nullptr;
+}
+
+std::shared_ptr<const std::vector<qsizetype>> WrapIndex::lineStarts(qsizetype paragraph)
+{
+    static const auto one = std::make_shared<const std::vector<qsizetype>>(1, 0);
+    if (!folds())
+        return one;
+    if (auto kept = m_folds.value(paragraph)) {
+        m_store.setDisplayLines(paragraph, clampedCount(qsizetype(kept->size())), true);
+        return kept;
+    }
+    const QString text = m_store.paragraph(paragraph);
+    auto starts = std::make_shared<const std::vector<qsizetype>>(linewrap::lineStarts(text, m_rules, widths()));
+    m_store.setDisplayLines(paragraph, clampedCount(qsizetype(starts->size())), true);
+    if (text.size() >= kKeptFoldsFrom) {
+        if (m_folds.size() >= kMostKeptFolds)
+            m_folds.erase(m_folds.begin());
+        m_folds.insert(paragraph, starts);
+    }
+    return starts;
+}
+
+// --- looking up -----------------------------------------------------------------
+
+TextStore::DisplayLinePlace WrapIndex::placeOfLine(qint64 line)
+{
+    TextStore::DisplayLinePlace place = m_store.paragraphOfDisplayLine(std::max<qint64>(line, 0));
+    // The paragraph found is counted now: an estimate may have put the line
+    // past its real end.
+    const qint64 lines = qint64(lineStarts(place.paragraph)->size());
+    place.lineInParagraph = std::min(place.lineInParagraph, lines - 1);
+    return place;
+}
+
+void WrapIndex::makeExactThrough(qsizetype paragraph)
+{
+    if (paragraph < 0 || paragraph >= m_store.paragraphCount())
+        paragraph = m_store.paragraphCount() - 1;
+    qsizetype first = m_store.firstInexactParagraph(0);
+    if (first < 0 || first > paragraph)
+        return;
+    std::vector<quint32> counts;
+    forEachParagraph(m_store, first, paragraph, [&](qsizetype, QStringView text) {
+        counts.push_back(countParagraph(text));
+        return true;
+    });
+    m_store.setDisplayLines(first, counts, true);
+}
+
+qint64 WrapIndex::lineInParagraph(qsizetype paragraph, qsizetype offset)
+{
+    const auto starts = lineStarts(paragraph);
+    return qint64(std::upper_bound(starts->begin(), starts->end(), offset) - starts->begin()) - 1;
+}
+
+qint64 WrapIndex::lineOf(qsizetype position)
+{
+    position = std::clamp<qsizetype>(position, 0, m_store.size());
+    const qsizetype paragraph = m_store.paragraphOf(position);
+    makeExactThrough(paragraph - 1);
+    return m_store.displayLinesBefore(paragraph)
+           + lineInParagraph(paragraph, position - m_store.paragraphStart(paragraph));
+}
+
+qint64 WrapIndex::lineCount()
+{
+    makeExactThrough(-1);
+    return m_store.displayLineCount();
+}
+
+std::optional<WrapIndex::Line> WrapIndex::line(qint64 index)
+{
+    if (index < 0)
+        return std::nullopt;
+    // The paragraphs above are counted until the one holding the line is
+    // known for sure: only as far as the line lies.
+    for (;;) {
+        if (index >= m_store.displayLineCount() && allExact())
+            return std::nullopt;
+        const TextStore::DisplayLinePlace place = m_store.paragraphOfDisplayLine(index);
+        if (m_store.inexactParagraphsBefore(place.paragraph + 1) > 0) {
+            makeExactThrough(place.paragraph);
+            continue;
+        }
+        if (index >= m_store.displayLineCount())
+            return std::nullopt;
+        const auto starts = lineStarts(place.paragraph);
+        const qsizetype paragraphStart = m_store.paragraphStart(place.paragraph);
+        const qsizetype paragraphLength = m_store.paragraphLength(place.paragraph);
+        const size_t i = size_t(place.lineInParagraph);
+        const qsizetype start = (*starts)[i];
+        const qsizetype end = i + 1 < starts->size() ? (*starts)[i + 1] : paragraphLength;
+        return Line{paragraphStart + start, end - start};
+    }
+}
+
+// --- behind the window ------------------------------------------------------------
+
+void WrapIndex::startWorker()
+{
+    if (!m_widthsFactory)
+        return;
+    if (!folds()) {
+        // Every paragraph is one line: nothing to wait for but the widest.
+        std::vector<quint32> ones(size_t(m_store.paragraphCount()), 1);
+        m_store.setDisplayLines(0, ones, true);
+    }
+    auto job = std::make_shared<Job>();
+    job->snapshot = m_store;
+    job->rules = m_rules;
+    job->widths = m_widthsFactory;
+    m_job = job;
+    m_editsSinceJob.clear();
+    m_worker = std::thread([this, job] { work(job); });
+}
+
+void WrapIndex::stopWorker()
+{
+    if (m_job)
+        m_job->cancelled = true;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_job.reset();
+    m_editsSinceJob.clear();
+}
+
+void WrapIndex::work(std::shared_ptr<Job> job)
+{
+    const std::unique_ptr<linewrap::CharacterWidths> widths = job->widths();
+    const bool folding = job->rules.lineWidth > 0;
+    Batch batch;
+    batch.job = job;
+    QElapsedTimer clock;
+    clock.start();
+    const auto post = [this, &batch, &job, &clock](bool last) {
+        batch.last = last;
+        Batch sent = std::exchange(batch, Batch{});
+        batch.job = job;
+        batch.first = sent.first + qsizetype(sent.counts.size());
+        QMetaObject::invokeMethod(this, [this, sent = std::move(sent)] { apply(sent); }, Qt::QueuedConnection);
+        clock.restart();
+    };
+    forEachParagraph(job->snapshot, 0, job->snapshot.paragraphCount() - 1, [&](qsizetype, QStringView text) {
+        if (folding) {
+            batch.counts.push_back(clampedCount(linewrap::countLines(text, job->rules, *widths)));
+        } else {
+            batch.counts.push_back(1);
+            batch.widest = std::max(batch.widest, linewrap::naturalWidth(text, job->rules, *widths));
+        }
+        if (batch.counts.size() >= kBatchParagraphs || clock.nsecsElapsed() > kBatchNs) {
+            if (job->cancelled)
+                return false;
+            post(false);
+        }
+        return true;
+    });
+    if (!job->cancelled)
+        post(true);
+}
+
+void WrapIndex::apply(const Batch &batch)
+{
+    if (batch.job != m_job)
+        return;   // a job given up meanwhile
+    m_widest = std::max(m_widest, batch.widest);
+    // The runs of paragraphs counted, mapped through the edits made since
+    // the snapshot: those an edit touched were counted by the edit itself.
+    struct Run {
+        qsizetype paragraph;
+        size_t offset;
+        size_t length;
+    };
+    std::vector<Run> runs{{batch.first, 0, batch.counts.size()}};
+    for (const Edit &edit : m_editsSinceJob) {
+        std::vector<Run> mapped;
+        for (const Run &run : runs) {
+            const qsizetype end = run.paragraph + qsizetype(run.length);
+            if (run.paragraph < edit.first)
+                mapped.push_back({run.paragraph, run.offset, size_t(std::min(end, edit.first) - run.paragraph)});
+            const qsizetype after = edit.first + edit.removed;
+            if (end > after) {
+                const qsizetype from = std::max(run.paragraph, after);
+                mapped.push_back({from + edit.inserted - edit.removed, run.offset + size_t(from - run.paragraph),
+                                  size_t(end - from)});
+            }
+        }
+        runs = std::move(mapped);
+    }
+    bool changed = false;
+    for (const Run &run : runs) {
+        if (run.length == 0)
+            continue;
+        m_store.setDisplayLines(run.paragraph, std::span(batch.counts).subspan(run.offset, run.length), true);
+        changed = true;
+    }
+    if (batch.last) {
+        if (m_worker.joinable())
+            m_worker.join();
+        m_job.reset();
+        m_editsSinceJob.clear();
+    }
+    if (changed || batch.last)
+        emit countsChanged();
+}

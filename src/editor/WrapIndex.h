@@ -1,0 +1,133 @@
+#pragma once
+
+#include "editor/LineWrap.h"
+#include "editor/TextStore.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// Where every paragraph of the memo folds into display lines: the one
+// place that decides it. The status line's edit line, the commands on
+// display lines and the view all ask it.
+//
+// Each paragraph's display-line count is kept in the text store, summed in
+// its tree, so that a display line is found from a position (and back) in
+// O(log n). Every edit passes through here: the store takes it and the
+// paragraphs it touched are counted at once. After a new text, a new width
+// or a new font the counts are worked out on a thread of its own from a
+// snapshot of the text while the window stays live; until then a paragraph
+// not counted yet keeps its old count as an estimate (1 for a new text).
+// What the view shows and what a command asks for is counted at once:
+// lineStarts() of a paragraph is always exact, and the exact figures
+// (lineOf, lineCount, lineStart) first count what is still an estimate
+// above them.
+class WrapIndex : public QObject {
+    Q_OBJECT
+public:
+    // Makes the widths of the look's font; called once on each thread that
+    // folds (QFontMetricsF may be used on any thread, one object per thread).
+    using WidthsFactory = std::function<std::unique_ptr<linewrap::CharacterWidths>()>;
+
+    explicit WrapIndex(QObject *parent = nullptr);
+    ~WrapIndex() override;
+
+    const TextStore &text() const { return m_store; }
+
+    // How lines fold: the width a line may fill (0: no folding) and the tab
+    // stop, with the characters' widths. Every count is kept as an estimate
+    // and worked out anew behind the window.
+    void setLook(const linewrap::Rules &rules, WidthsFactory widths);
+    const linewrap::Rules &rules() const { return m_rules; }
+    bool folds() const { return m_rules.lineWidth > 0; }
+
+    // The one way the text changes: `length` units at `position` become
+    // `text`. The paragraphs the edit touches are counted at once.
+    void replace(qsizetype position, qsizetype length, const QString &text);
+    // A whole new text (a file, a snapshot put back): counted behind the
+    // window, by estimate until then.
+    void setText(const TextStore &text);
+
+    // Where the display lines of a paragraph start, as offsets in it: 0,
+    // then each fold. Exact; a long paragraph's folds are kept for the next
+    // time (an edit in it folds again only the lines it changed).
+    std::shared_ptr<const std::vector<qsizetype>> lineStarts(qsizetype paragraph);
+
+    // --- as the counts stand (estimates where not counted yet): the view ---
+    qint64 lineCountAsItStands() const { return m_store.displayLineCount(); }
+    // The paragraph that holds a display line and which of its lines it is.
+    // The paragraph itself is counted exactly, the ones above as they stand.
+    TextStore::DisplayLinePlace placeOfLine(qint64 line);
+    // The first display line of a paragraph, as the counts above stand.
+    qint64 firstLineAsItStands(qsizetype paragraph) const { return m_store.displayLinesBefore(paragraph); }
+    // The widest paragraph measured so far when lines do not fold.
+    qreal widestLine() const { return m_widest; }
+    bool allExact() const { return m_store.inexactParagraphCount() == 0; }
+
+    // --- exact figures: what is above them is counted first ---
+    qint64 lineOf(qsizetype position);
+    qint64 lineCount();
+    // The display line of a paragraph's offset: its line in the paragraph.
+    qint64 lineInParagraph(qsizetype paragraph, qsizetype offset);
+    // The position where a display line starts, and its length without its
+    // line break; nothing for a line past the end.
+    struct Line {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    std::optional<Line> line(qint64 index);
+    // Counts every paragraph up to and including `paragraph` that is still
+    // an estimate (-1: up to the last).
+    void makeExactThrough(qsizetype paragraph);
+
+signals:
+    // Counts worked out behind the window changed the display lines.
+    void countsChanged();
+
+private:
+    struct Batch;
+    struct Job;
+    struct Edit {
+        qsizetype first;      // the first paragraph the edit touched
+        qsizetype removed;    // paragraphs it touched, as they were
+        qsizetype inserted;   // and as they are now
+    };
+
+    linewrap::CharacterWidths &widths();
+    quint32 countParagraph(QStringView paragraph);
+    void noteWidth(QStringView paragraph);
+    void countRange(qsizetype first, qsizetype last);
+    void moveFolds(const Edit &edit);
+    std::shared_ptr<const std::vector<qsizetype>> refold(qsizetype paragraph, const std::vector<qsizetype> &old,
+                                                         qsizetype offset, qsizetype removedUnits,
+                                                         qsizetype insertedUnits);
+
+    void startWorker();
+    void stopWorker();
+    void work(std::shared_ptr<Job> job);
+    void apply(const Batch &batch);
+
+    TextStore m_store;
+    linewrap::Rules m_rules;
+    WidthsFactory m_widthsFactory;
+    std::unique_ptr<linewrap::CharacterWidths> m_widths;   // this thread's
+    qreal m_widest = 0;
+
+    // Folds kept for long paragraphs, by paragraph.
+    QHash<qsizetype, std::shared_ptr<const std::vector<qsizetype>>> m_folds;
+
+    // The count behind the window: one job at a time, on a thread of its
+    // own; its results come back as queued calls and are mapped through the
+    // edits made since its snapshot.
+    std::shared_ptr<Job> m_job;
+    std::vector<Edit> m_editsSinceJob;
+    std::thread m_worker;
+};
