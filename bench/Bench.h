@@ -44,6 +44,10 @@ QString millis(double value);
 // Mixed Japanese and ASCII text of about that many UTF-16 characters, in
 // CR LF lines of varied length; the same text for the same size every run.
 QString generateText(qsizetype characters);
+// A text of many short lines of about that many UTF-16 characters: 0 to 12
+// Japanese and ASCII words a line, 8 % of the lines empty, about 43 bytes a
+// line in UTF-8; the same text for the same size every run.
+QString generateShortLines(qsizetype characters);
 
 // The process's peak resident memory, in MiB.
 double peakMemoryMiB();

@@ -107,6 +107,30 @@ QString generateText(qsizetype characters)
     return text;
 }
 
+QString generateShortLines(qsizetype characters)
+{
+    static const QStringList words = {
+        QStringLiteral("メモ"), QStringLiteral("会議"), QStringLiteral("資料"), QStringLiteral("確認"),
+        QStringLiteral("東京"), QStringLiteral("天気"), QStringLiteral("予定"), QStringLiteral("今日"),
+        QStringLiteral("note"), QStringLiteral("text"), QStringLiteral("search"), QStringLiteral("update"),
+        QStringLiteral("a"), QStringLiteral("the"), QStringLiteral("memo"), QStringLiteral("2018")};
+    QRandomGenerator random(43);
+    QString text;
+    text.reserve(characters + 200);
+    while (text.size() < characters) {
+        if (random.bounded(100) >= 8) {
+            const int count = int(random.bounded(13));
+            for (int i = 0; i < count; ++i) {
+                if (i > 0)
+                    text += u' ';
+                text += words.at(int(random.bounded(words.size())));
+            }
+        }
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
 double peakMemoryMiB()
 {
     rusage usage{};

@@ -4,23 +4,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace linewrap {
 namespace {
 
-// Break opportunities are worked out for this many units at a time; the
-// last few of a window that stops inside the paragraph wait for the next.
-constexpr qsizetype kWindow = 2048;
-constexpr qsizetype kUntrustedTail = 16;
+// Where a fold needs Qt's line breaker, it looks at this much of the line
+// before the fold, and a little after it.
+constexpr qsizetype kContext = 64;
+constexpr qsizetype kLookAhead = 8;
+// How far back from a fold the pairs of characters are looked at.
+constexpr qsizetype kPairsLookedBack = 32;
 
-// A blank (a space, an ideographic space; not a no-break space nor a tab)
-// hangs past the line's edge instead of folding it, as a text editor lets
-// the blanks before a fold stay on the line they end; a line may always
-// fold after blanks.
+} // namespace
+
+// Spelled out, since it is asked of every character folded: Unicode's
+// separators and the other controls Qt counts as spaces, less the tab and
+// the no-break spaces (U+00A0, U+2007, U+202F).
 bool isBlank(char32_t c)
 {
-    return c != u'\t' && QChar::isSpace(c) && QChar::decompositionTag(c) != QChar::NoBreak;
+    if (c < 0x80)
+        return c == u' ' || (c >= 0x0A && c <= 0x0D);
+    if (c < 0x1680)
+        return c == 0x85;
+    return c == 0x1680 || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x2028 || c == 0x2029 || c == 0x205F
+           || c == 0x3000;
 }
+
+namespace {
 
 // A fold inside a word falls between characters a reader sees as one:
 // never inside a surrogate pair, nor before a combining mark, a joiner or a
@@ -36,6 +47,84 @@ bool joinsTheOneBefore(char32_t c)
         break;
     }
     return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+// Kanji, hiragana and katakana that Unicode lets a line break before and
+// after (class ID): not the small kana, the prolonged sound mark, 々 or ・,
+// which no line may begin with.
+bool isPlainIdeograph(char16_t c)
+{
+    if (c >= 0x4E00 && c <= 0x9FFF)
+        return true;
+    if (c >= 0x3042 && c <= 0x3094) {
+        switch (c) {
+        case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083: case 0x3085: case 0x3087:
+        case 0x308E:
+            return false;
+        default:
+            return true;
+        }
+    }
+    if (c >= 0x30A2 && c <= 0x30FA) {
+        switch (c) {
+        case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9: case 0x30C3: case 0x30E3: case 0x30E5: case 0x30E7:
+        case 0x30EE: case 0x30F5: case 0x30F6:
+            return false;
+        default:
+            return true;
+        }
+    }
+    return false;
+}
+
+// The classes of Unicode's line breaking that decide most folds in
+// Japanese text, for a character of the memo: what may stand anywhere
+// (ID), what no line may begin with (NS and CL: small kana, ー, 々, 、。,
+// closing brackets, ！？), what no line may end with (OP: full-width
+// opening brackets), ASCII letters and digits (AL, NU), and everything else
+// (asked of Qt's line breaker).
+enum class JapaneseClass { Ideograph, NoLineStart, Opening, Letter, Other };
+
+JapaneseClass japaneseClass(char16_t c)
+{
+    if (isPlainIdeograph(c))
+        return JapaneseClass::Ideograph;
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+        return JapaneseClass::Letter;
+    switch (c) {
+    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E:                               // 、。，．
+    case 0x300D: case 0x300F: case 0xFF09: case 0x3011: case 0x3015: case 0x3009:   // 」』）】〕〉
+    case 0x300B: case 0x3017: case 0x3019: case 0xFF01: case 0xFF1F:                 // 》〗〙！？
+    case 0x30FC: case 0x3005: case 0x30FB: case 0x309D: case 0x309E: case 0x30FD: case 0x30FE:   // ー々・ゝゞヽヾ
+    case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083: case 0x3085:
+    case 0x3087: case 0x308E: case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9: case 0x30C3:
+    case 0x30E3: case 0x30E5: case 0x30E7: case 0x30EE: case 0x30F5: case 0x30F6:   // small kana
+        return JapaneseClass::NoLineStart;
+    case 0x300C: case 0x300E: case 0xFF08: case 0x3010: case 0x3014: case 0x3008:   // 「『（【〔〈
+    case 0x300A: case 0x3016: case 0x3018:                                           // 《〖〘
+        return JapaneseClass::Opening;
+    default:
+        return JapaneseClass::Other;
+    }
+}
+
+// Whether a line may break between two characters of Japanese text, as
+// Unicode's pair table says for these classes; nothing when other rules
+// decide it.
+std::optional<bool> japaneseBreakBetween(char16_t before, char16_t after)
+{
+    using C = JapaneseClass;
+    const C left = japaneseClass(before);
+    const C right = japaneseClass(after);
+    if (left == C::Other || right == C::Other)
+        return std::nullopt;
+    if (right == C::NoLineStart || left == C::Opening)
+        return false;
+    if (left == C::Letter && right == C::Letter)
+        return false;   // inside a word or a number
+    if (left == C::Letter && right == C::Opening)
+        return std::nullopt;   // Unicode's rule for these depends on the bracket's width
+    return true;
 }
 
 char32_t codePointAt(QStringView text, qsizetype at, qsizetype &units)
@@ -90,26 +179,45 @@ Folder::Folder(QStringView paragraph, const Rules &rules, CharacterWidths &width
 {
 }
 
-void Folder::analyse(qsizetype from)
+// The last place in (the line's content start, at] where Unicode's rules
+// allow a line to break; -1 when there is none. Most folds are decided by
+// the two characters around `at` or by the word they are in; the rest ask
+// Qt's line breaker about a stretch before `at`, and about the whole line
+// when that stretch holds no opportunity.
+qsizetype Folder::lastOpportunity(qsizetype at, qsizetype contentStart)
 {
-    // The window starts where a line starts: a break opportunity (or the
-    // paragraph's start), which what comes before it cannot change.
-    m_windowStart = from;
-    m_windowEnd = std::min(m_text.size(), from + kWindow);
-    const qsizetype length = m_windowEnd - m_windowStart;
-    m_attributes.resize(size_t(length + 1));
-    m_breaks.assign(size_t(length + 1), 0);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, m_text.sliced(m_windowStart, length), m_attributes.data(),
-                               qsizetype(m_attributes.size()));
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
-        m_breaks[size_t(at)] = 1;
-    if (m_windowEnd < m_text.size())
-        m_windowEnd = std::max(m_windowStart + 1, m_windowEnd - kUntrustedTail);
-}
-
-bool Folder::breakBefore(qsizetype at) const
-{
-    return m_breaks[size_t(at - m_windowStart)] != 0;
+    // Between kana, kanji, Japanese punctuation and ASCII words the pairs
+    // decide; a blank ends the search (the fold after it is the caller's).
+    const qsizetype floor = std::max(m_start, contentStart);
+    for (qsizetype q = at; q > floor && at - q < kPairsLookedBack; --q) {
+        const char16_t before = m_text[q - 1].unicode();
+        if (isBlank(before))
+            return -1;
+        const std::optional<bool> allowed = japaneseBreakBetween(before, m_text[q].unicode());
+        if (!allowed)
+            break;
+        if (*allowed)
+            return q;
+        if (q - 1 == floor)
+            return -1;
+    }
+    // Qt's breaker is given a stretch of what comes before too: some of
+    // Unicode's rules look back (a number such as 1,000.50 is one piece).
+    for (qsizetype from = std::max<qsizetype>(0, at - kContext);; from = std::max<qsizetype>(0, m_start - kContext)) {
+        const qsizetype to = std::min(m_text.size(), at + kLookAhead);
+        std::vector<unsigned char> &attributes = m_widths.m_attributes;
+        if (attributes.size() < size_t(to - from + 1))
+            attributes.resize(size_t(to - from + 1));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, m_text.sliced(from, to - from), attributes.data(),
+                                   qsizetype(attributes.size()));
+        qsizetype last = -1;
+        for (qsizetype b = finder.toNextBoundary(); b > 0 && from + b <= at; b = finder.toNextBoundary()) {
+            if (from + b > floor)
+                last = from + b;
+        }
+        if (last >= 0 || from <= m_start - kContext || from == 0)
+            return last;
+    }
 }
 
 qsizetype Folder::next()
@@ -122,22 +230,16 @@ qsizetype Folder::next()
         return end;
     }
     qreal x = 0;
-    qsizetype lastBreak = -1;    // the last place the line may fold
+    qsizetype blankBreak = -1;      // the last place after blanks (a line may always fold there)
+    qsizetype contentStart = end;   // the first character on the line that is no blank
     bool afterBlank = false;
-    bool hasContent = false;     // something other than blanks is on the line
     for (qsizetype at = m_start; at < end;) {
-        if (at < m_windowStart || at >= m_windowEnd) {
-            // A line's start needs no context before it: it is a break
-            // opportunity, or where a word too long for a line was folded.
-            // A line longer than a window goes on with a little context.
-            analyse(at == m_start ? at : std::max(m_start, at - kUntrustedTail));
-        }
         qsizetype units = 0;
         const char32_t c = codePointAt(m_text, at, units);
         const bool blank = isBlank(c);
         // A fold never leaves a line of blanks only.
-        if (at > m_start && hasContent && (breakBefore(at) || (!blank && afterBlank)))
-            lastBreak = at;
+        if (!blank && afterBlank && at > contentStart)
+            blankBreak = at;
         if (blank) {
             x += m_widths.of(c);
             afterBlank = true;
@@ -147,12 +249,12 @@ qsizetype Folder::next()
         if (c == u'\t') {
             // A tab after blanks already past the edge goes to the next line;
             // one that reaches past the edge from inside the line ends it.
-            if (x > m_rules.lineWidth && lastBreak > m_start) {
-                m_start = lastBreak;
+            if (x > m_rules.lineWidth && blankBreak == at) {
+                m_start = at;
                 return m_start;
             }
             const qreal tabStopX = tabEnd(x, m_rules.tabStop);
-            hasContent = true;
+            contentStart = std::min(contentStart, at);
             afterBlank = true;
             at += units;
             if (tabStopX > m_rules.lineWidth) {
@@ -164,7 +266,7 @@ qsizetype Folder::next()
         }
         const qreal advance = m_widths.of(c);
         if (at > m_start && x + advance > m_rules.lineWidth) {
-            qsizetype fold = lastBreak;
+            qsizetype fold = blankBreak == at ? at : std::max(blankBreak, lastOpportunity(at, contentStart));
             if (fold <= m_start) {
                 // A word longer than the line folds between its characters.
                 fold = at;
@@ -175,7 +277,7 @@ qsizetype Folder::next()
             return fold;
         }
         x += advance;
-        hasContent = true;
+        contentStart = std::min(contentStart, at);
         afterBlank = false;
         at += units;
     }

@@ -38,11 +38,15 @@ protected:
     virtual qreal measure(char32_t c) = 0;
 
 private:
+    friend class Folder;
     static constexpr char32_t kTableSize = 0x10000;
     qreal measured(char32_t c);
 
     std::vector<float> m_table;   // < 0: not measured yet
     QHash<char32_t, float> m_beyond;
+    // A folder's working space, kept for the next paragraph folded on the
+    // same thread: the attributes Qt's line breaker works out.
+    std::vector<unsigned char> m_attributes;
 };
 
 struct Rules {
@@ -50,12 +54,16 @@ struct Rules {
     qreal tabStop = 80;
 };
 
+// A blank (a space, an ideographic space; not a no-break space nor a tab)
+// hangs past the line's edge instead of folding it.
+bool isBlank(char32_t c);
+
 // The x a tab at `x` moves to: the next tab stop right of it.
 qreal tabEnd(qreal x, qreal tabStop);
 
 // Folds one paragraph line by line. Each call of next() gives where the
 // next display line starts; the first line starts at `from`, which must be
-// where a line starts.
+// where a line starts. One folder at a time works with a widths object.
 class Folder {
 public:
     Folder(QStringView paragraph, const Rules &rules, CharacterWidths &widths, qsizetype from = 0);
@@ -67,20 +75,12 @@ public:
     bool atEnd() const { return m_start >= m_text.size(); }
 
 private:
-    void analyse(qsizetype from);
-    bool breakBefore(qsizetype at) const;
+    qsizetype lastOpportunity(qsizetype at, qsizetype contentStart);
 
     QStringView m_text;
     Rules m_rules;
     CharacterWidths &m_widths;
     qsizetype m_start;
-    // Line-break opportunities of a window of the paragraph, [m_windowStart,
-    // m_windowEnd); the last few places of a window that does not reach the
-    // paragraph's end are not trusted (what follows may change them).
-    std::vector<unsigned char> m_attributes;
-    std::vector<unsigned char> m_breaks;
-    qsizetype m_windowStart = 0;
-    qsizetype m_windowEnd = 0;
 };
 
 // The paragraph's width on one line (blanks at its end included).

@@ -18,6 +18,10 @@ constexpr int kMostKeptFolds = 64;
 // Results come back in runs this long, or this often.
 constexpr size_t kBatchParagraphs = 32768;
 constexpr qint64 kBatchNs = 20'000'000;
+// A text of this many paragraphs is counted by two workers at once, a half
+// each: the machine's other core does the rest of the work.
+constexpr int kWorkers = 2;
+constexpr qsizetype kParallelFrom = 4096;
 
 // Hands every paragraph of [first, last] of `text` to `take(index, view)`
 // in order, with its text (its CR LF left out); a paragraph that lies in
@@ -71,6 +75,7 @@ struct WrapIndex::Job {
     Rules rules;
     WidthsFactory widths;
     std::atomic<bool> cancelled{false};
+    int partsLeft = 0;   // on the user-interface thread only
 };
 
 struct WrapIndex::Batch {
@@ -349,36 +354,51 @@ void WrapIndex::startWorker()
     job->widths = m_widthsFactory;
     m_job = job;
     m_editsSinceJob.clear();
-    m_worker = std::thread([this, job] { work(job); });
+    // The paragraphs are shared out between the workers by their count.
+    const qsizetype paragraphs = m_store.paragraphCount();
+    const int parts = paragraphs >= kParallelFrom ? kWorkers : 1;
+    job->partsLeft = parts;
+    for (int part = 0; part < parts; ++part) {
+        const qsizetype first = paragraphs * part / parts;
+        const qsizetype last = paragraphs * (part + 1) / parts - 1;
+        m_workers.emplace_back([this, job, first, last] { work(job, first, last); });
+    }
 }
 
 void WrapIndex::stopWorker()
 {
     if (m_job)
         m_job->cancelled = true;
-    if (m_worker.joinable())
-        m_worker.join();
+    joinWorkers();
     m_job.reset();
     m_editsSinceJob.clear();
 }
 
-void WrapIndex::work(std::shared_ptr<Job> job)
+void WrapIndex::joinWorkers()
+{
+    for (std::thread &worker : m_workers)
+        worker.join();
+    m_workers.clear();
+}
+
+void WrapIndex::work(std::shared_ptr<Job> job, qsizetype first, qsizetype last)
 {
     const std::unique_ptr<linewrap::CharacterWidths> widths = job->widths();
     const bool folding = job->rules.lineWidth > 0;
     Batch batch;
     batch.job = job;
+    batch.first = first;
     QElapsedTimer clock;
     clock.start();
-    const auto post = [this, &batch, &job, &clock](bool last) {
-        batch.last = last;
+    const auto post = [this, &batch, &job, &clock](bool final) {
+        batch.last = final;
         Batch sent = std::exchange(batch, Batch{});
         batch.job = job;
         batch.first = sent.first + qsizetype(sent.counts.size());
         QMetaObject::invokeMethod(this, [this, sent = std::move(sent)] { apply(sent); }, Qt::QueuedConnection);
         clock.restart();
     };
-    forEachParagraph(job->snapshot, 0, job->snapshot.paragraphCount() - 1, [&](qsizetype, QStringView text) {
+    forEachParagraph(job->snapshot, first, last, [&](qsizetype, QStringView text) {
         if (folding) {
             batch.counts.push_back(clampedCount(linewrap::countLines(text, job->rules, *widths)));
         } else {
@@ -431,12 +451,12 @@ void WrapIndex::apply(const Batch &batch)
         m_store.setDisplayLines(run.paragraph, std::span(batch.counts).subspan(run.offset, run.length), true);
         changed = true;
     }
-    if (batch.last) {
-        if (m_worker.joinable())
-            m_worker.join();
+    const bool done = batch.last && --m_job->partsLeft == 0;
+    if (done) {
+        joinWorkers();
         m_job.reset();
         m_editsSinceJob.clear();
     }
-    if (changed || batch.last)
+    if (changed || done)
         emit countsChanged();
 }

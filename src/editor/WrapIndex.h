@@ -112,7 +112,8 @@ private:
 
     void startWorker();
     void stopWorker();
-    void work(std::shared_ptr<Job> job);
+    void joinWorkers();
+    void work(std::shared_ptr<Job> job, qsizetype first, qsizetype last);
     void apply(const Batch &batch);
 
     TextStore m_store;
@@ -124,10 +125,10 @@ private:
     // Folds kept for long paragraphs, by paragraph.
     QHash<qsizetype, std::shared_ptr<const std::vector<qsizetype>>> m_folds;
 
-    // The count behind the window: one job at a time, on a thread of its
+    // The count behind the window: one job at a time, on threads of its
     // own; its results come back as queued calls and are mapped through the
     // edits made since its snapshot.
     std::shared_ptr<Job> m_job;
     std::vector<Edit> m_editsSinceJob;
-    std::thread m_worker;
+    std::vector<std::thread> m_workers;
 };

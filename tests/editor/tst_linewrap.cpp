@@ -36,9 +36,7 @@ std::vector<qsizetype> foldTheSlowWay(const QString &text, const Rules &rules, l
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
     for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
         opportunity[size_t(at)] = true;
-    const auto blank = [](char32_t c) {
-        return c != u'\t' && QChar::isSpace(c) && QChar::decompositionTag(c) != QChar::NoBreak;
-    };
+    const auto blank = [](char32_t c) { return linewrap::isBlank(c); };
     const auto startsCharacter = [&text](qsizetype at) {
         if (text[at].isLowSurrogate() && text[at - 1].isHighSurrogate())
             return false;
@@ -110,7 +108,11 @@ QString randomParagraph(QRandomGenerator &random, int words)
         QStringLiteral("ー"), QStringLiteral("ｶﾀｶﾅ"), QStringLiteral("abc"), QStringLiteral("hello"),
         QStringLiteral("internationalization"), QStringLiteral("12.5"), QStringLiteral(" "), QStringLiteral("  "),
         QStringLiteral("\t"), QStringLiteral("\u3000"), QStringLiteral("e\u0301"), QStringLiteral("😀"),
-        QStringLiteral("a\u00A0b"), QString(40, u'x')};
+        QStringLiteral("a\u00A0b"), QString(40, u'x'), QStringLiteral("ちょっと"), QStringLiteral("ッ"),
+        QStringLiteral("(x)"), QStringLiteral("well-known"), QStringLiteral("1,000.50"), QStringLiteral("…"),
+        QStringLiteral("https://example.com/a/b"), QStringLiteral("ヶ月"), QStringLiteral("!?"), QStringLiteral("・"),
+        QStringLiteral("【見出し】"), QStringLiteral("！？"), QStringLiteral("か\u3099"), QStringLiteral("葛\U000E0100"),
+        QStringLiteral("『本』。"), QStringLiteral("ゝ")};
     QString text;
     for (int i = 0; i < words; ++i)
         text += pieces[random.bounded(int(pieces.size()))];
@@ -194,6 +196,17 @@ private slots:
         const std::vector<qsizetype> starts = linewrap::lineStarts(text, rules, m_widths);
         QVERIFY(starts.size() > 20'000);
         QCOMPARE(starts, foldTheSlowWay(text, rules, m_widths));
+    }
+
+    // The blanks spelled out are Qt's spaces less the tab and the no-break
+    // spaces, over every code point.
+    void blanksAreQtsSpaces()
+    {
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            const bool expected = c != u'\t' && QChar::isSpace(c) && QChar::decompositionTag(c) != QChar::NoBreak;
+            if (linewrap::isBlank(c) != expected)
+                QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0'))));
+        }
     }
 
     void tabStops_data()
