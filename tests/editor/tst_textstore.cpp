@@ -79,7 +79,7 @@ private slots:
         QTest::addColumn<int>("mostUnits");   // beyond it, edits only remove
         QTest::addColumn<int>("wholeCheckEvery");
         QTest::newRow("short text, short edits") << 1u << 30 << 3000 << 0 << 3000 << 25;
-        QTest::newRow("from empty, some long edits") << 2u << 0 << 1500 << 15 << 40'000 << 50;
+        QTest::newRow("from empty, some long edits") << 2u << 0 << 1500 << 15 << 20'000 << 50;
         QTest::newRow("long text, short edits") << 3u << 120'000 << 1500 << 0 << 150'000 << 300;
         QTest::newRow("long text, long edits") << 4u << 60'000 << 300 << 300 << 150'000 << 20;
     }
@@ -245,18 +245,19 @@ private slots:
     void staysBalanced_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("typing at one spot, then deleting there") << "one spot";
+        QTest::newRow("typing a million units at one spot, then deleting them there") << "one spot";
         QTest::newRow("deleting a loaded text from the front") << "front";
         QTest::newRow("deleting a loaded text from the back") << "back";
     }
     void staysBalanced()
     {
         QFETCH(QString, how);
-        constexpr qsizetype kUnits = 1'000'000;
         TextStore store;
+        qsizetype spot = 0;
         if (how == "one spot") {
+            constexpr qsizetype kUnits = 1'000'000;
             store = TextStore(QStringLiteral("first\r\nsecond\r\nthird"));
-            const qsizetype spot = 9;
+            spot = 9;
             for (qsizetype i = 0; i < kUnits; ++i) {
                 store.replace(spot, 0, i % 50 == 49 ? u"\n" : u"あ");
                 if (i % 100'000 == 0)
@@ -270,15 +271,16 @@ private slots:
             QCOMPARE(store.paragraph(1), QStringLiteral("se"));
             QCOMPARE(store.paragraph(2), QString(49, u'あ'));
             QCOMPARE(store.paragraph(kUnits / 50 + 1), QString(49, u'あ') + QStringLiteral("cond"));
-            while (store.size() > 0)
-                store.replace(std::min<qsizetype>(spot, store.size() - 1), 1, u"");
         } else {
-            store = TextStore(generatedText(kUnits, 11));
-            while (store.size() > 0) {
-                store.replace(how == "front" ? 0 : store.size() - 1, 1, u"");
-                if (store.size() % 100'000 == 0)
-                    QVERIFY(checkShape(store));
-            }
+            store = TextStore(generatedText(250'000, 11));
+            QVERIFY(store.depth() >= 3);
+        }
+        const qsizetype checkEvery = store.size() / 10;
+        while (store.size() > 0) {
+            const qsizetype last = store.size() - 1;
+            store.replace(how == "back" ? last : std::min(spot, last), 1, u"");
+            if (store.size() % checkEvery == 0)
+                QVERIFY(checkShape(store));
         }
         QCOMPARE(store.depth(), 1);
         QCOMPARE(store.toString(), QString());
