@@ -75,7 +75,10 @@ struct WrapIndex::Job {
     Rules rules;
     WidthsFactory widths;
     std::atomic<bool> cancelled{false};
-    int partsLeft = 0;   // on the user-interface thread only
+    // On the user-interface thread only: the workers, and how many of them
+    // have yet to tell that they are done.
+    std::vector<std::thread> workers;
+    int partsLeft = 0;
 };
 
 struct WrapIndex::Batch {
@@ -90,7 +93,7 @@ WrapIndex::WrapIndex(QObject *parent) : QObject(parent) {}
 
 WrapIndex::~WrapIndex()
 {
-    stopWorker();
+    stopAllWorkers();
 }
 
 linewrap::CharacterWidths &WrapIndex::widths()
@@ -361,24 +364,39 @@ void WrapIndex::startWorker()
     for (int part = 0; part < parts; ++part) {
         const qsizetype first = paragraphs * part / parts;
         const qsizetype last = paragraphs * (part + 1) / parts - 1;
-        m_workers.emplace_back([this, job, first, last] { work(job, first, last); });
+        job->workers.emplace_back([this, job, first, last] { work(job, first, last); });
     }
+    m_jobs.push_back(job);
 }
 
 void WrapIndex::stopWorker()
 {
+    // A job given up is not waited for: its workers stop at their next
+    // paragraph and say so, and are joined then (a resize never waits).
     if (m_job)
         m_job->cancelled = true;
-    joinWorkers();
     m_job.reset();
     m_editsSinceJob.clear();
 }
 
-void WrapIndex::joinWorkers()
+void WrapIndex::stopAllWorkers()
 {
-    for (std::thread &worker : m_workers)
+    for (const std::shared_ptr<Job> &job : m_jobs) {
+        job->cancelled = true;
+        for (std::thread &worker : job->workers)
+            worker.join();
+    }
+    m_jobs.clear();
+    m_job.reset();
+}
+
+void WrapIndex::partDone(const std::shared_ptr<Job> &job)
+{
+    if (--job->partsLeft > 0)
+        return;
+    for (std::thread &worker : job->workers)
         worker.join();
-    m_workers.clear();
+    m_jobs.erase(std::remove(m_jobs.begin(), m_jobs.end(), job), m_jobs.end());
 }
 
 void WrapIndex::work(std::shared_ptr<Job> job, qsizetype first, qsizetype last)
@@ -398,28 +416,35 @@ void WrapIndex::work(std::shared_ptr<Job> job, qsizetype first, qsizetype last)
         QMetaObject::invokeMethod(this, [this, sent = std::move(sent)] { apply(sent); }, Qt::QueuedConnection);
         clock.restart();
     };
+    int sinceAsked = 0;
     forEachParagraph(job->snapshot, first, last, [&](qsizetype, QStringView text) {
+        if (++sinceAsked == 64) {
+            sinceAsked = 0;
+            if (job->cancelled)
+                return false;
+        }
         if (folding) {
             batch.counts.push_back(clampedCount(linewrap::countLines(text, job->rules, *widths)));
         } else {
             batch.counts.push_back(1);
             batch.widest = std::max(batch.widest, linewrap::naturalWidth(text, job->rules, *widths));
         }
-        if (batch.counts.size() >= kBatchParagraphs || clock.nsecsElapsed() > kBatchNs) {
-            if (job->cancelled)
-                return false;
+        if (batch.counts.size() >= kBatchParagraphs || clock.nsecsElapsed() > kBatchNs)
             post(false);
-        }
         return true;
     });
-    if (!job->cancelled)
-        post(true);
+    // The last word, even from a job given up: it is joined then.
+    post(true);
 }
 
 void WrapIndex::apply(const Batch &batch)
 {
-    if (batch.job != m_job)
-        return;   // a job given up meanwhile
+    if (batch.job != m_job) {
+        // A job given up meanwhile: only its end matters.
+        if (batch.last)
+            partDone(batch.job);
+        return;
+    }
     m_widest = std::max(m_widest, batch.widest);
     // The runs of paragraphs counted, mapped through the edits made since
     // the snapshot: those an edit touched were counted by the edit itself.
@@ -451,11 +476,14 @@ void WrapIndex::apply(const Batch &batch)
         m_store.setDisplayLines(run.paragraph, std::span(batch.counts).subspan(run.offset, run.length), true);
         changed = true;
     }
-    const bool done = batch.last && --m_job->partsLeft == 0;
-    if (done) {
-        joinWorkers();
-        m_job.reset();
-        m_editsSinceJob.clear();
+    bool done = false;
+    if (batch.last) {
+        partDone(batch.job);
+        done = batch.job->partsLeft == 0;
+        if (done) {
+            m_job.reset();
+            m_editsSinceJob.clear();
+        }
     }
     if (changed || done)
         emit countsChanged();

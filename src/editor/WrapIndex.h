@@ -112,7 +112,8 @@ private:
 
     void startWorker();
     void stopWorker();
-    void joinWorkers();
+    void stopAllWorkers();
+    void partDone(const std::shared_ptr<Job> &job);
     void work(std::shared_ptr<Job> job, qsizetype first, qsizetype last);
     void apply(const Batch &batch);
 
@@ -128,7 +129,7 @@ private:
     // The count behind the window: one job at a time, on threads of its
     // own; its results come back as queued calls and are mapped through the
     // edits made since its snapshot.
-    std::shared_ptr<Job> m_job;
+    std::shared_ptr<Job> m_job;                 // the one whose counts are taken
+    std::vector<std::shared_ptr<Job>> m_jobs;   // every job whose workers are not joined yet
     std::vector<Edit> m_editsSinceJob;
-    std::vector<std::thread> m_workers;
 };

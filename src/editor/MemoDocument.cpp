@@ -1,0 +1,86 @@
+#include "editor/MemoDocument.h"
+
+MemoDocument::MemoDocument(QObject *parent) : QObject(parent) {}
+
+void MemoDocument::setModified(bool modified)
+{
+    if (std::exchange(m_modified, modified) != modified)
+        emit modifiedChanged(modified);
+}
+
+void MemoDocument::apply(qsizetype position, qsizetype length, const QString &text)
+{
+    const TextStore &store = this->text();
+    // The journal counts a removed line break as one character.
+    const qsizetype breaks = length > 0 ? store.paragraphOf(position + length) - store.paragraphOf(position) : 0;
+    m_index.replace(position, length, text);
+    emit contentsChanged(position, length, text.size());
+    emit edited(int(position), int(length - breaks), text);
+}
+
+bool MemoDocument::replace(qsizetype position, qsizetype length, const QString &text, Origin origin)
+{
+    if (m_readOnly || (length == 0 && text.isEmpty()))
+        return false;
+    if (origin == Origin::User) {
+        record(position, this->text().mid(position, length), text);
+    } else {
+        m_step.reset();
+        m_stepOpen = false;
+    }
+    apply(position, length, text);
+    return true;
+}
+
+void MemoDocument::record(qsizetype position, const QString &removed, const QString &inserted)
+{
+    // A run of typing grows one step, and so does a run of deleting (with
+    // Backspace, from its end; with Delete, from its start). Anything else
+    // is a step of its own.
+    if (m_step && m_stepOpen && !m_step->undone) {
+        Step &step = *m_step;
+        const qsizetype stepEnd = step.position + step.inserted.size();
+        if (removed.isEmpty() && position == stepEnd) {
+            step.inserted += inserted;
+            return;
+        }
+        if (inserted.isEmpty() && step.inserted.isEmpty()) {
+            if (position + removed.size() == step.position) {
+                step.removed.prepend(removed);
+                step.position = position;
+                return;
+            }
+            if (position == step.position) {
+                step.removed += removed;
+                return;
+            }
+        }
+    }
+    m_step = Step{position, removed, inserted, false};
+    m_stepOpen = true;
+}
+
+std::optional<MemoDocument::Range> MemoDocument::undo()
+{
+    if (!m_step || m_readOnly)
+        return std::nullopt;
+    Step &step = *m_step;
+    apply(step.position, step.inserted.size(), step.removed);
+    // Undone, the step is its own reverse: the next undo puts it back.
+    std::swap(step.removed, step.inserted);
+    step.undone = !step.undone;
+    m_stepOpen = false;
+    setModified(true);
+    return Range{step.position, step.inserted.size()};
+}
+
+void MemoDocument::setText(const TextStore &text)
+{
+    const qsizetype removed = size();
+    const qsizetype removedCharacters = removed - this->text().breakCount();
+    m_step.reset();
+    m_stepOpen = false;
+    m_index.setText(text);
+    emit contentsChanged(0, removed, text.size());
+    emit edited(0, int(removedCharacters), text.toString());
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "editor/WrapIndex.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The memo's text as it is edited: the one path every change takes, the
+// modified flag, whether the memo takes changes at all, and the control's
+// own one-step undo. The text lives in the wrap index's store, which keeps
+// where every paragraph folds; nothing here knows a widget.
+//
+// Positions and lengths are UTF-16 units of the memo's text, in which every
+// line break is CR LF; no change ever splits a CR LF.
+class MemoDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit MemoDocument(QObject *parent = nullptr);
+
+    const TextStore &text() const { return m_index.text(); }
+    WrapIndex &index() { return m_index; }
+    qsizetype size() const { return text().size(); }
+
+    // Who made a change: the user's own (typing, deleting, their cut, paste
+    // and drop) goes into the control's own undo step; the program's empties
+    // it, as does a whole new text.
+    enum class Origin { User, Program };
+
+    // Replaces `length` units at `position` by `text` (CR LF breaks only).
+    // False when the memo takes no changes or the change changes nothing.
+    bool replace(qsizetype position, qsizetype length, const QString &text, Origin origin);
+    // A whole new text: the control's own undo is emptied. The caller sets
+    // the modified flag as it sees fit.
+    void setText(const TextStore &text);
+
+    bool modified() const { return m_modified; }
+    void setModified(bool modified);
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // --- the control's own undo: one step, and a second undo reverts the first ---
+    bool canUndo() const { return m_step.has_value(); }
+    // Reverts the step; returns the range the step's text now takes (what
+    // came back, to be selected), or nothing when there was no step.
+    struct Range {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    std::optional<Range> undo();
+    // Whether the last undo is what a redo would revert.
+    bool canRedo() const { return m_step && m_step->undone; }
+    // The next change of the user's begins a step of its own (the caret
+    // moved between two runs of typing, say).
+    void endStepRun() { m_stepOpen = false; }
+
+signals:
+    // After every change of the text: at `position`, `removed` units went
+    // and `inserted` came.
+    void contentsChanged(qsizetype position, qsizetype removed, qsizetype inserted);
+    // The same for the journal: `removedCharacters` counts a line break as
+    // one character, and the inserted text comes along.
+    void edited(int position, int removedCharacters, const QString &inserted);
+    void modifiedChanged(bool modified);
+
+private:
+    struct Step {
+        qsizetype position = 0;
+        QString removed;
+        QString inserted;
+        bool undone = false;
+    };
+    void record(qsizetype position, const QString &removed, const QString &inserted);
+    void apply(qsizetype position, qsizetype length, const QString &text);
+
+    WrapIndex m_index;
+    bool m_modified = false;
+    bool m_readOnly = false;
+    std::optional<Step> m_step;
+    bool m_stepOpen = false;   // the step may grow by the next change of the user's
+};
