@@ -1,7 +1,7 @@
 #include "document/TextEncoding.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "document/LegacyCodec.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -12,41 +12,9 @@
 namespace textencoding {
 namespace {
 
-using Flag = QStringConverter::Flag;
-
-// Qt's name for code page 932 (with ICU: 0x5C is U+005C, 0x8160 is U+FF5E).
-constexpr char kCp932[] = "windows-31j";
-
-// Text is checked and written in slices of this many UTF-16 units, so that
-// one odd character costs a look at its own slice only.
-constexpr qsizetype kSlice = 4096;
+using legacycodec::kCp932;
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-bool isSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDFFF;
-}
-
-bool containsSurrogate(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return isSurrogate(c.unicode()); });
-}
-
-// The length of the code point starting at i: 2 for a surrogate pair, else 1.
-qsizetype codePointLength(QStringView text, qsizetype i)
-{
-    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-}
-
-// A slice boundary that does not split a surrogate pair.
-qsizetype sliceEnd(QStringView text, qsizetype from)
-{
-    qsizetype end = std::min(text.size(), from + kSlice);
-    if (end < text.size() && text[end - 1].isHighSurrogate())
-        --end;
-    return end;
-}
 
 bool isContinuation(uchar b)
 {
@@ -178,59 +146,13 @@ bool isCp932Single(uchar b)
     return b <= 0x7F || (b >= 0xA1 && b <= 0xDF);
 }
 
-// Code page 932 through ICU. Its converters go on reporting an error once
-// they met one, whatever resetState() does, so a converter that failed is
-// replaced and each answer speaks of its own call only.
-class Cp932Decoder {
-public:
-    std::optional<QString> decode(QByteArrayView bytes)
-    {
-        QString text = m_decoder->decode(bytes);
-        if (!m_decoder->hasError())
-            return text;
-        m_decoder.emplace(kCp932, Flag::Stateless);
-        return std::nullopt;
-    }
-
-private:
-    std::optional<QStringDecoder> m_decoder{std::in_place, kCp932, Flag::Stateless};
-};
-
-class Cp932Encoder {
-public:
-    std::optional<QByteArray> encode(QStringView text)
-    {
-        QByteArray bytes = m_encoder->encode(text);
-        if (!m_encoder->hasError())
-            return bytes;
-        m_encoder.emplace(kCp932, Flag::Stateless);
-        return std::nullopt;
-    }
-
-    // The bytes of one code point, when the page writes it and reads it
-    // back as it was.
-    std::optional<QByteArray> encodeCodePoint(QStringView codePoint)
-    {
-        if (containsSurrogate(codePoint))
-            return std::nullopt;   // nothing outside the BMP, nor a surrogate
-        std::optional<QByteArray> bytes = encode(codePoint);
-        if (!bytes || bytes->isEmpty() || m_check.decode(*bytes) != codePoint.toString())
-            return std::nullopt;
-        return bytes;
-    }
-
-private:
-    std::optional<QStringEncoder> m_encoder{std::in_place, kCp932, Flag::Stateless};
-    Cp932Decoder m_check;
-};
-
 // The careful way, for bytes that the fast way found faults in: each byte
 // sequence the page does not define becomes one U+FFFD (ICU would give
 // U+001A for some of them, which a save would write back as a control
 // character without notice).
 QString decodeCp932Carefully(QByteArrayView bytes)
 {
-    Cp932Decoder decoder;
+    legacycodec::Decoder decoder(kCp932);
     QString out;
     out.reserve(bytes.size());
     const auto appendRun = [&](QByteArrayView run) {
@@ -270,7 +192,7 @@ QString decodeCp932Carefully(QByteArrayView bytes)
 
 QString decodeCp932(QByteArrayView bytes)
 {
-    std::optional<QString> text = Cp932Decoder().decode(bytes);
+    std::optional<QString> text = legacycodec::Decoder(kCp932).decode(bytes);
     if (!text)
         return decodeCp932Carefully(bytes);
     text->squeeze();
@@ -308,8 +230,8 @@ public:
 private:
     Cp932Forms()
     {
-        Cp932Decoder decoder;
-        Cp932Encoder encoder;
+        legacycodec::Decoder decoder(kCp932);
+        legacycodec::Encoder encoder(kCp932);
         const auto writtenBack = [&](QByteArrayView form) {
             const std::optional<QString> text = decoder.decode(form);
             if (!text || text->contains(QChar(kReplacement)))
@@ -339,31 +261,6 @@ private:
     std::array<Kind, 256> m_kind{};
     std::bitset<65536> m_pair;
 };
-
-// Encodes one slice at once when it can; a slice the page cannot write
-// whole is gone through code point by code point.
-template <typename OnSlice, typename OnCodePoint>
-void forEachCp932Slice(QStringView text, Cp932Encoder &encoder, OnSlice &&whole, OnCodePoint &&onCodePoint)
-{
-    for (qsizetype from = 0; from < text.size();) {
-        const qsizetype end = sliceEnd(text, from);
-        const QStringView slice = text.sliced(from, end - from);
-        if (!containsSurrogate(slice)) {
-            if (const std::optional<QByteArray> encoded = encoder.encode(slice)) {
-                whole(*encoded);
-                from = end;
-                continue;
-            }
-        }
-        for (qsizetype i = from; i < end;) {
-            const qsizetype length = codePointLength(text, i);
-            if (!onCodePoint(i, text.sliced(i, length)))
-                return;
-            i += length;
-        }
-        from = end;
-    }
-}
 
 } // namespace
 
@@ -451,15 +348,7 @@ qsizetype firstUnrepresentable(QStringView text, Encoding encoding)
 {
     if (encoding != Encoding::Cp932)
         return -1;
-    Cp932Encoder encoder;
-    qsizetype found = -1;
-    forEachCp932Slice(text, encoder, [](const QByteArray &) {}, [&](qsizetype at, QStringView codePoint) {
-        if (encoder.encodeCodePoint(codePoint))
-            return true;
-        found = at;
-        return false;
-    });
-    return found;
+    return legacycodec::firstUnrepresentable(text, kCp932);
 }
 
 QByteArray encode(QStringView text, Encoding encoding)
@@ -485,14 +374,7 @@ QByteArray encode(QStringView text, Encoding encoding)
     case Encoding::Cp932:
         break;
     }
-    out.reserve(text.size() * 2);
-    Cp932Encoder encoder;
-    forEachCp932Slice(text, encoder, [&](const QByteArray &bytes) { out.append(bytes); },
-                      [&](qsizetype, QStringView codePoint) {
-                          out.append(encoder.encodeCodePoint(codePoint).value_or(QByteArray("?")));
-                          return true;
-                      });
-    return out;
+    return legacycodec::encodeReplacing(text, kCp932);
 }
 
 } // namespace textencoding

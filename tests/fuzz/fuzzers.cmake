@@ -61,6 +61,7 @@ endfunction()
 # ---------------------------------------------------------------------------
 
 velkan_fuzz_target(fuzz_decode SEEDS seeds CORPUS corpus
-                   SOURCES fuzz_decode.cpp ${velkan_src}/document/TextEncoding.cpp ${velkan_src}/editor/TextBreaks.cpp)
+                   SOURCES fuzz_decode.cpp ${velkan_src}/document/TextEncoding.cpp ${velkan_src}/document/LegacyCodec.cpp
+                           ${velkan_src}/editor/TextBreaks.cpp)
 velkan_fuzz_target(fuzz_journal SEEDS journal-seeds CORPUS journal-corpus
                    SOURCES fuzz_journal.cpp ${velkan_src}/journal/JournalFormat.cpp ${velkan_src}/journal/EditableText.cpp)
