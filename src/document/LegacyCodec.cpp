@@ -60,6 +60,31 @@ QByteArray encodeReplacing(QStringView text, const char *name)
     return out;
 }
 
+bool writesBack(QStringView text, const char *name, QByteArrayView bytes)
+{
+    Encoder encoder(name);
+    qsizetype at = 0;
+    bool same = true;
+    const auto matches = [&](QByteArrayView part) {
+        same = same && bytes.sliced(at).startsWith(part);
+        if (same)
+            at += part.size();
+        return same;
+    };
+    forEachSlice(
+        text, encoder,
+        [&](const QByteArray &part) {
+            matches(part);
+            return true;
+        },
+        [&](qsizetype, QStringView codePoint) {
+            const std::optional<QByteArray> part = encoder.encodeCodePoint(codePoint);
+            same = same && part.has_value();
+            return same && matches(*part);
+        });
+    return same && at == bytes.size();
+}
+
 qsizetype firstUnrepresentable(QStringView text, const char *name)
 {
     Encoder encoder(name);

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <optional>
 
-// Qt's converters for the legacy Japanese encodings (code page 932),
+// Qt's converters for the legacy Japanese encodings (code page 932, EUC-JP),
 // which Qt takes from ICU, by ICU's name for each. Every answer speaks of its
 // own call only, and a text is encoded in slices, so that one character the
 // encoding lacks costs a look at its own slice only.
@@ -19,6 +19,14 @@ namespace legacycodec {
 // ICU's names for the tables. Code page 932 as Japanese Windows has it (0x5C
 // is U+005C, 0x8160 is U+FF5E).
 inline constexpr char kCp932[] = "windows-31j";
+// EUC-JP with the same mapping as code page 932 (0xA1C1 is U+FF5E), NEC's
+// row 13 and the IBM extensions (rows 0xF9 to 0xFC), as Windows and the web
+// read it; JIS X 0212 (0x8F and two bytes) where it repeats none of them.
+inline constexpr char kEucJp[] = "EUC-JP";
+// EUC-JP as Unix tools write it (glibc's iconv among them): the mapping of
+// the JIS tables (0xA1C1 is U+301C WAVE DASH) and every character of JIS X
+// 0212 by its own three bytes; no NEC row 13.
+inline constexpr char kEucJpUnix[] = "ibm-954";
 
 // Text is checked and written in slices of this many UTF-16 units.
 inline constexpr qsizetype kSlice = 4096;
@@ -100,6 +108,10 @@ void forEachSlice(QStringView text, Encoder &encoder, OnSlice &&whole, OnCodePoi
 
 // The encoding's bytes for the text; a character it lacks becomes "?".
 QByteArray encodeReplacing(QStringView text, const char *name);
+
+// Whether the encoding writes the text as exactly these bytes; looked at a
+// slice at a time, with no second copy of a big file.
+bool writesBack(QStringView text, const char *name, QByteArrayView bytes);
 
 // The position of the first character (a whole surrogate pair counts as
 // one) that the encoding cannot write, or -1 when it can write them all.

@@ -1,5 +1,7 @@
 #include "document/TextEncoding.h"
 
+#include "document/EncodingDetector.h"
+#include "document/Iso2022Jp.h"
 #include "document/LegacyCodec.h"
 
 #include <QtEndian>
@@ -8,6 +10,7 @@
 #include <array>
 #include <bitset>
 #include <cstring>
+#include <utility>
 
 namespace textencoding {
 namespace {
@@ -262,6 +265,85 @@ private:
     std::bitset<65536> m_pair;
 };
 
+// The ISO-2022-JP encodings and the escapes each writes.
+constexpr std::pair<Encoding, iso2022jp::Form> kIso2022JpForms[] = {
+    {Encoding::Iso2022Jp, {false, false}},
+    {Encoding::Iso2022JpToRoman, {false, true}},
+    {Encoding::Iso2022JpOldKanji, {true, false}},
+    {Encoding::Iso2022JpOldKanjiToRoman, {true, true}},
+};
+
+std::optional<iso2022jp::Form> iso2022JpForm(Encoding encoding)
+{
+    for (const auto &[e, form] : kIso2022JpForms) {
+        if (e == encoding)
+            return form;
+    }
+    return std::nullopt;
+}
+
+Encoding iso2022JpEncoding(iso2022jp::Form form)
+{
+    for (const auto &[e, f] : kIso2022JpForms) {
+        if (f == form)
+            return e;
+    }
+    Q_UNREACHABLE();
+}
+
+// ICU's table for the encodings it converts, or nothing.
+const char *legacyTable(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Cp932:
+        return legacycodec::kCp932;
+    case Encoding::EucJp:
+        return legacycodec::kEucJp;
+    case Encoding::EucJpUnix:
+        return legacycodec::kEucJpUnix;
+    case Encoding::Utf8:
+    case Encoding::Utf8WithMark:
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+    case Encoding::Iso2022Jp:
+    case Encoding::Iso2022JpToRoman:
+    case Encoding::Iso2022JpOldKanji:
+    case Encoding::Iso2022JpOldKanjiToRoman:
+        break;
+    }
+    return nullptr;
+}
+
+// A file without a mark, when it is 7-bit ISO-2022-JP that its own
+// encoding writes back as it was.
+std::optional<Decoded> decodeIso2022Jp(QByteArrayView bytes)
+{
+    if (!iso2022jp::hasJapaneseEscape(bytes))
+        return std::nullopt;
+    std::optional<iso2022jp::Decoded> jis = iso2022jp::decode(bytes);
+    if (!jis || iso2022jp::encode(jis->text, jis->form) != bytes)
+        return std::nullopt;
+    return Decoded{iso2022JpEncoding(jis->form), std::move(jis->text)};
+}
+
+// A file without a mark that is not UTF-8, when the detector takes it for
+// EUC-JP and one of its tables writes it back as it was: first the one
+// that agrees with code page 932, then the one of Unix tools.
+std::optional<Decoded> decodeEucJp(QByteArrayView bytes)
+{
+    if (!encodingdetector::saysEucJp(bytes))
+        return std::nullopt;
+    for (const Encoding encoding : {Encoding::EucJp, Encoding::EucJpUnix}) {
+        const char *table = legacyTable(encoding);
+        std::optional<QString> text = legacycodec::Decoder(table).decode(bytes);
+        if (text && legacycodec::writesBack(*text, table, bytes)) {
+            text->squeeze();
+            return Decoded{encoding, std::move(text)};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QByteArrayView byteOrderMark(Encoding encoding)
@@ -273,11 +355,9 @@ QByteArrayView byteOrderMark(Encoding encoding)
         return "\xFF\xFE";
     case Encoding::Utf16Be:
         return "\xFE\xFF";
-    case Encoding::Utf8:
-    case Encoding::Cp932:
-        break;
+    default:   // the others have none
+        return {};
     }
-    return {};
 }
 
 QString displayName(Encoding encoding)
@@ -292,9 +372,17 @@ QString displayName(Encoding encoding)
     case Encoding::Utf16Be:
         return QStringLiteral("UTF-16BE");
     case Encoding::Cp932:
+        return QStringLiteral("Shift_JIS");
+    case Encoding::EucJp:
+    case Encoding::EucJpUnix:
+        return QStringLiteral("EUC-JP");
+    case Encoding::Iso2022Jp:
+    case Encoding::Iso2022JpToRoman:
+    case Encoding::Iso2022JpOldKanji:
+    case Encoding::Iso2022JpOldKanjiToRoman:
         break;
     }
-    return QStringLiteral("Shift_JIS");
+    return QStringLiteral("ISO-2022-JP");
 }
 
 std::optional<Encoding> markedEncoding(QByteArrayView bytes)
@@ -311,7 +399,12 @@ qsizetype minimumDecodedLength(QByteArrayView bytes)
     const std::optional<Encoding> marked = markedEncoding(bytes);
     if (marked == Encoding::Utf16Le || marked == Encoding::Utf16Be)
         return (bytes.size() - 2) / 2;
-    // UTF-8 takes at most three bytes a unit (four for two), code page 932 two.
+    // ISO-2022-JP, as it is written back, takes at most an escape of four
+    // bytes and two bytes a unit, and three bytes at the end: 6u + 3 bytes.
+    if (!marked && std::memchr(bytes.data(), 0x1B, size_t(bytes.size())))
+        return bytes.size() / 7;
+    // UTF-8 and EUC-JP take at most three bytes a unit (UTF-8 four for two),
+    // code page 932 two.
     return (bytes.size() - (marked ? 3 : 0)) / 3;
 }
 
@@ -327,9 +420,18 @@ std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding)
             return std::nullopt;
         return decodeUtf16(bytes, encoding == Encoding::Utf16Le);
     case Encoding::Cp932:
+        return decodeCp932(bytes);
+    case Encoding::EucJp:
+    case Encoding::EucJpUnix:
+        return legacycodec::Decoder(legacyTable(encoding)).decode(bytes);
+    case Encoding::Iso2022Jp:
+    case Encoding::Iso2022JpToRoman:
+    case Encoding::Iso2022JpOldKanji:
+    case Encoding::Iso2022JpOldKanjiToRoman:
         break;
     }
-    return decodeCp932(bytes);
+    std::optional<iso2022jp::Decoded> jis = iso2022jp::decode(bytes);
+    return jis ? std::optional<QString>(std::move(jis->text)) : std::nullopt;
 }
 
 Decoded decode(QByteArrayView bytes)
@@ -339,42 +441,44 @@ Decoded decode(QByteArrayView bytes)
         const bool utf16 = marked == Encoding::Utf16Le || marked == Encoding::Utf16Be;
         return {*marked, decodeAs(text, *marked), !utf16 || text.size() % 2 == 0};
     }
+    if (std::optional<Decoded> jis = decodeIso2022Jp(bytes))
+        return std::move(*jis);
     if (std::optional<QString> utf8 = decodeUtf8(bytes))
         return {Encoding::Utf8, std::move(utf8)};
+    if (std::optional<Decoded> euc = decodeEucJp(bytes))
+        return std::move(*euc);
     return {Encoding::Cp932, decodeCp932(bytes), Cp932Forms::instance().roundTrip(bytes)};
 }
 
 qsizetype firstUnrepresentable(QStringView text, Encoding encoding)
 {
-    if (encoding != Encoding::Cp932)
-        return -1;
-    return legacycodec::firstUnrepresentable(text, kCp932);
+    if (const char *table = legacyTable(encoding))
+        return legacycodec::firstUnrepresentable(text, table);
+    if (iso2022JpForm(encoding))
+        return iso2022jp::firstUnrepresentable(text);
+    return -1;
 }
 
 QByteArray encode(QStringView text, Encoding encoding)
 {
+    if (const char *table = legacyTable(encoding))
+        return legacycodec::encodeReplacing(text, table);
+    if (const std::optional<iso2022jp::Form> form = iso2022JpForm(encoding))
+        return iso2022jp::encode(text, *form);
     QByteArray out(byteOrderMark(encoding).toByteArray());
-    switch (encoding) {
-    case Encoding::Utf8:
-    case Encoding::Utf8WithMark:
+    if (encoding != Encoding::Utf16Le && encoding != Encoding::Utf16Be) {
         appendUtf8(text, out);
         return out;
-    case Encoding::Utf16Le:
-    case Encoding::Utf16Be: {
-        const qsizetype markSize = out.size();
-        out.resize(markSize + text.size() * 2);
-        if (text.isEmpty())
-            return out;
-        if (encoding == Encoding::Utf16Le)
-            qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + markSize);
-        else
-            qToBigEndian<char16_t>(text.utf16(), text.size(), out.data() + markSize);
+    }
+    const qsizetype markSize = out.size();
+    out.resize(markSize + text.size() * 2);
+    if (text.isEmpty())
         return out;
-    }
-    case Encoding::Cp932:
-        break;
-    }
-    return legacycodec::encodeReplacing(text, kCp932);
+    if (encoding == Encoding::Utf16Le)
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + markSize);
+    else
+        qToBigEndian<char16_t>(text.utf16(), text.size(), out.data() + markSize);
+    return out;
 }
 
 } // namespace textencoding

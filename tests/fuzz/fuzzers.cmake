@@ -3,7 +3,7 @@
 # build of its own (project/CMakeLists.txt); relative paths are taken from
 # this folder. A new target is one more velkan_fuzz_target() call below.
 #
-# velkan_fuzz_target(<name> SOURCES <files...> SEEDS <folder> CORPUS <folder>)
+# velkan_fuzz_target(<name> SOURCES <files...> SEEDS <folder> CORPUS <folder> [LIBRARIES <targets...>])
 #   A libFuzzer program with AddressSanitizer and UBSan, and the ctest test
 #   <name>: five seconds over the seeds kept in the tree (only read) and the
 #   corpus in the build folder, where new inputs go. A longer run, e.g.:
@@ -18,7 +18,7 @@
 set(velkan_fuzz_dir ${CMAKE_CURRENT_LIST_DIR})
 
 function(velkan_fuzz_target name)
-  cmake_parse_arguments(F "" "SEEDS;CORPUS" "SOURCES" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDS;CORPUS" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT F_SOURCES OR NOT F_SEEDS OR NOT F_CORPUS OR F_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "velkan_fuzz_target(${name}): SOURCES, SEEDS and CORPUS are needed")
   endif()
@@ -34,7 +34,7 @@ function(velkan_fuzz_target name)
     list(TRANSFORM F_SOURCES PREPEND ${velkan_fuzz_dir}/ REGEX "^[^/]")
     add_executable(${name} ${F_SOURCES})
     target_include_directories(${name} PRIVATE ${velkan_src})
-    target_link_libraries(${name} PRIVATE Qt6::Core)
+    target_link_libraries(${name} PRIVATE Qt6::Core ${F_LIBRARIES})
     # -O1: fast enough to find much in a few seconds, plain enough for the
     # sanitizers' reports to point at the right line.
     set(sanitizers -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
@@ -62,6 +62,8 @@ endfunction()
 
 velkan_fuzz_target(fuzz_decode SEEDS seeds CORPUS corpus
                    SOURCES fuzz_decode.cpp ${velkan_src}/document/TextEncoding.cpp ${velkan_src}/document/LegacyCodec.cpp
-                           ${velkan_src}/editor/TextBreaks.cpp)
+                           ${velkan_src}/document/Iso2022Jp.cpp ${velkan_src}/document/EncodingDetector.cpp
+                           ${velkan_src}/editor/TextBreaks.cpp
+                   LIBRARIES PkgConfig::UCHARDET)
 velkan_fuzz_target(fuzz_journal SEEDS journal-seeds CORPUS journal-corpus
                    SOURCES fuzz_journal.cpp ${velkan_src}/journal/JournalFormat.cpp ${velkan_src}/journal/EditableText.cpp)
