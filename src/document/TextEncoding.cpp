@@ -401,7 +401,7 @@ qsizetype minimumDecodedLength(QByteArrayView bytes)
         return (bytes.size() - 2) / 2;
     // ISO-2022-JP, as it is written back, takes at most an escape of four
     // bytes and two bytes a unit, and three bytes at the end: 6u + 3 bytes.
-    if (!marked && std::memchr(bytes.data(), 0x1B, size_t(bytes.size())))
+    if (!marked && bytes.contains(char(0x1B)))
         return bytes.size() / 7;
     // UTF-8 and EUC-JP take at most three bytes a unit (UTF-8 four for two),
     // code page 932 two.
