@@ -53,7 +53,7 @@ void runUntilIdle()
 void documentRows(const bench::Config &config, bench::Table &table, Encoding encoding)
 {
     QTemporaryDir folder;
-    const QString name = encoding == Encoding::Cp932 ? QStringLiteral("code page 932") : QStringLiteral("UTF-8");
+    const QString name = encoding == Encoding::Cp932 ? QStringLiteral("code page 932") : textencoding::displayName(encoding);
     const QString path = makeFile(folder.path(), config.characters, encoding);
     const QString how = config.wordWrap ? QStringLiteral("command line") : QStringLiteral("drop");
 
@@ -81,6 +81,8 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
     });
     if (window->windowTitle() != path)
         qFatal("the file did not open");
+    if (window->documents().state().encoding != encoding)
+        qFatal("the file opened in another encoding than it was written in");
     table.add(QStringLiteral("open %1 (%2): shown").arg(name, how), config, bench::millis(shown),
               QStringLiteral("<= 300 ms"));
     table.add(QStringLiteral("open %1 (%2): idle").arg(name, how), config, bench::millis(idle),
@@ -112,5 +114,9 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
 const bench::Registrar utf8("documents", [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::Utf8); });
 const bench::Registrar cp932("documents-cp932",
                              [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::Cp932); });
+const bench::Registrar eucJp("documents-euc-jp",
+                             [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::EucJp); });
+const bench::Registrar iso2022Jp("documents-iso-2022-jp",
+                                 [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::Iso2022Jp); });
 
 } // namespace

@@ -8,6 +8,8 @@ packages=(
   # runtimes: the decoder fuzzer)
   cmake ninja-build g++ clang libclang-rt-dev dpkg-dev file
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the charset detector (EUC-JP files) and pkg-config, which finds it
+  libuchardet-dev pkg-config
   # run: the X11 platform plugin, Qt's Japanese texts, a Japanese gothic and a sans
   qt6-qpa-plugins qt6-translations-l10n fonts-ipafont-gothic fonts-dejavu-core
   # end-to-end tests: an X server, a window manager, and tools to drive and read it

@@ -131,7 +131,8 @@ void MainWindow::buildSubsystems()
     m_documents = new DocumentController(*m_memo, *this, this);
     m_search = new SearchController(*m_memo, m_text->undoSnapshot(), *this, *action(MenuId::ViewOnTop), this);
     m_presentation = new Presentation({this, m_memo, m_bar->onTopButton(), m_bar->translucencyButton(),
-                                       m_bar->opacitySlider(), action(MenuId::ViewOnTop), action(MenuId::ViewWordWrap)},
+                                       m_bar->opacitySlider(), action(MenuId::ViewOnTop), action(MenuId::ViewWordWrap),
+                                       action(MenuId::ViewOpaqueWhileActive)},
                                       this);
     m_printing = new PrintController(*m_memo, *this, [this] { return m_text->selectedLines(); }, this);
     m_web = new WebCommands(*m_memo, *m_bar->noteField(), *this, this);
@@ -275,7 +276,8 @@ void MainWindow::showAbout()
     // close puts the window on top again.
     if (m_presentation->isOnTop())
         m_presentation->setOnTop(false);
-    m_about->setWindowOpacity(windowOpacity());
+    // The slider's opacity, also while the option keeps this window opaque.
+    m_about->setWindowOpacity(m_presentation->opacityPosition() / 255.0);
     const QPalette memo = m_memoEdit->palette();
     m_about->setTextColors(memo.color(QPalette::Base), memo.color(QPalette::Text));
     modal::exec(*m_about);

@@ -86,13 +86,15 @@ const Entry kEntries[] = {
     {Id::InsertDateTime, Id::InsertMenu, K::Item, u"日      時", u"Ctrl+G", false, u"", [](W &w) { w.textCommands().insertDateTime(); }, Id::None},
 
     {Id::ViewMenu, Id::MenuBar, K::Menu, u"表示書式(&V)", u"", false, u"", nullptr, Id::None},
-    {Id::ViewOnTop, Id::ViewMenu, K::Item, u"最前面表示", u"", true, u"", [](W &w) { w.presentation().toggleOnTop(); }, Id::None},
-    {Id::ViewWordWrap, Id::ViewMenu, K::Item, u"右端で折り返す", u"", true, u"", [](W &w) { w.presentation().toggleWordWrap(); }, Id::None},
+    {Id::ViewOnTop, Id::ViewMenu, K::Tick, u"最前面表示", u"", true, u"", [](W &w) { w.presentation().toggleOnTop(); }, Id::None},
+    {Id::ViewWordWrap, Id::ViewMenu, K::Tick, u"右端で折り返す", u"", true, u"", [](W &w) { w.presentation().toggleWordWrap(); }, Id::None},
     {Id::None, Id::ViewMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
     {Id::ViewFont, Id::ViewMenu, K::Item, u"フォントの設定", u"", false, u"", [](W &w) { w.presentation().chooseFont(); }, Id::None},
     {Id::ViewFontBigger, Id::ViewMenu, K::Item, u"フォントサイズ拡大", u"Ctrl+Shift+B", false, u"", [](W &w) { w.presentation().enlargeFont(); }, Id::None},
     {Id::ViewFontSmaller, Id::ViewMenu, K::Item, u"フォントサイズ縮小", u"Ctrl+Shift+S", false, u"", [](W &w) { w.presentation().shrinkFont(); }, Id::None},
     {Id::ViewMemoColor, Id::ViewMenu, K::Item, u"背景色の設定", u"", false, u"", [](W &w) { w.presentation().chooseMemoColor(); }, Id::None},
+    {Id::None, Id::ViewMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
+    {Id::ViewOpaqueWhileActive, Id::ViewMenu, K::Tick, u"入力中は不透明", u"", false, u"", [](W &w) { w.presentation().toggleOpaqueWhileActive(); }, Id::None},
 
     {Id::HelpMenu, Id::MenuBar, K::Menu, u"ヘルプ(&H)", u"", false, u"", nullptr, Id::None},
     {Id::HelpAbout, Id::HelpMenu, K::Item, u"このソフトについて", u"", false, u"", [](W &w) { w.showAbout(); }, Id::None},
@@ -198,9 +200,9 @@ Actions build(MainWindow &window, QMenuBar &bar, QMenu &context)
             action->setShortcut(QKeySequence(e.shortcut.toString(), QKeySequence::PortableText));
         if (!e.hint.isEmpty())
             action->setStatusTip(e.hint.toString());
-        if (e.ticked) {
+        if (e.kind == Kind::Tick) {
             action->setCheckable(true);
-            action->setChecked(true);
+            action->setChecked(e.ticked);
         }
         const Command command = e.sameAs == MenuId::None ? e.command : entry(e.sameAs).command;
         QObject::connect(action, &QAction::triggered, &window, [&window, action, command] {

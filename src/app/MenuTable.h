@@ -76,6 +76,7 @@ enum class MenuId {
     ViewFontBigger,
     ViewFontSmaller,
     ViewMemoColor,
+    ViewOpaqueWhileActive,
 
     HelpMenu,
     HelpAbout,
@@ -116,7 +117,8 @@ enum class MenuId {
 // item or separator, in the order they show.
 namespace menus {
 
-enum class Kind { Menu, Item, Separator };
+// A tick item's tick is the state it stands for; `ticked` gives it at start.
+enum class Kind { Menu, Item, Tick, Separator };
 
 // What an item runs, on the window's parts.
 using Command = void (*)(MainWindow &);
@@ -127,7 +129,7 @@ struct Entry {
     Kind kind;
     QStringView caption;
     QStringView shortcut;     // QKeySequence's portable text, empty for none
-    bool ticked;              // a tick item, ticked at start
+    bool ticked;              // a tick item ticked at start
     QStringView hint;
     Command command;          // what the item runs; none for a menu or separator
     MenuId sameAs;            // a context item that runs this main-menu item's command

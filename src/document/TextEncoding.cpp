@@ -1,52 +1,23 @@
 #include "document/TextEncoding.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "document/EncodingDetector.h"
+#include "document/Iso2022Jp.h"
+#include "document/LegacyCodec.h"
+
 #include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstring>
+#include <utility>
 
 namespace textencoding {
 namespace {
 
-using Flag = QStringConverter::Flag;
-
-// Qt's name for code page 932 (with ICU: 0x5C is U+005C, 0x8160 is U+FF5E).
-constexpr char kCp932[] = "windows-31j";
-
-// Text is checked and written in slices of this many UTF-16 units, so that
-// one odd character costs a look at its own slice only.
-constexpr qsizetype kSlice = 4096;
+using legacycodec::kCp932;
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-bool isSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDFFF;
-}
-
-bool containsSurrogate(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return isSurrogate(c.unicode()); });
-}
-
-// The length of the code point starting at i: 2 for a surrogate pair, else 1.
-qsizetype codePointLength(QStringView text, qsizetype i)
-{
-    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-}
-
-// A slice boundary that does not split a surrogate pair.
-qsizetype sliceEnd(QStringView text, qsizetype from)
-{
-    qsizetype end = std::min(text.size(), from + kSlice);
-    if (end < text.size() && text[end - 1].isHighSurrogate())
-        --end;
-    return end;
-}
 
 bool isContinuation(uchar b)
 {
@@ -178,59 +149,13 @@ bool isCp932Single(uchar b)
     return b <= 0x7F || (b >= 0xA1 && b <= 0xDF);
 }
 
-// Code page 932 through ICU. Its converters go on reporting an error once
-// they met one, whatever resetState() does, so a converter that failed is
-// replaced and each answer speaks of its own call only.
-class Cp932Decoder {
-public:
-    std::optional<QString> decode(QByteArrayView bytes)
-    {
-        QString text = m_decoder->decode(bytes);
-        if (!m_decoder->hasError())
-            return text;
-        m_decoder.emplace(kCp932, Flag::Stateless);
-        return std::nullopt;
-    }
-
-private:
-    std::optional<QStringDecoder> m_decoder{std::in_place, kCp932, Flag::Stateless};
-};
-
-class Cp932Encoder {
-public:
-    std::optional<QByteArray> encode(QStringView text)
-    {
-        QByteArray bytes = m_encoder->encode(text);
-        if (!m_encoder->hasError())
-            return bytes;
-        m_encoder.emplace(kCp932, Flag::Stateless);
-        return std::nullopt;
-    }
-
-    // The bytes of one code point, when the page writes it and reads it
-    // back as it was.
-    std::optional<QByteArray> encodeCodePoint(QStringView codePoint)
-    {
-        if (containsSurrogate(codePoint))
-            return std::nullopt;   // nothing outside the BMP, nor a surrogate
-        std::optional<QByteArray> bytes = encode(codePoint);
-        if (!bytes || bytes->isEmpty() || m_check.decode(*bytes) != codePoint.toString())
-            return std::nullopt;
-        return bytes;
-    }
-
-private:
-    std::optional<QStringEncoder> m_encoder{std::in_place, kCp932, Flag::Stateless};
-    Cp932Decoder m_check;
-};
-
 // The careful way, for bytes that the fast way found faults in: each byte
 // sequence the page does not define becomes one U+FFFD (ICU would give
 // U+001A for some of them, which a save would write back as a control
 // character without notice).
 QString decodeCp932Carefully(QByteArrayView bytes)
 {
-    Cp932Decoder decoder;
+    legacycodec::Decoder decoder(kCp932);
     QString out;
     out.reserve(bytes.size());
     const auto appendRun = [&](QByteArrayView run) {
@@ -270,7 +195,7 @@ QString decodeCp932Carefully(QByteArrayView bytes)
 
 QString decodeCp932(QByteArrayView bytes)
 {
-    std::optional<QString> text = Cp932Decoder().decode(bytes);
+    std::optional<QString> text = legacycodec::Decoder(kCp932).decode(bytes);
     if (!text)
         return decodeCp932Carefully(bytes);
     text->squeeze();
@@ -308,8 +233,8 @@ public:
 private:
     Cp932Forms()
     {
-        Cp932Decoder decoder;
-        Cp932Encoder encoder;
+        legacycodec::Decoder decoder(kCp932);
+        legacycodec::Encoder encoder(kCp932);
         const auto writtenBack = [&](QByteArrayView form) {
             const std::optional<QString> text = decoder.decode(form);
             if (!text || text->contains(QChar(kReplacement)))
@@ -340,29 +265,83 @@ private:
     std::bitset<65536> m_pair;
 };
 
-// Encodes one slice at once when it can; a slice the page cannot write
-// whole is gone through code point by code point.
-template <typename OnSlice, typename OnCodePoint>
-void forEachCp932Slice(QStringView text, Cp932Encoder &encoder, OnSlice &&whole, OnCodePoint &&onCodePoint)
+// The ISO-2022-JP encodings and the escapes each writes.
+constexpr std::pair<Encoding, iso2022jp::Form> kIso2022JpForms[] = {
+    {Encoding::Iso2022Jp, {false, false}},
+    {Encoding::Iso2022JpToRoman, {false, true}},
+    {Encoding::Iso2022JpOldKanji, {true, false}},
+    {Encoding::Iso2022JpOldKanjiToRoman, {true, true}},
+};
+
+std::optional<iso2022jp::Form> iso2022JpForm(Encoding encoding)
 {
-    for (qsizetype from = 0; from < text.size();) {
-        const qsizetype end = sliceEnd(text, from);
-        const QStringView slice = text.sliced(from, end - from);
-        if (!containsSurrogate(slice)) {
-            if (const std::optional<QByteArray> encoded = encoder.encode(slice)) {
-                whole(*encoded);
-                from = end;
-                continue;
-            }
-        }
-        for (qsizetype i = from; i < end;) {
-            const qsizetype length = codePointLength(text, i);
-            if (!onCodePoint(i, text.sliced(i, length)))
-                return;
-            i += length;
-        }
-        from = end;
+    for (const auto &[e, form] : kIso2022JpForms) {
+        if (e == encoding)
+            return form;
     }
+    return std::nullopt;
+}
+
+Encoding iso2022JpEncoding(iso2022jp::Form form)
+{
+    for (const auto &[e, f] : kIso2022JpForms) {
+        if (f == form)
+            return e;
+    }
+    Q_UNREACHABLE();
+}
+
+// ICU's table for the encodings it converts, or nothing.
+const char *legacyTable(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Cp932:
+        return legacycodec::kCp932;
+    case Encoding::EucJp:
+        return legacycodec::kEucJp;
+    case Encoding::EucJpUnix:
+        return legacycodec::kEucJpUnix;
+    case Encoding::Utf8:
+    case Encoding::Utf8WithMark:
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+    case Encoding::Iso2022Jp:
+    case Encoding::Iso2022JpToRoman:
+    case Encoding::Iso2022JpOldKanji:
+    case Encoding::Iso2022JpOldKanjiToRoman:
+        break;
+    }
+    return nullptr;
+}
+
+// A file without a mark, when it is 7-bit ISO-2022-JP that its own
+// encoding writes back as it was.
+std::optional<Decoded> decodeIso2022Jp(QByteArrayView bytes)
+{
+    if (!iso2022jp::hasJapaneseEscape(bytes))
+        return std::nullopt;
+    std::optional<iso2022jp::Decoded> jis = iso2022jp::decode(bytes);
+    if (!jis || iso2022jp::encode(jis->text, jis->form) != bytes)
+        return std::nullopt;
+    return Decoded{iso2022JpEncoding(jis->form), std::move(jis->text)};
+}
+
+// A file without a mark that is not UTF-8, when the detector takes it for
+// EUC-JP and one of its tables writes it back as it was: first the one
+// that agrees with code page 932, then the one of Unix tools.
+std::optional<Decoded> decodeEucJp(QByteArrayView bytes)
+{
+    if (!encodingdetector::saysEucJp(bytes))
+        return std::nullopt;
+    for (const Encoding encoding : {Encoding::EucJp, Encoding::EucJpUnix}) {
+        const char *table = legacyTable(encoding);
+        std::optional<QString> text = legacycodec::Decoder(table).decode(bytes);
+        if (text && legacycodec::writesBack(*text, table, bytes)) {
+            text->squeeze();
+            return Decoded{encoding, std::move(text)};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -376,11 +355,9 @@ QByteArrayView byteOrderMark(Encoding encoding)
         return "\xFF\xFE";
     case Encoding::Utf16Be:
         return "\xFE\xFF";
-    case Encoding::Utf8:
-    case Encoding::Cp932:
-        break;
+    default:   // the others have none
+        return {};
     }
-    return {};
 }
 
 QString displayName(Encoding encoding)
@@ -395,9 +372,17 @@ QString displayName(Encoding encoding)
     case Encoding::Utf16Be:
         return QStringLiteral("UTF-16BE");
     case Encoding::Cp932:
+        return QStringLiteral("Shift_JIS");
+    case Encoding::EucJp:
+    case Encoding::EucJpUnix:
+        return QStringLiteral("EUC-JP");
+    case Encoding::Iso2022Jp:
+    case Encoding::Iso2022JpToRoman:
+    case Encoding::Iso2022JpOldKanji:
+    case Encoding::Iso2022JpOldKanjiToRoman:
         break;
     }
-    return QStringLiteral("Shift_JIS");
+    return QStringLiteral("ISO-2022-JP");
 }
 
 std::optional<Encoding> markedEncoding(QByteArrayView bytes)
@@ -414,7 +399,12 @@ qsizetype minimumDecodedLength(QByteArrayView bytes)
     const std::optional<Encoding> marked = markedEncoding(bytes);
     if (marked == Encoding::Utf16Le || marked == Encoding::Utf16Be)
         return (bytes.size() - 2) / 2;
-    // UTF-8 takes at most three bytes a unit (four for two), code page 932 two.
+    // ISO-2022-JP, as it is written back, takes at most an escape of four
+    // bytes and two bytes a unit, and three bytes at the end: 6u + 3 bytes.
+    if (!marked && bytes.contains(char(0x1B)))
+        return bytes.size() / 7;
+    // UTF-8 and EUC-JP take at most three bytes a unit (UTF-8 four for two),
+    // code page 932 two.
     return (bytes.size() - (marked ? 3 : 0)) / 3;
 }
 
@@ -430,9 +420,18 @@ std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding)
             return std::nullopt;
         return decodeUtf16(bytes, encoding == Encoding::Utf16Le);
     case Encoding::Cp932:
+        return decodeCp932(bytes);
+    case Encoding::EucJp:
+    case Encoding::EucJpUnix:
+        return legacycodec::Decoder(legacyTable(encoding)).decode(bytes);
+    case Encoding::Iso2022Jp:
+    case Encoding::Iso2022JpToRoman:
+    case Encoding::Iso2022JpOldKanji:
+    case Encoding::Iso2022JpOldKanjiToRoman:
         break;
     }
-    return decodeCp932(bytes);
+    std::optional<iso2022jp::Decoded> jis = iso2022jp::decode(bytes);
+    return jis ? std::optional<QString>(std::move(jis->text)) : std::nullopt;
 }
 
 Decoded decode(QByteArrayView bytes)
@@ -442,56 +441,43 @@ Decoded decode(QByteArrayView bytes)
         const bool utf16 = marked == Encoding::Utf16Le || marked == Encoding::Utf16Be;
         return {*marked, decodeAs(text, *marked), !utf16 || text.size() % 2 == 0};
     }
+    if (std::optional<Decoded> jis = decodeIso2022Jp(bytes))
+        return std::move(*jis);
     if (std::optional<QString> utf8 = decodeUtf8(bytes))
         return {Encoding::Utf8, std::move(utf8)};
+    if (std::optional<Decoded> euc = decodeEucJp(bytes))
+        return std::move(*euc);
     return {Encoding::Cp932, decodeCp932(bytes), Cp932Forms::instance().roundTrip(bytes)};
 }
 
 qsizetype firstUnrepresentable(QStringView text, Encoding encoding)
 {
-    if (encoding != Encoding::Cp932)
-        return -1;
-    Cp932Encoder encoder;
-    qsizetype found = -1;
-    forEachCp932Slice(text, encoder, [](const QByteArray &) {}, [&](qsizetype at, QStringView codePoint) {
-        if (encoder.encodeCodePoint(codePoint))
-            return true;
-        found = at;
-        return false;
-    });
-    return found;
+    if (const char *table = legacyTable(encoding))
+        return legacycodec::firstUnrepresentable(text, table);
+    if (iso2022JpForm(encoding))
+        return iso2022jp::firstUnrepresentable(text);
+    return -1;
 }
 
 QByteArray encode(QStringView text, Encoding encoding)
 {
+    if (const char *table = legacyTable(encoding))
+        return legacycodec::encodeReplacing(text, table);
+    if (const std::optional<iso2022jp::Form> form = iso2022JpForm(encoding))
+        return iso2022jp::encode(text, *form);
     QByteArray out(byteOrderMark(encoding).toByteArray());
-    switch (encoding) {
-    case Encoding::Utf8:
-    case Encoding::Utf8WithMark:
+    if (encoding != Encoding::Utf16Le && encoding != Encoding::Utf16Be) {
         appendUtf8(text, out);
         return out;
-    case Encoding::Utf16Le:
-    case Encoding::Utf16Be: {
-        const qsizetype markSize = out.size();
-        out.resize(markSize + text.size() * 2);
-        if (text.isEmpty())
-            return out;
-        if (encoding == Encoding::Utf16Le)
-            qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + markSize);
-        else
-            qToBigEndian<char16_t>(text.utf16(), text.size(), out.data() + markSize);
+    }
+    const qsizetype markSize = out.size();
+    out.resize(markSize + text.size() * 2);
+    if (text.isEmpty())
         return out;
-    }
-    case Encoding::Cp932:
-        break;
-    }
-    out.reserve(text.size() * 2);
-    Cp932Encoder encoder;
-    forEachCp932Slice(text, encoder, [&](const QByteArray &bytes) { out.append(bytes); },
-                      [&](qsizetype, QStringView codePoint) {
-                          out.append(encoder.encodeCodePoint(codePoint).value_or(QByteArray("?")));
-                          return true;
-                      });
+    if (encoding == Encoding::Utf16Le)
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + markSize);
+    else
+        qToBigEndian<char16_t>(text.utf16(), text.size(), out.data() + markSize);
     return out;
 }
 

@@ -7,10 +7,14 @@
 
 #include <optional>
 
-// The encodings a text file is read and written in, recognised by the
-// file's first bytes. A file without a byte-order mark is UTF-8 when its
-// bytes are valid UTF-8 and code page 932 (a Japanese Windows' legacy page)
-// otherwise; both are written back without a mark.
+// The encodings a text file is read and written in. A file with a byte-order
+// mark is in the encoding it marks. One without is, in this order:
+// ISO-2022-JP when its bytes are 7-bit and switch to Japanese sets by escape
+// sequences; UTF-8 when they are valid UTF-8; EUC-JP when the charset
+// detector takes them for it; and code page 932 (a Japanese Windows' legacy
+// page) otherwise. A guess is taken only when writing the decoded text again
+// gives the file's bytes back exactly; else the next rule decides. The
+// unmarked encodings are written back without a mark.
 namespace textencoding {
 
 enum class Encoding {
@@ -19,12 +23,21 @@ enum class Encoding {
     Utf16Le,       // FF FE
     Utf16Be,       // FE FF
     Cp932,         // no mark
+    // Journals store the number: new encodings take new numbers at the end.
+    EucJp,         // no mark; the mapping of code page 932 (legacycodec::kEucJp)
+    EucJpUnix,     // no mark; as Unix tools write it (legacycodec::kEucJpUnix)
+    // ISO-2022-JP by the escapes a file was written with (iso2022jp::Form):
+    Iso2022Jp,                   // ESC $ B, back to ASCII by ESC ( B
+    Iso2022JpToRoman,            // ESC $ B, back to JIS X 0201 Roman by ESC ( J
+    Iso2022JpOldKanji,           // ESC $ @, back by ESC ( B
+    Iso2022JpOldKanjiToRoman,    // ESC $ @, back by ESC ( J
 };
+inline constexpr Encoding kLastEncoding = Encoding::Iso2022JpOldKanjiToRoman;
 
 // The mark written in front of the text (empty for the unmarked encodings).
 QByteArrayView byteOrderMark(Encoding encoding);
 
-// A short name for messages: "UTF-8", "UTF-16LE", "Shift_JIS" ...
+// A short name for messages: "UTF-8", "UTF-16LE", "Shift_JIS", "EUC-JP" ...
 QString displayName(Encoding encoding);
 
 // The encoding that a file's first bytes mark (EF BB BF, then FF FE, then
@@ -39,7 +52,8 @@ struct Decoded {
     Encoding encoding = Encoding::Utf8;
     // Empty when the bytes cannot be decoded: invalid UTF-8 after a UTF-8
     // mark, or exactly one byte after a UTF-16 mark. Code page 932 never
-    // fails: a byte sequence it does not define becomes U+FFFD.
+    // fails: a byte sequence it does not define becomes U+FFFD. EUC-JP and
+    // ISO-2022-JP are taken only when they give these very bytes back.
     std::optional<QString> text;
     // Whether encode() gives these very bytes back for the text. Not so
     // for a final odd byte of UTF-16, which no character holds, nor for code
@@ -55,17 +69,18 @@ struct Decoded {
 // a UTF-16 text is ignored.
 Decoded decode(QByteArrayView bytes);
 
-// The bytes without a mark, decoded in a given encoding.
+// The bytes without a mark, decoded in a given encoding; nothing when they
+// hold a sequence it does not define (code page 932 always reads).
 std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding);
 
 // The position of the first character (a whole surrogate pair counts as
 // one) that the encoding cannot write, or -1 when it can write them all.
-// Only code page 932 lacks characters; in UTF-8 an unpaired surrogate
-// becomes U+FFFD, as in every UTF-8 writer.
+// The Japanese legacy encodings lack characters; in UTF-8 an unpaired
+// surrogate becomes U+FFFD, as in every UTF-8 writer.
 qsizetype firstUnrepresentable(QStringView text, Encoding encoding);
 
-// The file's bytes: the mark, then the text. A character code page 932
-// cannot write becomes "?".
+// The file's bytes: the mark, then the text. A character that code page
+// 932, EUC-JP or ISO-2022-JP cannot write becomes "?".
 QByteArray encode(QStringView text, Encoding encoding);
 
 } // namespace textencoding

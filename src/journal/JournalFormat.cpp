@@ -171,7 +171,7 @@ std::optional<Document> readDocument(QByteArrayView payload)
     }
     document.caption = in.text();
     document.path = in.text();
-    if (!in.ok() || !in.atEnd() || hasIdentity > 1 || encoding > quint8(Encoding::Cp932)
+    if (!in.ok() || !in.atEnd() || hasIdentity > 1 || encoding > quint8(textencoding::kLastEncoding)
         || document.selectionStart < 0 || document.selectionLength < 0)
         return std::nullopt;
     document.encoding = Encoding(encoding);

@@ -10,7 +10,9 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QGuiApplication>
 #include <QSlider>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -33,6 +35,15 @@ qint32 stepSize(qint32 size, int step)
 Presentation::Presentation(const Controls &controls, QObject *parent)
     : QObject(parent), m_controls(controls), m_look(*controls.memo->widget())
 {
+    // The window with the keyboard focus is the active one; none of the
+    // program's when another program's window is active.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        const bool here = isOurs(focus);
+        if (here == m_workingHere)
+            return;
+        m_workingHere = here;
+        showWindowOpacity();
+    });
 }
 
 // --- stay on top ------------------------------------------------------------
@@ -71,7 +82,7 @@ int Presentation::opacityPosition() const
 void Presentation::showOpacity()
 {
     const int position = m_controls.opacitySlider->value();
-    m_controls.window->setWindowOpacity(position / 255.0);
+    showWindowOpacity();
     const int percent = (position - kSliderLowest) / 2;
     m_controls.opacitySlider->setToolTip(QString::number(percent) + u'%');
     const bool opaque = percent == 100;
@@ -93,6 +104,40 @@ void Presentation::toggleTranslucency()
         m_controls.opacitySlider->setValue(kOpaque);
         button->setCaption(texts::kOpaqueCaption);
     }
+}
+
+bool Presentation::opaqueWhileActive() const
+{
+    return m_controls.opaqueWhileActiveTick->isChecked();
+}
+
+void Presentation::setOpaqueWhileActive(bool on)
+{
+    m_controls.opaqueWhileActiveTick->setChecked(on);
+    showWindowOpacity();
+}
+
+void Presentation::toggleOpaqueWhileActive()
+{
+    setOpaqueWhileActive(!opaqueWhileActive());
+}
+
+void Presentation::showWindowOpacity()
+{
+    const int shown = opaqueWhileActive() && m_workingHere ? kOpaque : m_controls.opacitySlider->value();
+    m_controls.window->setWindowOpacity(shown / 255.0);
+}
+
+bool Presentation::isOurs(const QWindow *focus) const
+{
+    // The program's dialogs and windows stand on the main window (their
+    // transient parent); its menus are popups of it.
+    const QWindow *main = m_controls.window->windowHandle();
+    for (const QWindow *w = focus; w && main; w = w->transientParent()) {
+        if (w == main)
+            return true;
+    }
+    return false;
 }
 
 // --- word wrap --------------------------------------------------------------

@@ -9,9 +9,17 @@ class PanelButton;
 class QAction;
 class QSlider;
 class QWidget;
+class QWindow;
 
 // How the main window presents itself and its memo: kept on top or not,
 // its opacity, word wrap, the memo's font and background colour.
+//
+// The window shows the slider's opacity; with the option "opaque while
+// working here" ticked, it is fully opaque while the user works in the
+// program (the main window or one of its own dialogs and windows is the
+// active window) and shows the slider's opacity again once another
+// program's window becomes active. The slider, its hint and the
+// translucency button go by the slider's value either way.
 class Presentation : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +31,7 @@ public:
         QSlider *opacitySlider;
         QAction *onTopTick;
         QAction *wordWrapTick;
+        QAction *opaqueWhileActiveTick;
     };
 
     explicit Presentation(const Controls &controls, QObject *parent = nullptr);
@@ -45,6 +54,9 @@ public:
     // translucency button follow.
     void showOpacity();
     void toggleTranslucency();
+    bool opaqueWhileActive() const;
+    void setOpaqueWhileActive(bool on);
+    void toggleOpaqueWhileActive();
 
     // --- word wrap, font, colour ---
     bool wordWrap() const;
@@ -59,6 +71,13 @@ public:
     void applyStored(qint32 sliderPosition, qint32 onTop, qint32 wordWrap);
 
 private:
+    // The window's opacity as the slider and the option give it now.
+    void showWindowOpacity();
+    // Whether the window with the keyboard focus is the main window or one
+    // of its own (dialogs, the calendar, the About window).
+    bool isOurs(const QWindow *focus) const;
+
     Controls m_controls;
     MemoLook m_look;
+    bool m_workingHere = false;   // the user works in the program
 };

@@ -92,6 +92,7 @@ void SettingsFile::read()
     look.setFontPitch(pitch & 0xFF);
     look.setFontSize(size);
     m_presentation.applyStored(position, onTop, wordWrap);
+    m_presentation.setOpaqueWhileActive(integer(Key::OpaqueWhileActive) != 0);
 }
 
 void SettingsFile::write()
@@ -121,6 +122,7 @@ void SettingsFile::write()
     at(values, Key::SliderPosition) = profileint::toText(m_presentation.opacityPosition());
     at(values, Key::OnTop) = profileint::toText(m_presentation.isOnTop() ? 1 : 0);
     at(values, Key::WordWrap) = profileint::toText(m_presentation.wordWrap() ? 1 : 0);
+    at(values, Key::OpaqueWhileActive) = profileint::toText(m_presentation.opaqueWhileActive() ? 1 : 0);
 
     const QString path = settingslocation::path();
     const QString shownPath = QDir::toNativeSeparators(path);

@@ -22,12 +22,20 @@ constexpr std::array<KeyInfo, kKeyCount> kReadOrder{{
     {SliderPosition, u"TrackB", u"Posi", Integer, 255, {}},
     {OnTop, u"Front", u"Flg", Integer, 1, {}},
     {WordWrap, u"FormMigi", u"Flg", Integer, 1, {}},
+    // Ours: opaque while the user works in the program, beside the opacity.
+    {OpaqueWhileActive, u"TrackB", u"OpaqueWhileActive", Integer, 0, {}, true},
 }};
 
 constexpr std::array<Key, kKeyCount> kWriteOrder{
     Top, Left, Height, Width, MemoColor, FontStyle, FontPitch, FontSize, FontName, FontColor,
-    SliderPosition, OnTop, WordWrap,
+    SliderPosition, OnTop, WordWrap, OpaqueWhileActive,
 };
+
+// The text a key's default is written as.
+QString defaultText(const KeyInfo &k)
+{
+    return k.type == Integer ? profileint::toText(k.defaultNumber) : k.defaultText.toString();
+}
 
 } // namespace
 
@@ -66,7 +74,10 @@ void writeAll(IniFile &file, const Values &values)
 {
     for (const Key key : kWriteOrder) {
         const KeyInfo &k = info(key);
-        file.setValue(k.section, k.name, values[std::size_t(key)]);
+        const QString &value = values[std::size_t(key)];
+        if (k.writtenOnceSet && value == defaultText(k) && !file.value(k.section, k.name))
+            continue;
+        file.setValue(k.section, k.name, value);
     }
 }
 

@@ -26,8 +26,9 @@ enum class Key {
     SliderPosition,
     OnTop,
     WordWrap,
+    OpaqueWhileActive,
 };
-inline constexpr int kKeyCount = 13;
+inline constexpr int kKeyCount = 14;
 
 enum class Type { Integer, Text, ColorText };
 
@@ -38,6 +39,9 @@ struct KeyInfo {
     Type type;
     qint32 defaultNumber;      // integer keys
     QStringView defaultText;   // text and colour keys
+    // Written only once it holds another value than its default, and from
+    // then on: the file of someone who never changed it stays as it was.
+    bool writtenOnceSet = false;
 };
 
 std::span<const KeyInfo> readOrder();
@@ -53,7 +57,8 @@ QString readText(const IniFile &file, Key key);
 // The text each key is written with, indexed by Key.
 using Values = std::array<QString, kKeyCount>;
 
-// Writes every key in the write order.
+// Writes every key in the write order (a key written only once set, only
+// when its value is not the default or the file holds it already).
 void writeAll(IniFile &file, const Values &values);
 
 } // namespace settingskeys

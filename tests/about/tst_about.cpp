@@ -191,6 +191,14 @@ private slots:
         f.window->bottomBar().opacitySlider()->setValue(255);
         f.window->showAbout();
         QCOMPARE(qRound(opacity * 255), 255);
+        // Kept opaque while the program is active, the main window still
+        // gives the About window the slider's opacity.
+        f.window->bottomBar().opacitySlider()->setValue(155);
+        f.window->action(MenuId::ViewOpaqueWhileActive)->trigger();
+        QVERIFY(testsupport::showActive(*f.window));
+        QTRY_COMPARE(qRound(f.window->windowOpacity() * 255), 255);
+        f.window->showAbout();
+        QCOMPARE(qRound(opacity * 255), 155);
     }
 
     void versionLabelColours()

@@ -48,7 +48,8 @@ const Shown kMainMenu[] = {
     {MenuId::InsertTime, u"現在時刻", "Ctrl+N"}, {MenuId::InsertDateTime, u"日      時", "Ctrl+G"},
     {MenuId::ViewOnTop, u"最前面表示", ""}, {MenuId::ViewWordWrap, u"右端で折り返す", ""}, {MenuId::ViewFont, u"フォントの設定", ""},
     {MenuId::ViewFontBigger, u"フォントサイズ拡大", "Ctrl+Shift+B"}, {MenuId::ViewFontSmaller, u"フォントサイズ縮小", "Ctrl+Shift+S"},
-    {MenuId::ViewMemoColor, u"背景色の設定", ""}, {MenuId::HelpAbout, u"このソフトについて", ""},
+    {MenuId::ViewMemoColor, u"背景色の設定", ""}, {MenuId::ViewOpaqueWhileActive, u"入力中は不透明", ""},
+    {MenuId::HelpAbout, u"このソフトについて", ""},
 };
 
 const Shown kContextMenu[] = {
@@ -126,6 +127,8 @@ private slots:
         QCOMPARE(names, expected);
         QVERIFY(window->action(MenuId::ViewOnTop)->isChecked());
         QVERIFY(window->action(MenuId::ViewWordWrap)->isChecked());
+        QVERIFY(window->action(MenuId::ViewOpaqueWhileActive)->isCheckable());
+        QVERIFY(!window->action(MenuId::ViewOpaqueWhileActive)->isChecked());
         QCOMPARE(window->action(MenuId::DeleteEmptyLines)->statusTip(), QStringLiteral("半角全角のみの行は削除しません"));
         QCOMPARE(window->action(MenuId::DeleteBlanks)->statusTip(), QStringLiteral("先頭の半角と全角スペースもカット"));
     }
@@ -161,7 +164,7 @@ private slots:
         for (QAction *top : window->menuBar()->actions())
             separators(top->menu(), all);
         separators(&window->contextMenu(), all);
-        QCOMPARE(all.size(), 13);
+        QCOMPARE(all.size(), 14);
         for (QAction *a : all) {
             const bool edge = a == edit->actions().first() || a == window->contextMenu().actions().last();
             QCOMPARE(a->isVisible(), !edge);
@@ -224,7 +227,7 @@ private slots:
     void everyItemRunsACommand()
     {
         for (const menus::Entry &e : menus::entries()) {
-            if (e.kind != menus::Kind::Item)
+            if (e.kind != menus::Kind::Item && e.kind != menus::Kind::Tick)
                 continue;
             QVERIFY(e.id != MenuId::None);
             QVERIFY2(bool(e.command) != (e.sameAs != MenuId::None), qPrintable(QString::number(int(e.id))));

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,16 @@ const QString kSavePrompt = QStringLiteral("変更されています。保存し
 QString systemMessage(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A file of japanese/, made by japanese/make-files.sh.
+QByteArray japaneseFile(const char *name)
+{
+    const QString path = QFINDTESTDATA(QStringLiteral("japanese/") + QLatin1String(name));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        qFatal("test file japanese/%s is missing", name);
+    return file.readAll();
 }
 
 QByteArray utf16(QStringView text, bool littleEndian)
@@ -265,6 +276,53 @@ private slots:
         QTest::newRow("cp932, standard forms of NEC and IBM characters, user-defined area") << row << same(row) << any << Encoding::Cp932;
         row = mark8 + mark8 + "x";
         QTest::newRow("utf-8 mark, then U+FEFF") << row << same(row) << QChar(0xFEFF) + QStringLiteral("x") << Encoding::Utf8WithMark;
+
+        // Japanese files as other programs wrote them (japanese/make-files.sh).
+        row = japaneseFile("euc-jp-prose.txt");
+        QTest::newRow("euc-jp prose, JIS X 0212 kanji, half-width katakana")
+            << row << same(row)
+            << QStringLiteral("吾輩は猫である。名前はまだ無い。\r\n"
+                              "どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。\r\n"
+                              "森鷗外の「舞姫」を読む。丂と丄は補助漢字にある。\r\n"
+                              "半角カナ：ｺﾝﾆﾁﾊ、ﾃﾞｰﾀﾍﾞｰｽ｡\r\n")
+            << Encoding::EucJp;
+        row = japaneseFile("euc-jp-windows.txt");
+        QTest::newRow("euc-jp as Windows writes it, NEC's row 13")
+            << row << same(row) << QStringLiteral("会議のお知らせ\r\n①日時：４月１日（月）10時～12時\r\n②場所：㈱山田商事　本社３階\r\n")
+            << Encoding::EucJp;
+        row = japaneseFile("euc-jp-from-cp932.txt");
+        QTest::newRow("euc-jp by iconv from a Windows text, tilde in JIS X 0212")
+            << row << same(row) << QStringLiteral("営業時間のご案内\r\n平日　10時～19時\r\n土日　11時～17時\r\n")
+            << Encoding::EucJpUnix;
+        row = japaneseFile("euc-jp-short.txt");
+        QTest::newRow("euc-jp, a short note") << row << same(row) << QStringLiteral("日本語のメモ") << Encoding::EucJp;
+        row = japaneseFile("iso-2022-jp-mail.txt");
+        QTest::newRow("iso-2022-jp mail")
+            << row << same(row)
+            << QStringLiteral("Subject: meeting\r\nTo: tanaka@example.jp\r\n\r\n田中様\r\n\r\nいつもお世話になっております。\r\n"
+                              "明日の会議は10時から、第2会議室です。\r\n資料は前日までにお送りします。\r\n\r\n"
+                              "よろしくお願いいたします。\r\n--\r\n山田\r\n")
+            << Encoding::Iso2022Jp;
+        row = japaneseFile("iso-2022-jp-kana.txt");
+        QTest::newRow("iso-2022-jp, half-width katakana by ESC ( I")
+            << row << same(row) << QStringLiteral("ｶﾀｶﾅとカタカナ\r\nﾃﾞｰﾀﾍﾞｰｽ\r\n") << Encoding::Iso2022Jp;
+        row = japaneseFile("iso-2022-jp-0212.txt");
+        QTest::newRow("iso-2022-jp, JIS X 0212 by ESC $ ( D")
+            << row << same(row) << QStringLiteral("森鷗外の「舞姫」\r\n") << Encoding::Iso2022Jp;
+        row = japaneseFile("iso-2022-jp-old.txt");
+        QTest::newRow("iso-2022-jp news, ESC $ @ and ESC ( J")
+            << row << same(row)
+            << QString::fromUtf16(u"From: yamada@example.jp\r\nNewsgroups: fj.rec.food\r\n\r\n昨日の昼食は\u00A5800でした。\r\n"
+                                  u"美味しかったです。\r\n")
+            << Encoding::Iso2022JpOldKanjiToRoman;
+        row = japaneseFile("sjis-halfwidth.txt");
+        QTest::newRow("shift_jis half-width katakana, valid euc-jp as well")
+            << row << same(row) << QStringLiteral("ｶﾀｶﾅ ﾃﾞｰﾀ ｼｽﾃﾑ ｶｰﾄﾞ ﾓｰﾄﾞ ｻｲｽﾞ\r\nﾃﾞｰﾀ ｶﾀｶﾅ ｶｰﾄﾞ ｼｽﾃﾑ\r\n")
+            << Encoding::Cp932;
+        row = japaneseFile("sjis-prose.txt");
+        QTest::newRow("shift_jis with NEC's and IBM's characters")
+            << row << same(row) << QStringLiteral("髙橋さんへ\r\n①資料の確認　10時～12時\r\n②会議室の予約\r\n")
+            << Encoding::Cp932;
     }
     void roundTripWithoutAnEdit()
     {
@@ -863,6 +921,9 @@ private slots:
         QTest::newRow("after utf-16le") << QByteArray("\xFF\xFE") << QByteArray("\xFF\xFEn\0e\0w\0\x42\x30", 10);
         QTest::newRow("after utf-8 with its mark") << QByteArray("\xEF\xBB\xBF") << QByteArray("\xEF\xBB\xBFnewあ");
         QTest::newRow("after cp932") << QByteArray("\x82\xA0") << QByteArray("new\x82\xA0");
+        QTest::newRow("after euc-jp") << japaneseFile("euc-jp-short.txt") << QByteArray("new\xA4\xA2");
+        QTest::newRow("after iso-2022-jp, ESC $ @ and ESC ( J") << japaneseFile("iso-2022-jp-old.txt")
+                                                              << QByteArray("new\x1B$@$\"\x1B(J");
     }
     void theMemoEncodingStaysForNewDocuments()
     {
@@ -913,6 +974,31 @@ private slots:
         QCOMPARE(readFile(p), saved);
         QCOMPARE(window->documents().state().encoding, encoding);
         QCOMPARE(window->memo().modified(), answer == int(QMessageBox::Cancel));
+    }
+
+    // EUC-JP and ISO-2022-JP lack characters too: the same question, naming
+    // the encoding; いいえ writes "?" in their place, in the file's encoding.
+    void unrepresentableInTheJapaneseEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("euc-jp, wave dash") << japaneseFile("euc-jp-short.txt") << QString::fromUtf16(u"\u301C") << "EUC-JP";
+        QTest::newRow("iso-2022-jp, emoji") << japaneseFile("iso-2022-jp-0212.txt") << QStringLiteral("😀") << "ISO-2022-JP";
+    }
+    void unrepresentableInTheJapaneseEncodings()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        const QString p = this->file(file);
+        auto window = makeWindow({p});
+        edit(*window, typed);
+        Answers answers({press(QMessageBox::No)});
+        failure::guard(window.get(), [&] { window->documents().save(); });
+        QCOMPARE(answers.texts().size(), 1);
+        QVERIFY2(answers.texts()[0].contains(QStringLiteral("(%1)").arg(name)), qPrintable(answers.texts()[0]));
+        QCOMPARE(readFile(p), file + "?");
     }
 
     // A file whose bytes a save cannot give back as they were: the user

@@ -61,6 +61,52 @@ private slots:
                                               << QString::fromUtf16(u"\uFFFDあ");
         QTest::newRow("utf-8 encoded surrogate without mark") << QByteArray("\xED\xA0\x80") << Encoding::Cp932 << true << none;
         QTest::newRow("utf-8 mark cut short is no mark") << QByteArray("\xEF\xBB") << Encoding::Cp932 << true << none;
+
+        // ISO-2022-JP: 7-bit, with escapes into Japanese sets, taken when it
+        // is written back as it was; else UTF-8 as before.
+        QTest::newRow("iso-2022-jp") << QByteArray("a\x1B$B$\"4A\x1B(B\r\n") << Encoding::Iso2022Jp << true
+                                     << QString("aあ漢\r\n");
+        QTest::newRow("iso-2022-jp, katakana and JIS X 0212")
+            << QByteArray("\x1B(I1_\x1B$(D0!\x1B(B") << Encoding::Iso2022Jp << true << QString("ｱﾟ丂");
+        QTest::newRow("iso-2022-jp, ESC ( J after kanji") << QByteArray("\x1B$B4A\x1B(J\\1~\r\n")
+                                                            << Encoding::Iso2022JpToRoman << true
+                                                            << QString::fromUtf16(u"漢\u00A51\u203E\r\n");
+        QTest::newRow("iso-2022-jp, ESC $ @") << QByteArray("\x1B$@4A\x1B(B") << Encoding::Iso2022JpOldKanji << true
+                                              << QString("漢");
+        QTest::newRow("iso-2022-jp, ESC $ @ and ESC ( J") << QByteArray("\x1B$@4A\x1B(Ja\x1B(B\\")
+                                                            << Encoding::Iso2022JpOldKanjiToRoman << true << QString("漢a\\");
+        QTest::newRow("iso-2022-jp left in kanji at the end: utf-8") << QByteArray("\x1B$B4A") << Encoding::Utf8 << true
+                                                                     << QString("\x1B$B4A");
+        QTest::newRow("iso-2022-jp kanji across a line break: utf-8") << QByteArray("\x1B$B4A\n4A\x1B(B") << Encoding::Utf8
+                                                                      << true << none;
+        QTest::newRow("iso-2022-jp, two names for one set: utf-8") << QByteArray("\x1B$B4A\x1B(B \x1B$@4A\x1B(B")
+                                                                   << Encoding::Utf8 << true << none;
+        QTest::newRow("iso-2022-jp, an unknown escape: utf-8") << QByteArray("\x1B$B4A\x1B(B\x1B$A") << Encoding::Utf8
+                                                               << true << none;
+        QTest::newRow("iso-2022-jp, undefined kanji code: utf-8") << QByteArray("\x1B$B)!\x1B(B") << Encoding::Utf8
+                                                                  << true << none;
+        QTest::newRow("terminal colours: utf-8") << QByteArray("\x1B[31mred\x1B[0m") << Encoding::Utf8 << true
+                                                 << QString("\x1B[31mred\x1B[0m");
+        QTest::newRow("escapes beside 8-bit utf-8: utf-8") << QByteArray("\x1B$B4A\x1B(B\xC3\xA9") << Encoding::Utf8 << true
+                                                           << none;
+        QTest::newRow("only ESC ( B: utf-8") << QByteArray("\x1B(Babc") << Encoding::Utf8 << true << none;
+
+        // EUC-JP when the detector says so and a table writes it back.
+        QTest::newRow("euc-jp, JIS X 0212 and half-width katakana")
+            << QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xE1\xA5\xE2\x8F\xB0\xA1\x8E\xB1") << Encoding::EucJp << true
+            << QString("日本語のメモ丂ｱ");
+        QTest::newRow("euc-jp by iconv, its tilde in JIS X 0212: the Unix table")
+            << QByteArray("\xCA\xBF\xC6\xFC\xA1\xA1" "10" "\xBB\xFE\x8F\xA2\xB7" "19" "\xBB\xFE") << Encoding::EucJpUnix
+            << true << QString("平日　10時～19時");
+        QTest::newRow("euc-jp, three characters: too few for the detector")
+            << QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC") << Encoding::Cp932 << true << none;
+        QTest::newRow("shift_jis half-width katakana, valid euc-jp too")
+            << QByteArray("\xB6\xC0\xB6\xC5 \xC3\xDE\xB0\xC0 \xBC\xBD\xC3\xD1\r\n") << Encoding::Cp932 << true
+            << QString("ｶﾀｶﾅ ﾃﾞｰﾀ ｼｽﾃﾑ\r\n");
+        QByteArray everyByte;
+        for (int b = 0; b < 256; ++b)
+            everyByte.append(char(b));
+        QTest::newRow("every byte value") << everyByte << Encoding::Cp932 << true << none;
     }
     void decode()
     {
@@ -102,6 +148,10 @@ private slots:
         // Invalid UTF-8 is read in code page 932.
         QTest::newRow("utf-8 Japanese and a stray byte") << QByteArray("日本語\xFF") << false;
         QTest::newRow("utf-8 Hangul and a stray byte") << QByteArray("\xED\x95\x9C\xB1") << false;
+        // EUC-JP and ISO-2022-JP are taken only when they write the bytes back.
+        QTest::newRow("iso-2022-jp") << QByteArray("\x1B$B$\"\x1B(B\r\n\x1B(I1\x1B(B") << true;
+        QTest::newRow("euc-jp") << QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xE1\xA5\xE2\xAD\xA1") << true;
+        QTest::newRow("euc-jp too short to tell, in cp932") << QByteArray("\xB4\xC1\xBB\xFA") << false;
     }
     void roundTrips()
     {
@@ -128,6 +178,19 @@ private slots:
         QTest::newRow("cp932") << Encoding::Cp932 << QString::fromUtf16(u"日本\\\uFF5E") << QByteArray("\x93\xFA\x96\x7B\x5C\x81\x60");
         QTest::newRow("cp932, characters it lacks become ?")
             << Encoding::Cp932 << QString::fromUtf16(u"a\U0001F600b\u00A5\u2028") + QChar(0xD800) + u'c' << QByteArray("a?b???c");
+        QTest::newRow("euc-jp: the table of code page 932")
+            << Encoding::EucJp << QString::fromUtf16(u"\uFF5E\u2460\u4E02\uFF71\u301C") << QByteArray("\xA1\xC1\xAD\xA1\x8F\xB0\xA1\x8E\xB1?");
+        QTest::newRow("euc-jp: the Unix table")
+            << Encoding::EucJpUnix << QString::fromUtf16(u"\u301C\uFF5E\u2460") << QByteArray("\xA1\xC1\x8F\xA2\xB7?");
+        QTest::newRow("iso-2022-jp: sets switched where needed, ASCII at the end")
+            << Encoding::Iso2022Jp << QStringLiteral("aあ漢 b\r\nｱ丂") << QByteArray("a\x1B$B$\"4A\x1B(B b\r\n\x1B(I1\x1B$(D0!\x1B(B");
+        QTest::newRow("iso-2022-jp: yen sign and overline in Roman")
+            << Encoding::Iso2022Jp << QString::fromUtf16(u"\u00A5a\u203E\\") << QByteArray("\x1B(J\\a~\x1B(B\\");
+        QTest::newRow("iso-2022-jp, ESC $ @ and back to Roman")
+            << Encoding::Iso2022JpOldKanjiToRoman << QStringLiteral("漢a\\b漢") << QByteArray("\x1B$@4A\x1B(Ja\x1B(B\\b\x1B$@4A\x1B(J");
+        QTest::newRow("iso-2022-jp: what it lacks, and ESC, become ?")
+            << Encoding::Iso2022Jp << QString::fromUtf16(u"\u6F22\U0001F600\u001B\u0085") << QByteArray("\x1B$B4A\x1B(B???");
+        QTest::newRow("empty, iso-2022-jp") << Encoding::Iso2022Jp << QString() << QByteArray();
     }
     void encode()
     {
@@ -149,6 +212,14 @@ private slots:
         QTest::newRow("cp932, NBSP deep in the text") << Encoding::Cp932 << plain + QChar(0x00A0) << qsizetype(9000);
         QTest::newRow("cp932, unpaired surrogate") << Encoding::Cp932 << QStringLiteral("a") + QChar(0xDC00) << qsizetype(1);
         QTest::newRow("cp932, line separator") << Encoding::Cp932 << QString::fromUtf16(u"\u2028") << qsizetype(0);
+        QTest::newRow("euc-jp lacks JIS X 0212's broken bar") << Encoding::EucJp << QString::fromUtf16(u"丂ｱ①～\u00A6") << qsizetype(4);
+        QTest::newRow("euc-jp lacks the wave dash") << Encoding::EucJp << QString::fromUtf16(u"a\u301C") << qsizetype(1);
+        QTest::newRow("euc-jp, Unix table, lacks NEC's row 13") << Encoding::EucJpUnix << QString::fromUtf16(u"〜①") << qsizetype(1);
+        QTest::newRow("iso-2022-jp, all written")
+            << Encoding::Iso2022JpToRoman << QString::fromUtf16(u"\u00A5\u203E\\~ｱ丂①\r\n") << qsizetype(-1);
+        QTest::newRow("iso-2022-jp, ESC") << Encoding::Iso2022Jp << QStringLiteral("日本\x1B") << qsizetype(2);
+        QTest::newRow("iso-2022-jp, C1 control") << Encoding::Iso2022Jp << QString::fromUtf16(u"a\u0085") << qsizetype(1);
+        QTest::newRow("iso-2022-jp, pair") << Encoding::Iso2022JpOldKanji << QString::fromUtf16(u"漢\U0001F600") << qsizetype(1);
         QTest::newRow("utf-8 writes every character") << Encoding::Utf8 << QString::fromUtf16(u"\U0001F600\u2028\u00A0") << qsizetype(-1);
         QTest::newRow("utf-16 writes every unit") << Encoding::Utf16Le << QString(QChar(0xD800)) << qsizetype(-1);
     }

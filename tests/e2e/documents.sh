@@ -65,6 +65,35 @@ request_close "$win"   # saved: no question
 wait_exit
 passed=$((passed + 1))
 
+# --- EUC-JP and ISO-2022-JP files as other programs wrote them ----------------
+# Each shows the text that glibc's iconv reads in it, and comes back byte for
+# byte when saved unchanged; what is typed is saved in the file's encoding.
+japanese=$(dirname "$0")/../document/japanese
+for name in euc-jp-prose:EUC-JP euc-jp-from-cp932:EUC-JP iso-2022-jp-mail:ISO-2022-JP iso-2022-jp-old:ISO-2022-JP; do
+  file="$E2E_TMP/${name%%:*}.txt"
+  cp "$japanese/${name%%:*}.txt" "$file"
+  cp "$file" "$E2E_TMP/original"
+  start_app "$1" "$file"
+  win=$(wait_window "^$file\$")
+  xdotool windowactivate --sync "$win"
+  check "$name decoded" "$(iconv -f "${name##*:}" -t UTF-8 "$file" | tr -d '\r')" "$(copied ctrl+a ctrl+c)"
+  inode=$(stat -c %i "$file")
+  xdotool key ctrl+a ctrl+s
+  # A save puts a new file in the old one's place.
+  wait_until "$name saved" not output_is "$inode" stat -c %i "$file"
+  cmp -s "$E2E_TMP/original" "$file" || fail "$name: saved unchanged, the bytes differ"
+  echo "ok: $name saved unchanged byte for byte"
+  xdotool key ctrl+e
+  xdotool type --delay 20 "!"
+  xdotool key ctrl+s
+  printf '!' | cat "$E2E_TMP/original" - >"$E2E_TMP/expected"
+  poll cmp -s "$E2E_TMP/expected" "$file" || fail "$name: typed text not saved in its encoding"
+  echo "ok: $name saved with the typed text"
+  request_close "$win"
+  wait_exit
+  passed=$((passed + 1))
+done
+
 # --- Save As and Open through the real dialogs; No at the close --------------
 start_app "$1"
 win=$(wait_window '^Velkan$')

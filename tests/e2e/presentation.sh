@@ -119,4 +119,46 @@ check_until "the window where it was" "$before" place "$win"
 request_close "$win"
 wait_exit
 check "settings file after the second run" "$expected" "$(cat "$ini")"
+
+# 入力中は不透明 (the last item of the menu): opaque while the program is
+# active, the slider's opacity while another program's window is.
+xmessage -title other -geometry 200x80+900+700 "another program" >/dev/null 2>&1 &
+E2E_PIDS+=($!)
+other=$(wait_window '^other$')
+start_app "$1"
+win=$(wait_window '^Velkan$')
+opacity_is "$win" 55
+view_menu "$win" 6
+opacity_is "$win" 255
+xdotool windowactivate --sync "$other"
+opacity_is "$win" 55
+xdotool windowactivate --sync "$win"
+opacity_is "$win" 255
+# The About window shows the slider's opacity; the program stays active.
+open_menu "$win" alt+h
+xdotool key Return
+about=$(wait_window 'Velkanについて')
+opacity_is "$about" 55
+opacity_is "$win" 255
+xdotool windowactivate --sync "$about" key Escape
+wait_window_gone 'Velkanについて'
+xdotool windowactivate --sync "$other"
+opacity_is "$win" 55
+request_close "$win"
+wait_exit
+# Closing the About window put the main window on top again.
+with_option=${expected/Posi=55/Posi=55$'\n'OpaqueWhileActive=1}
+with_option=${with_option/'[Front]'$'\n''Flg=0'/'[Front]'$'\n''Flg=1'}
+check "the option kept beside the slider" "$with_option" "$(cat "$ini")"
+
+# The next start has it on; turned off, it is kept as off.
+start_app "$1"
+win=$(wait_window '^Velkan$')
+xdotool windowactivate --sync "$win"
+opacity_is "$win" 255
+view_menu "$win" 6
+opacity_is "$win" 55
+request_close "$win"
+wait_exit
+check "the option kept as off" "${with_option/OpaqueWhileActive=1/OpaqueWhileActive=0}" "$(cat "$ini")"
 echo "1 passed, 0 failed"

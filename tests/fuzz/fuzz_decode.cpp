@@ -5,10 +5,12 @@
 // - a decoded text saved again in its encoding gives back the file's bytes
 //   exactly when the decoder says it does: always for UTF-8, for UTF-16
 //   without a final odd byte; code page 932, where some characters have two
-//   byte forms, gives back at least the same text;
+//   byte forms, gives back at least the same text; EUC-JP and ISO-2022-JP,
+//   chosen only when they do, always;
 // - the lower bound used to refuse huge files never exceeds the real length;
 // - normalised text holds no lone CR or LF;
-// - any text that code page 932 claims to write whole reads back the same;
+// - any text that code page 932, EUC-JP or ISO-2022-JP claims to write whole
+//   reads back the same;
 // - the program's own UTF-8 decoder and encoder agree with Qt's, byte for
 //   byte and in what they refuse.
 #include "document/TextEncoding.h"
@@ -91,6 +93,15 @@ void checkFile(QByteArrayView bytes)
         if (textencoding::firstUnrepresentable(text, Encoding::Cp932) < 0)
             require(textencoding::decodeAs(saved, Encoding::Cp932) == text, "cp932 text round trip");
         break;
+    case Encoding::EucJp:
+    case Encoding::EucJpUnix:
+    case Encoding::Iso2022Jp:
+    case Encoding::Iso2022JpToRoman:
+    case Encoding::Iso2022JpOldKanji:
+    case Encoding::Iso2022JpOldKanjiToRoman:
+        require(!marked && decoded.roundTrips, "a guessed Japanese encoding gives the bytes back");
+        require(textencoding::firstUnrepresentable(text, decoded.encoding) < 0, "what it read, it writes");
+        break;
     }
 
     const QString normalized = textbreaks::normalize(text);
@@ -103,11 +114,16 @@ void checkText(const uint8_t *data, size_t size)
     // Copied unit by unit: QString::fromUtf16() would read a mark.
     QString text(qsizetype(size / 2), Qt::Uninitialized);
     std::memcpy(text.data(), data, size_t(text.size()) * 2);
-    const qsizetype bad = textencoding::firstUnrepresentable(text, Encoding::Cp932);
-    require(bad >= -1 && bad < text.size(), "position in range");
-    const QByteArray cp932 = textencoding::encode(text, Encoding::Cp932);
-    if (bad < 0)
-        require(textencoding::decodeAs(cp932, Encoding::Cp932) == text, "cp932 writes what it claims");
+    for (Encoding e : {Encoding::Cp932, Encoding::EucJp, Encoding::EucJpUnix, Encoding::Iso2022Jp,
+                       Encoding::Iso2022JpOldKanjiToRoman}) {
+        const qsizetype bad = textencoding::firstUnrepresentable(text, e);
+        require(bad >= -1 && bad < text.size(), "position in range");
+        const QByteArray bytes = textencoding::encode(text, e);
+        if (bad < 0)
+            require(textencoding::decodeAs(bytes, e) == text, "a legacy encoding writes what it claims");
+        else
+            require(bytes.contains('?'), "what it cannot write becomes ?");
+    }
     QStringEncoder qt(QStringConverter::Utf8, Flag::Stateless | Flag::ConvertInitialBom);
     require(textencoding::encode(text, Encoding::Utf8) == QByteArray(qt.encode(text)), "utf-8 bytes as Qt writes them");
     for (Encoding e : {Encoding::Utf16Le, Encoding::Utf16Be}) {

@@ -3,9 +3,11 @@
 # build of its own (project/CMakeLists.txt); relative paths are taken from
 # this folder. A new target is one more velkan_fuzz_target() call below.
 #
-# velkan_fuzz_target(<name> SOURCES <files...> SEEDS <folder> CORPUS <folder> [DEFINES <names...>])
+# velkan_fuzz_target(<name> SOURCES <files...> SEEDS <folder> CORPUS <folder> [DEFINES <names...>]
+#                    [LIBRARIES <targets...>])
 #   A libFuzzer program with AddressSanitizer and UBSan, built with the
-#   preprocessor definitions given (if any), and the ctest test
+#   preprocessor definitions given (if any) and linked with the libraries
+#   given (if any), and the ctest test
 #   <name>: five seconds over the seeds kept in the tree (only read) and the
 #   corpus in the build folder, where new inputs go. A longer run, e.g.:
 #   build/tests/fuzz/fuzz_decode -max_total_time=600 build/tests/fuzz/corpus tests/fuzz/seeds
@@ -19,7 +21,7 @@
 set(velkan_fuzz_dir ${CMAKE_CURRENT_LIST_DIR})
 
 function(velkan_fuzz_target name)
-  cmake_parse_arguments(F "" "SEEDS;CORPUS" "SOURCES;DEFINES" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDS;CORPUS" "SOURCES;DEFINES;LIBRARIES" ${ARGN})
   if(NOT F_SOURCES OR NOT F_SEEDS OR NOT F_CORPUS OR F_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "velkan_fuzz_target(${name}): SOURCES, SEEDS and CORPUS are needed")
   endif()
@@ -35,7 +37,7 @@ function(velkan_fuzz_target name)
     list(TRANSFORM F_SOURCES PREPEND ${velkan_fuzz_dir}/ REGEX "^[^/]")
     add_executable(${name} ${F_SOURCES})
     target_include_directories(${name} PRIVATE ${velkan_src})
-    target_link_libraries(${name} PRIVATE Qt6::Core)
+    target_link_libraries(${name} PRIVATE Qt6::Core ${F_LIBRARIES})
     target_compile_definitions(${name} PRIVATE ${F_DEFINES})
     # -O1: fast enough to find much in a few seconds, plain enough for the
     # sanitizers' reports to point at the right line.
@@ -63,7 +65,10 @@ endfunction()
 # ---------------------------------------------------------------------------
 
 velkan_fuzz_target(fuzz_decode SEEDS seeds CORPUS corpus
-                   SOURCES fuzz_decode.cpp ${velkan_src}/document/TextEncoding.cpp ${velkan_src}/editor/TextBreaks.cpp)
+                   SOURCES fuzz_decode.cpp ${velkan_src}/document/TextEncoding.cpp ${velkan_src}/document/LegacyCodec.cpp
+                           ${velkan_src}/document/Iso2022Jp.cpp ${velkan_src}/document/EncodingDetector.cpp
+                           ${velkan_src}/editor/TextBreaks.cpp
+                   LIBRARIES PkgConfig::UCHARDET)
 velkan_fuzz_target(fuzz_journal SEEDS journal-seeds CORPUS journal-corpus
                    SOURCES fuzz_journal.cpp ${velkan_src}/journal/JournalFormat.cpp ${velkan_src}/journal/EditableText.cpp)
 velkan_fuzz_target(fuzz_textstore SEEDS textstore-seeds CORPUS textstore-corpus

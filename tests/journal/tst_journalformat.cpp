@@ -88,6 +88,9 @@ private slots:
         utf16.identity.reset();
         utf16.caption = QStringLiteral("[*]relative.txt");
         QTest::newRow("utf-16, no identity") << QStringLiteral("日本語") << utf16;
+        Document jis = sampleDocument();
+        jis.encoding = textencoding::kLastEncoding;
+        QTest::newRow("the last encoding") << QStringLiteral("漢¥") << jis;
     }
     void keepsEveryUnitAndDetail()
     {
@@ -172,6 +175,11 @@ private slots:
         QTest::newRow("text without document") << header + journalformat::textRecord(u"x") << Parsed::Status::Damaged
                                                << false;
         QTest::newRow("garbage after the header") << header + QByteArray(64, '\x7f') << Parsed::Status::Damaged << true;
+        Document unknown = sampleDocument();
+        unknown.encoding = Encoding(int(textencoding::kLastEncoding) + 1);
+        QTest::newRow("an encoding this version does not know")
+            << header + journalformat::textRecord(u"x") + journalformat::documentRecord(unknown) << Parsed::Status::Damaged
+            << true;
         QTest::newRow("edits before any text")
             << header + journalformat::documentRecord(sampleDocument()) + journalformat::editsRecord({{0, 0, QStringLiteral("x")}})
             << Parsed::Status::Damaged << true;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QImage>
 #include <QScrollBar>
@@ -167,6 +168,66 @@ private slots:
         window->presentation().toggleTranslucency();
         QCOMPARE(window->bottomBar().opacitySlider()->value(), 255);
         QCOMPARE(opacity(*window), 255);
+    }
+
+    // 入力中は不透明: fully opaque while the user works in the program, the
+    // slider's opacity while another program's window is active. The
+    // slider, its hint and the translucency button go by the slider.
+    void opaqueWhileActive()
+    {
+        auto window = makeWindow();
+        QSlider *slider = window->bottomBar().opacitySlider();
+        QAction *tick = window->action(MenuId::ViewOpaqueWhileActive);
+        QWidget elsewhere;   // another program's window, as far as this one knows
+        elsewhere.resize(100, 100);
+        QVERIFY(testsupport::showActive(*window));
+        slider->setValue(155);
+        QCOMPARE(opacity(*window), 155);   // off at first: as before
+
+        tick->trigger();
+        QVERIFY(tick->isChecked());
+        QVERIFY(window->presentation().opaqueWhileActive());
+        QCOMPARE(opacity(*window), 255);
+        QCOMPARE(slider->value(), 155);
+        QCOMPARE(slider->toolTip(), QStringLiteral("50%"));
+        QCOMPARE(window->bottomBar().translucencyButton()->caption(), QStringLiteral("半透明"));
+
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QTRY_COMPARE(opacity(*window), 155);
+        slider->setValue(105);   // moved while another window is active: shown at once
+        QCOMPARE(opacity(*window), 105);
+
+        QVERIFY(testsupport::showActive(*window));
+        QTRY_COMPARE(opacity(*window), 255);
+        slider->setValue(205);   // moved while active: the window stays opaque
+        QCOMPARE(opacity(*window), 255);
+        QCOMPARE(slider->toolTip(), QStringLiteral("75%"));
+        QTest::mouseClick(window->bottomBar().translucencyButton(), Qt::LeftButton);
+        QCOMPARE(slider->value(), 255);
+        QCOMPARE(window->bottomBar().translucencyButton()->caption(), QStringLiteral("非透明"));
+        QTest::mouseClick(window->bottomBar().translucencyButton(), Qt::LeftButton);
+        QCOMPARE(slider->value(), 155);
+        QCOMPARE(opacity(*window), 255);
+
+        // The program's own dialogs keep it opaque.
+        QDialog own(window.get());
+        own.show();
+        own.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&own));
+        QCOMPARE(opacity(*window), 255);
+        own.hide();
+
+        // Turned off while active: the slider's opacity again.
+        QVERIFY(testsupport::showActive(*window));
+        tick->trigger();
+        QVERIFY(!tick->isChecked());
+        QCOMPARE(opacity(*window), 155);
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(testsupport::showActive(*window));
+        QCOMPARE(opacity(*window), 155);
     }
 
     // --- word wrap ------------------------------------------------------

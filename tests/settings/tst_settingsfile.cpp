@@ -189,6 +189,32 @@ private slots:
         QCOMPARE(readAll(path), first);
     }
 
+    // 入力中は不透明, a key of ours: written once turned on (and as off after
+    // that), read back at the next start; never on, the file has no such key.
+    void opaqueWhileActiveIsKept()
+    {
+        const QString path = freshSettingsPath();
+        {
+            auto window = makeWindowWithSettings(path);
+            window->bottomBar().opacitySlider()->setValue(155);
+            window->action(MenuId::ViewOpaqueWhileActive)->trigger();
+            QVERIFY(window->close());
+        }
+        QVERIFY2(readAll(path).contains("[TrackB]\nPosi=155\nOpaqueWhileActive=1\n[Front]"), readAll(path).constData());
+        {
+            auto window = makeWindowWithSettings(path);
+            QVERIFY(window->action(MenuId::ViewOpaqueWhileActive)->isChecked());
+            QVERIFY(testsupport::showActive(*window));
+            QTRY_COMPARE(qRound(window->windowOpacity() * 255), 255);
+            window->action(MenuId::ViewOpaqueWhileActive)->trigger();
+            QCOMPARE(qRound(window->windowOpacity() * 255), 155);
+            QVERIFY(window->close());
+        }
+        QVERIFY2(readAll(path).contains("[TrackB]\nPosi=155\nOpaqueWhileActive=0\n[Front]"), readAll(path).constData());
+        auto window = makeWindowWithSettings(path);
+        QVERIFY(!window->action(MenuId::ViewOpaqueWhileActive)->isChecked());
+    }
+
     void valuesAreAppliedAsRead_data()
     {
         QTest::addColumn<QString>("file");
@@ -485,7 +511,10 @@ private slots:
         const IniFile written = IniFile::fromBytes(readAll(path));
         for (const settingskeys::KeyInfo &k : settingskeys::readOrder()) {
             const std::optional<QString> value = written.value(k.section, k.name);
-            QVERIFY2(value.has_value(), qPrintable(k.name.toString()));
+            // A key of ours that was never set is not written.
+            QVERIFY2(value.has_value() != k.writtenOnceSet, qPrintable(k.name.toString()));
+            if (!value)
+                continue;
             if (k.type == settingskeys::Type::Integer)
                 QVERIFY2(profileint::parse(*value).has_value(), qPrintable(*value));
             if (k.type == settingskeys::Type::ColorText)

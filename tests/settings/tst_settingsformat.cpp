@@ -234,12 +234,50 @@ private slots:
         settingskeys::Values values;
         for (int i = 0; i < settingskeys::kKeyCount; ++i)
             values[std::size_t(i)] = QString::number(i);
+        values[std::size_t(settingskeys::Key::OpaqueWhileActive)] = QStringLiteral("0");
         settingskeys::writeAll(file, values);
         QCOMPARE(written(file), QStringLiteral("[Form]\nTOP=0\nLeft=1\nHeight=2\nWidth=3\n"
                                                "[Memo]\nColor=9\n"
                                                "[Font]\nStyle=4\nPitch=5\nSize=6\nName=7\nColor=8\n"
                                                "[TrackB]\nPosi=10\n[Front]\nFlg=11\n[FormMigi]\nFlg=12\n"));
         QCOMPARE(file.encoding(), IniFile::Encoding::Utf8);
+    }
+
+    // The option of ours is written once it has been turned on, and from
+    // then on, so that turning it off again is kept too; a file of someone
+    // who never turned it on is written as it always was.
+    void opaqueWhileActiveIsWrittenOnceSet_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("after");
+        const QString keys13 = QStringLiteral("[Form]\nTOP=0\nLeft=0\nHeight=432\nWidth=655\n[Memo]\nColor=clWindow\n"
+                                              "[Font]\nStyle=0\nPitch=0\nSize=12\nName=N\nColor=clBlack\n"
+                                              "[TrackB]\nPosi=155\n[Front]\nFlg=1\n[FormMigi]\nFlg=1\n");
+        const QString on = QString(keys13).replace(QStringLiteral("Posi=155\n"), QStringLiteral("Posi=155\nOpaqueWhileActive=1\n"));
+        const QString off = QString(on).replace(QStringLiteral("OpaqueWhileActive=1"), QStringLiteral("OpaqueWhileActive=0"));
+        QTest::newRow("never on: not written") << QString() << "0" << keys13;
+        QTest::newRow("never on, existing file: as it was") << keys13 << "0" << keys13;
+        QTest::newRow("turned on: beside the slider") << keys13 << "1" << on;
+        QTest::newRow("turned off again: kept as off") << on << "0" << off;
+        QTest::newRow("first run, on") << QString() << "1" << on;
+    }
+    void opaqueWhileActiveIsWrittenOnceSet()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, value);
+        QFETCH(QString, after);
+        IniFile file = IniFile::fromBytes(before.toUtf8());
+        settingskeys::Values values;
+        const auto set = [&values](settingskeys::Key key, const QString &text) { values[std::size_t(key)] = text; };
+        for (const settingskeys::KeyInfo &k : settingskeys::readOrder())
+            set(k.key, k.type == settingskeys::Type::Integer ? QString::number(k.defaultNumber) : k.defaultText.toString());
+        set(settingskeys::Key::FontName, QStringLiteral("N"));
+        set(settingskeys::Key::SliderPosition, QStringLiteral("155"));
+        set(settingskeys::Key::OpaqueWhileActive, value);
+        settingskeys::writeAll(file, values);
+        QCOMPARE(written(file), after);
+        QCOMPARE(settingskeys::readInteger(file, settingskeys::Key::OpaqueWhileActive), value.toInt());
     }
 
     void writing_data()
