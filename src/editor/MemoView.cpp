@@ -1,0 +1,1309 @@
+#include "editor/MemoView.h"
+
+#include "editor/FontWidths.h"
+#include "editor/TextBreaks.h"
+#include "editor/WordRuns.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextCharFormat>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A line longer than this, with word wrap off, is laid out only around
+// what is in view.
+constexpr qsizetype kLongLine = 4096;
+// How much of a long line is laid out beyond the view on each side.
+constexpr qreal kLaidOutBeyond = 200;
+// A display line is drawn up to this many units (the rest lies beyond the
+// window's edge: only blanks hang past it).
+constexpr qsizetype kMostDrawn = 8192;
+// The width given to a line that does not fold.
+constexpr qreal kUnfoldedWidth = 1e7;
+// The text the input method is told of: at most this much on each side
+// of the caret.
+constexpr qsizetype kSurroundingText = 1024;
+
+// A selection handed to the desktop (the X11 primary selection, a drag):
+// the text is made only when another program asks for it, from a copy of
+// the text as it was (which copies no characters).
+class SelectionData : public QMimeData {
+public:
+    SelectionData(TextStore text, qsizetype start, qsizetype length)
+        : m_text(std::move(text)), m_start(start), m_length(length)
+    {
+    }
+
+    bool hasFormat(const QString &mimeType) const override { return formats().contains(mimeType); }
+    QStringList formats() const override
+    {
+        return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
+    }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        Q_UNUSED(type);
+        if (!hasFormat(mimeType))
+            return {};
+        const QString text = textbreaks::toDesktop(m_text.mid(m_start, m_length));
+        return mimeType.contains(QLatin1String("utf-8")) ? QVariant(text.toUtf8()) : QVariant(text);
+    }
+
+private:
+    TextStore m_text;
+    qsizetype m_start;
+    qsizetype m_length;
+};
+
+bool isPrintable(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\t' || (c.unicode() >= 0x20 && c.unicode() != 0x7F);
+    });
+}
+
+} // namespace
+
+MemoView::MemoView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression, false);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(1);
+    connect(&m_document, &MemoDocument::contentsChanged, this, &MemoView::documentChanged);
+    connect(&m_document.index(), &WrapIndex::countsChanged, this, [this] {
+        updateScrollBars();
+        viewport()->update();
+    });
+    setWordWrap(true);
+}
+
+MemoView::~MemoView() = default;
+
+// --- the look ---------------------------------------------------------------
+
+qreal MemoView::wrapWidth() const
+{
+    return std::max<qreal>(1, viewport()->width() - 2 * margin());
+}
+
+void MemoView::lookChanged()
+{
+    const QFont memoFont = font();
+    m_lineHeight = std::max(1, int(std::ceil(QFontMetricsF(memoFont).height())));
+    m_widths = std::make_unique<FontWidths>(memoFont);
+    const linewrap::Rules rules{m_wordWrap ? wrapWidth() : 0.0, m_tabStop};
+    m_document.index().setLook(rules, [memoFont] { return std::make_unique<FontWidths>(memoFont); });
+    setTopPosition(m_topPosition);
+    updateScrollBars();
+    viewport()->update();
+    updateMicroFocus();
+}
+
+void MemoView::setWordWrap(bool on)
+{
+    m_wordWrap = on;
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    horizontalScrollBar()->setValue(0);
+    lookChanged();
+    ensureCaretVisible();
+}
+
+void MemoView::setReadOnly(bool readOnly)
+{
+    m_document.setReadOnly(readOnly);
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
+    restartBlink();
+}
+
+void MemoView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        lookChanged();
+    else if (event->type() == QEvent::PaletteChange)
+        viewport()->update();
+}
+
+void MemoView::resizeEvent(QResizeEvent *event)
+{
+    const int before = viewport()->width();
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_wordWrap && viewport()->width() != before)
+        lookChanged();
+    else
+        updateScrollBars();
+}
+
+// --- display lines ------------------------------------------------------------
+
+MemoView::Line MemoView::lineAt(qsizetype position)
+{
+    const TextStore &text = m_document.text();
+    position = std::clamp<qsizetype>(position, 0, text.size());
+    Line line;
+    line.paragraph = text.paragraphOf(position);
+    line.paragraphStart = text.paragraphStart(line.paragraph);
+    const auto starts = m_document.index().lineStarts(line.paragraph);
+    const qsizetype offset = position - line.paragraphStart;
+    const size_t i = size_t(std::upper_bound(starts->begin(), starts->end(), offset) - starts->begin() - 1);
+    const qsizetype end = i + 1 < starts->size() ? (*starts)[i + 1] : text.paragraphLength(line.paragraph);
+    line.start = line.paragraphStart + (*starts)[i];
+    line.length = line.paragraphStart + end - line.start;
+    line.lineInParagraph = qint64(i);
+    line.lastOfParagraph = i + 1 == starts->size();
+    return line;
+}
+
+MemoView::Line MemoView::caretLine()
+{
+    const Line line = lineAt(m_position);
+    if (m_beforeFold && line.start == m_position && line.lineInParagraph > 0)
+        return *lineBefore(line);
+    return line;
+}
+
+qsizetype MemoView::caretLineStart()
+{
+    return caretLine().start;
+}
+
+std::optional<MemoView::Line> MemoView::lineAfter(const Line &line)
+{
+    if (!line.lastOfParagraph)
+        return lineAt(line.end());
+    if (line.paragraph + 1 >= m_document.text().paragraphCount())
+        return std::nullopt;
+    return lineAt(m_document.text().paragraphStart(line.paragraph + 1));
+}
+
+std::optional<MemoView::Line> MemoView::lineBefore(const Line &line)
+{
+    if (line.lineInParagraph > 0)
+        return lineAt(line.start - 1);
+    if (line.paragraph == 0)
+        return std::nullopt;
+    // The last display line of the paragraph before: its break's CR.
+    return lineAt(line.paragraphStart - 2);
+}
+
+qint64 MemoView::topLine() const
+{
+    // Laying a paragraph out only fills the index's caches.
+    auto *self = const_cast<MemoView *>(this);
+    const TextStore &text = m_document.text();
+    const qsizetype paragraph = text.paragraphOf(m_topPosition);
+    return self->m_document.index().firstLineAsItStands(paragraph)
+           + self->m_document.index().lineInParagraph(paragraph, m_topPosition - text.paragraphStart(paragraph));
+}
+
+int MemoView::linesPerPage() const
+{
+    return std::max(1, (viewport()->height() - margin()) / m_lineHeight);
+}
+
+void MemoView::setTopPosition(qsizetype position)
+{
+    m_topPosition = lineAt(position).start;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void MemoView::scrollToPositionAtTop(qsizetype position)
+{
+    setTopPosition(position);
+}
+
+void MemoView::updateScrollBars()
+{
+    m_syncingScrollBars = true;
+    QScrollBar *v = verticalScrollBar();
+    const int page = linesPerPage();
+    const qint64 lines = m_document.index().lineCountAsItStands();
+    v->setRange(0, int(std::clamp<qint64>(lines - page, 0, INT_MAX)));
+    v->setPageStep(page);
+    v->setValue(int(std::min<qint64>(topLine(), INT_MAX)));
+    QScrollBar *h = horizontalScrollBar();
+    if (m_wordWrap) {
+        h->setRange(0, 0);
+    } else {
+        const qreal widest = std::max(m_document.index().widestLine(), xOf(lineAt(m_position), m_position));
+        const int content = int(std::min<qreal>(std::ceil(widest) + 2 * margin() + 1, INT_MAX));
+        h->setRange(0, std::max(0, content - viewport()->width()));
+        h->setPageStep(viewport()->width());
+    }
+    m_syncingScrollBars = false;
+}
+
+void MemoView::scrollContentsBy(int dx, int dy)
+{
+    Q_UNUSED(dx);
+    if (dy != 0 && !m_syncingScrollBars) {
+        const TextStore::DisplayLinePlace place = m_document.index().placeOfLine(verticalScrollBar()->value());
+        const auto starts = m_document.index().lineStarts(place.paragraph);
+        m_topPosition = m_document.text().paragraphStart(place.paragraph) + (*starts)[size_t(place.lineInParagraph)];
+    }
+    viewport()->update();
+    updateMicroFocus();
+}
+
+void MemoView::ensureCaretVisible()
+{
+    const Line caret = caretLine();
+    const int page = linesPerPage();
+    if (caret.start < m_topPosition) {
+        setTopPosition(caret.start);
+    } else {
+        // How far below the top line the caret's line is, up to a page.
+        Line line = lineAt(m_topPosition);
+        int below = 0;
+        while (line.start < caret.start && below < page) {
+            const std::optional<Line> next = lineAfter(line);
+            if (!next)
+                break;
+            line = *next;
+            ++below;
+        }
+        if (below >= page) {
+            Line top = caret;
+            for (int i = 1; i < page; ++i) {
+                const std::optional<Line> before = lineBefore(top);
+                if (!before)
+                    break;
+                top = *before;
+            }
+            setTopPosition(top.start);
+        }
+    }
+    if (!m_wordWrap) {
+        QScrollBar *h = horizontalScrollBar();
+        const qreal x = xOf(caret, m_position);
+        const int visible = viewport()->width() - 2 * margin() - 2;
+        if (x < h->value())
+            h->setValue(int(x));
+        else if (x > h->value() + visible)
+            h->setValue(int(std::ceil(x)) - visible);
+    }
+}
+
+// --- laying out a line ------------------------------------------------------------
+
+MemoView::Laid MemoView::layOut(const Line &line, bool withPreedit)
+{
+    const TextStore &text = m_document.text();
+    Laid laid;
+    laid.layout = std::make_unique<QTextLayout>();
+    qsizetype from = line.start;
+    qsizetype length = std::min(line.length, kMostDrawn);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(m_tabStop);
+    if (!m_wordWrap && line.length > kLongLine) {
+        // Only the part around the view; tabs keep their stops, which are
+        // counted from the line's start.
+        const qreal left = horizontalScrollBar()->value() - kLaidOutBeyond;
+        const qreal right = horizontalScrollBar()->value() + viewport()->width() + kLaidOutBeyond;
+        from = positionAtX(line, left);
+        const qsizetype to = std::min(line.end(), positionAtX(line, right) + 1);
+        if (withPreedit)
+            from = std::min(from, m_position);
+        length = std::max<qsizetype>(0, std::max(to, withPreedit ? m_position : to) - from);
+        laid.x = xOf(line, from);
+        QList<QTextOption::Tab> tabs;
+        const qreal firstStop = std::floor(laid.x / m_tabStop + 1) * m_tabStop;
+        for (qreal stop = firstStop; stop - laid.x < right - left + 2 * kLaidOutBeyond + m_tabStop; stop += m_tabStop)
+            tabs.append(QTextOption::Tab(stop - laid.x, QTextOption::LeftTab));
+        option.setTabs(tabs);
+    }
+    laid.from = from;
+    laid.layout->setText(memotext::drawn(text.mid(from, length)));
+    laid.layout->setFont(font());
+    laid.layout->setTextOption(option);
+    laid.layout->setCacheEnabled(true);
+    if (withPreedit && !m_preedit.isEmpty()) {
+        laid.layout->setPreeditArea(int(m_position - from), m_preedit);
+        QList<QTextLayout::FormatRange> formats = m_preeditFormats;
+        for (QTextLayout::FormatRange &range : formats)
+            range.start += int(m_position - from);
+        laid.layout->setFormats(formats);
+    }
+    laid.layout->beginLayout();
+    QTextLine textLine = laid.layout->createLine();
+    textLine.setLineWidth(kUnfoldedWidth);
+    textLine.setPosition(QPointF(0, 0));
+    laid.layout->endLayout();
+    return laid;
+}
+
+// The x of a position in its display line, from the line's start; a long
+// unfolded line is measured with the characters' widths, not shaped.
+qreal MemoView::xOf(const Line &line, qsizetype position)
+{
+    position = std::clamp(position, line.start, line.end());
+    if (!m_wordWrap && line.length > kLongLine) {
+        const linewrap::Rules rules{0, m_tabStop};
+        // Measured from the line's start: the tabs before it decide where
+        // it lies. A caret far along a line of millions of characters is
+        // rare; its x is kept for the next time.
+        qreal x = 0;
+        m_document.text().forEachChunk(line.start, position - line.start, [&](QStringView chunk) {
+            for (const QChar c : chunk)
+                x = c == u'\t' ? linewrap::tabEnd(x, rules.tabStop) : x + m_widths->of(c.unicode());
+            return true;
+        });
+        return x;
+    }
+    const Laid laid = layOut(line, false);
+    return laid.x + laid.layout->lineAt(0).cursorToX(int(position - laid.from));
+}
+
+qsizetype MemoView::positionAtX(const Line &line, qreal x, bool *beforeFold)
+{
+    if (beforeFold)
+        *beforeFold = false;
+    if (!m_wordWrap && line.length > kLongLine) {
+        qreal at = 0;
+        qsizetype found = line.end();
+        qsizetype offset = line.start;
+        m_document.text().forEachChunk(line.start, line.length, [&](QStringView chunk) {
+            for (const QChar c : chunk) {
+                const qreal next = c == u'\t' ? linewrap::tabEnd(at, m_tabStop) : at + m_widths->of(c.unicode());
+                if (next > x) {
+                    found = (x - at) < (next - x) ? offset : offset + 1;
+                    return false;
+                }
+                at = next;
+                ++offset;
+            }
+            return true;
+        });
+        return std::min(found, line.end());
+    }
+    const Laid laid = layOut(line, false);
+    const qsizetype position = std::clamp(laid.from + laid.layout->lineAt(0).xToCursor(x - laid.x), line.start, line.end());
+    // Past the end of a line that folds, the caret stays on that line.
+    if (beforeFold)
+        *beforeFold = position == line.end() && !line.lastOfParagraph;
+    return position;
+}
+
+qsizetype MemoView::positionAt(QPoint point, bool *beforeFold)
+{
+    if (beforeFold)
+        *beforeFold = false;
+    const int row = (point.y() - margin()) / m_lineHeight - (point.y() < margin() ? 1 : 0);
+    Line line = lineAt(m_topPosition);
+    if (row < 0) {
+        for (int i = 0; i < -row; ++i) {
+            const std::optional<Line> before = lineBefore(line);
+            if (!before)
+                return 0;
+            line = *before;
+        }
+    } else {
+        for (int i = 0; i < row; ++i) {
+            const std::optional<Line> next = lineAfter(line);
+            if (!next)
+                return m_document.size();
+            line = *next;
+        }
+    }
+    const qreal x = point.x() - margin() + horizontalScrollBar()->value();
+    return positionAtX(line, x, beforeFold);
+}
+
+QRect MemoView::caretRect() const
+{
+    auto *self = const_cast<MemoView *>(this);
+    const Line caret = self->caretLine();
+    // Rows from the top line to the caret's: only those in view are walked.
+    int row = 0;
+    if (caret.start < m_topPosition) {
+        row = -1;
+    } else {
+        Line line = self->lineAt(m_topPosition);
+        const int page = linesPerPage() + 2;
+        while (line.start < caret.start && row <= page) {
+            const std::optional<Line> next = self->lineAfter(line);
+            if (!next)
+                break;
+            line = *next;
+            ++row;
+        }
+    }
+    qreal x = self->xOf(caret, m_position);
+    if (!m_preedit.isEmpty() && caret.start <= m_position) {
+        const Laid laid = self->layOut(caret, true);
+        x = laid.x + laid.layout->lineAt(0).cursorToX(int(m_position - laid.from) + m_preeditCursor);
+    }
+    const int left = int(std::floor(x)) + margin() - horizontalScrollBar()->value();
+    return QRect(left, margin() + row * m_lineHeight, 1, m_lineHeight);
+}
+
+// --- painting ---------------------------------------------------------------------
+
+void MemoView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QPalette &colors = palette();
+    painter.setPen(colors.color(QPalette::Text));
+    const qreal left = margin() - horizontalScrollBar()->value();
+    const bool showSelection = hasSelection() && hasFocus();
+    const bool showCaret = m_caretShown && hasFocus() && !isReadOnly();
+    QTextCharFormat selected;
+    selected.setBackground(colors.brush(QPalette::Highlight));
+    selected.setForeground(colors.brush(QPalette::HighlightedText));
+
+    const qsizetype caretLineStart = caretLine().start;
+    std::optional<Line> line = lineAt(m_topPosition);
+    for (int y = margin(); line && y < event->rect().bottom() + 1; y += m_lineHeight, line = lineAfter(*line)) {
+        if (y + m_lineHeight < event->rect().top())
+            continue;
+        const bool caretHere = line->start == caretLineStart;
+        const Laid laid = layOut(*line, caretHere && !m_preedit.isEmpty());
+        QList<QTextLayout::FormatRange> selections;
+        if (showSelection) {
+            const qsizetype from = std::max(selectionStart(), line->start);
+            const qsizetype to = std::min(selectionEnd(), line->end());
+            if (from < to) {
+                qsizetype start = from - laid.from;
+                qsizetype end = to - laid.from;
+                if (caretHere && !m_preedit.isEmpty()) {
+                    const qsizetype preeditAt = m_position - laid.from;
+                    start += start >= preeditAt ? m_preedit.size() : 0;
+                    end += end > preeditAt ? m_preedit.size() : 0;
+                }
+                selections.append({int(std::max<qsizetype>(0, start)), int(end - std::max<qsizetype>(0, start)), selected});
+            }
+        }
+        const QPointF origin(left + laid.x, y);
+        laid.layout->draw(&painter, origin, selections);
+        if (showCaret && caretHere) {
+            const int at = int(m_position - laid.from) + (m_preedit.isEmpty() ? 0 : m_preeditCursor);
+            laid.layout->drawCursor(&painter, origin, at, 1);
+        }
+        if (m_dropPosition >= line->start && m_dropPosition <= line->end()
+            && (m_dropPosition < line->end() || line->lastOfParagraph))
+            laid.layout->drawCursor(&painter, origin, int(m_dropPosition - laid.from), 1);
+    }
+}
+
+// --- following the document ---------------------------------------------------------
+
+void MemoView::documentChanged(qsizetype position, qsizetype removed, qsizetype inserted)
+{
+    const auto shifted = [&](qsizetype p) {
+        if (p >= position + removed)
+            return p + inserted - removed;
+        return std::min(p, position);
+    };
+    m_anchor = shifted(m_anchor);
+    m_position = shifted(m_position);
+    if (m_dropPosition >= 0)
+        m_dropPosition = shifted(m_dropPosition);
+    // The view keeps its place: the top line is the one its text is on.
+    m_topPosition = lineAt(shifted(m_topPosition)).start;
+    updateScrollBars();
+    viewport()->update();
+    updateMicroFocus();
+}
+
+// --- caret and selection -----------------------------------------------------------
+
+QString MemoView::selectedText() const
+{
+    return m_document.text().mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+void MemoView::setSelection(qsizetype anchor, qsizetype position, Scroll scroll)
+{
+    placeCaret(anchor, position, false, scroll);
+}
+
+void MemoView::placeCaret(qsizetype anchor, qsizetype position, bool beforeFold, Scroll scroll)
+{
+    const TextStore &text = m_document.text();
+    const auto valid = [&text](qsizetype p) {
+        p = std::clamp<qsizetype>(p, 0, text.size());
+        // Never between CR and LF: the end of the line instead.
+        if (p > 0 && p < text.size() && text.at(p) == u'\n' && text.at(p - 1) == u'\r')
+            --p;
+        return p;
+    };
+    const qsizetype newAnchor = valid(anchor);
+    const qsizetype newPosition = valid(position);
+    const bool moved = newAnchor != m_anchor || newPosition != m_position || beforeFold != m_beforeFold;
+    m_anchor = newAnchor;
+    m_position = newPosition;
+    m_beforeFold = beforeFold;
+    m_document.endStepRun();
+    if (scroll == Scroll::ToCaret)
+        ensureCaretVisible();
+    restartBlink();
+    viewport()->update();
+    updateMicroFocus();
+    if (moved)
+        emit caretMoved();
+}
+
+void MemoView::selectAll()
+{
+    setSelection(0, m_document.size());
+    setPrimarySelection();
+}
+
+void MemoView::moveCaret(qsizetype position, bool extend, bool keepGoalX, bool beforeFold)
+{
+    if (!keepGoalX)
+        m_goalX = -1;
+    placeCaret(extend ? m_anchor : position, position, beforeFold, Scroll::ToCaret);
+    if (extend)
+        setPrimarySelection();
+}
+
+void MemoView::setPrimarySelection()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!hasSelection() || !clipboard->supportsSelection())
+        return;
+    clipboard->setMimeData(new SelectionData(m_document.text(), selectionStart(), selectionEnd() - selectionStart()),
+                           QClipboard::Selection);
+}
+
+qsizetype MemoView::characterBefore(qsizetype position) const
+{
+    const TextStore &text = m_document.text();
+    if (position <= 0)
+        return 0;
+    qsizetype before = position - 1;
+    const QChar c = text.at(before);
+    if (c == u'\n' && before > 0 && text.at(before - 1) == u'\r')
+        --before;
+    else if (c.isLowSurrogate() && before > 0 && text.at(before - 1).isHighSurrogate())
+        --before;
+    return before;
+}
+
+qsizetype MemoView::characterAfter(qsizetype position) const
+{
+    const TextStore &text = m_document.text();
+    if (position >= text.size())
+        return text.size();
+    const QChar c = text.at(position);
+    qsizetype after = position + 1;
+    if (after < text.size()) {
+        const QChar next = text.at(after);
+        if ((c == u'\r' && next == u'\n') || (c.isHighSurrogate() && next.isLowSurrogate()))
+            ++after;
+    }
+    return after;
+}
+
+qsizetype MemoView::wordAfter(qsizetype position) const
+{
+    const TextStore &text = m_document.text();
+    const qsizetype paragraph = text.paragraphOf(position);
+    const qsizetype start = text.paragraphStart(paragraph);
+    const qsizetype length = text.paragraphLength(paragraph);
+    if (position >= start + length)
+        return characterAfter(position);   // over the line break
+    // Only a stretch of a long paragraph around the position is read.
+    const qsizetype from = std::max(start, position - kSurroundingText);
+    const qsizetype to = std::min(start + length, position + kSurroundingText);
+    const QString stretch = text.mid(from, to - from);
+    return from + wordruns::nextWordStart(stretch, position - from);
+}
+
+qsizetype MemoView::wordBefore(qsizetype position) const
+{
+    const TextStore &text = m_document.text();
+    const qsizetype paragraph = text.paragraphOf(position);
+    const qsizetype start = text.paragraphStart(paragraph);
+    if (position <= start)
+        return characterBefore(position);   // over the line break
+    const qsizetype from = std::max(start, position - kSurroundingText);
+    const qsizetype to = std::min(start + text.paragraphLength(paragraph), position + kSurroundingText);
+    const QString stretch = text.mid(from, to - from);
+    return from + wordruns::previousWordStart(stretch, position - from);
+}
+
+void MemoView::selectWordAt(qsizetype position)
+{
+    const TextStore &text = m_document.text();
+    const qsizetype paragraph = text.paragraphOf(position);
+    const qsizetype start = text.paragraphStart(paragraph);
+    const qsizetype from = std::max(start, position - kSurroundingText);
+    const qsizetype to = std::min(start + text.paragraphLength(paragraph), position + kSurroundingText);
+    const wordruns::Run run = wordruns::runAt(text.mid(from, to - from), position - from);
+    m_wordAnchorStart = from + run.start;
+    m_wordAnchorEnd = from + run.end;
+    setSelection(m_wordAnchorStart, m_wordAnchorEnd, Scroll::Keep);
+}
+
+void MemoView::selectParagraphAt(qsizetype position)
+{
+    const TextStore &text = m_document.text();
+    const qsizetype paragraph = text.paragraphOf(position);
+    const qsizetype start = text.paragraphStart(paragraph);
+    // The paragraph with its line break, as a triple-click takes it.
+    const qsizetype end = paragraph + 1 < text.paragraphCount() ? text.paragraphStart(paragraph + 1) : text.size();
+    m_wordAnchorStart = start;
+    m_wordAnchorEnd = end;
+    setSelection(start, end, Scroll::Keep);
+}
+
+// --- edits the user makes -------------------------------------------------------------
+
+void MemoView::replaceSelectionByUser(const QString &text)
+{
+    const qsizetype start = selectionStart();
+    if (!m_document.replace(start, selectionEnd() - start, text, MemoDocument::Origin::User))
+        return;
+    m_document.setModified(true);
+    const qsizetype caret = start + text.size();
+    m_goalX = -1;
+    // The change of the caret is part of the change: the undo step goes on.
+    m_anchor = m_position = caret;
+    m_beforeFold = false;
+    ensureCaretVisible();
+    restartBlink();
+    updateMicroFocus();
+    emit caretMoved();
+}
+
+void MemoView::insertTyped(const QString &text)
+{
+    if (isReadOnly())
+        return;
+    replaceSelectionByUser(text);
+}
+
+void MemoView::deleteBackward(bool word)
+{
+    if (isReadOnly())
+        return;
+    if (!hasSelection()) {
+        const qsizetype from = word ? wordBefore(m_position) : characterBefore(m_position);
+        if (from == m_position)
+            return;
+        m_anchor = from;
+    }
+    replaceSelectionByUser(QString());
+}
+
+void MemoView::deleteForward(bool word)
+{
+    if (isReadOnly())
+        return;
+    if (!hasSelection()) {
+        const qsizetype to = word ? wordAfter(m_position) : characterAfter(m_position);
+        if (to == m_position)
+            return;
+        m_anchor = to;
+    }
+    replaceSelectionByUser(QString());
+}
+
+void MemoView::copy() const
+{
+    if (!hasSelection())
+        return;
+    QGuiApplication::clipboard()->setText(textbreaks::toDesktop(selectedText()));
+}
+
+void MemoView::cut()
+{
+    if (!hasSelection())
+        return;
+    copy();
+    if (!isReadOnly())
+        replaceSelectionByUser(QString());
+}
+
+void MemoView::paste()
+{
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (clip.isEmpty() || isReadOnly())
+        return;
+    replaceSelectionByUser(textbreaks::fromDesktop(clip));
+}
+
+void MemoView::undo()
+{
+    const std::optional<MemoDocument::Range> restored = m_document.undo();
+    if (!restored)
+        return;
+    setSelection(restored->start + restored->length, restored->start);
+}
+
+// --- keys -----------------------------------------------------------------------------
+
+bool MemoView::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Keys the memo uses itself are not taken for shortcuts of the
+        // window (the main menu's own shortcuts are let through by the
+        // window's guard before this).
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool typed = isPrintable(key->text()) && !(key->modifiers() & Qt::ControlModifier);
+        if (typed || key == QKeySequence::Copy || key == QKeySequence::Cut || key == QKeySequence::Paste
+            || key == QKeySequence::Undo || key == QKeySequence::Redo || key == QKeySequence::SelectAll
+            || key == QKeySequence::Delete || key == QKeySequence::DeleteStartOfWord
+            || key == QKeySequence::DeleteEndOfWord || key->key() == Qt::Key_Backspace
+            || key->key() == Qt::Key_Home || key->key() == Qt::Key_End || key->key() == Qt::Key_Left
+            || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        // Tab is the memo's, not a move of the focus.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool MemoView::handleNavigation(QKeyEvent *event)
+{
+    const auto is = [event](QKeySequence::StandardKey key) { return event->matches(key); };
+    const qsizetype position = m_position;
+    bool extend = false;
+    const auto matched = [&](QKeySequence::StandardKey move, QKeySequence::StandardKey select) {
+        if (is(move))
+            return true;
+        if (is(select)) {
+            extend = true;
+            return true;
+        }
+        return false;
+    };
+
+    if (matched(QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar)) {
+        moveCaret(hasSelection() && !extend ? selectionEnd() : characterAfter(position), extend);
+    } else if (matched(QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar)) {
+        moveCaret(hasSelection() && !extend ? selectionStart() : characterBefore(position), extend);
+    } else if (matched(QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord)) {
+        moveCaret(wordAfter(position), extend);
+    } else if (matched(QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord)) {
+        moveCaret(wordBefore(position), extend);
+    } else if (matched(QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine)) {
+        moveCaret(caretLine().start, extend);
+    } else if (matched(QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine)) {
+        // At the end of a line that folds, the caret stays on that line.
+        const Line line = caretLine();
+        moveCaret(line.end(), extend, false, !line.lastOfParagraph);
+    } else if (matched(QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument)) {
+        moveCaret(0, extend);
+    } else if (matched(QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument)) {
+        moveCaret(m_document.size(), extend);
+    } else if (matched(QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine)
+               || matched(QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine)
+               || matched(QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage)
+               || matched(QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage)) {
+        const bool down = is(QKeySequence::MoveToNextLine) || is(QKeySequence::SelectNextLine)
+                          || is(QKeySequence::MoveToNextPage) || is(QKeySequence::SelectNextPage);
+        const bool page = is(QKeySequence::MoveToNextPage) || is(QKeySequence::SelectNextPage)
+                          || is(QKeySequence::MoveToPreviousPage) || is(QKeySequence::SelectPreviousPage);
+        Line line = caretLine();
+        if (m_goalX < 0)
+            m_goalX = xOf(line, position);
+        const int steps = page ? linesPerPage() : 1;
+        int moved = 0;
+        for (; moved < steps; ++moved) {
+            const std::optional<Line> next = down ? lineAfter(line) : lineBefore(line);
+            if (!next)
+                break;
+            line = *next;
+        }
+        if (moved == 0 && page) {
+            moveCaret(down ? m_document.size() : 0, extend, true);
+        } else if (moved > 0) {
+            bool beforeFold = false;
+            const qsizetype target = positionAtX(line, m_goalX, &beforeFold);
+            moveCaret(target, extend, true, beforeFold);
+        }
+        if (page && moved > 0) {
+            // The view goes with the caret, a page at a time.
+            Line top = lineAt(m_topPosition);
+            for (int i = 0; i < moved; ++i) {
+                const std::optional<Line> next = down ? lineAfter(top) : lineBefore(top);
+                if (!next)
+                    break;
+                top = *next;
+            }
+            setTopPosition(top.start);
+            ensureCaretVisible();
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void MemoView::keyPressEvent(QKeyEvent *event)
+{
+    if (handleNavigation(event))
+        return;
+    if (event == QKeySequence::Copy) {
+        copy();
+    } else if (event == QKeySequence::Cut) {
+        cut();
+    } else if (event == QKeySequence::Paste) {
+        paste();
+    } else if (event == QKeySequence::Undo) {
+        undo();
+    } else if (event == QKeySequence::Redo) {
+        if (m_document.canRedo())
+            undo();
+    } else if (event == QKeySequence::SelectAll) {
+        selectAll();
+    } else if (event == QKeySequence::DeleteStartOfWord) {
+        deleteBackward(true);
+    } else if (event == QKeySequence::DeleteEndOfWord) {
+        deleteForward(true);
+    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        deleteBackward(false);
+    } else if (event == QKeySequence::Delete) {
+        deleteForward(false);
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+               || event->text() == QChar(QChar::LineSeparator) || event->text() == QChar(QChar::ParagraphSeparator)) {
+        // Every Enter is a line break, whatever the modifiers; so is a key
+        // whose text is a separator (a keyboard layout may have one).
+        insertTyped(textbreaks::kCrLf.toString());
+    } else if (event->key() == Qt::Key_Tab && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        insertTyped(QStringLiteral("\t"));
+    } else if (event->key() == Qt::Key_Backtab) {
+        // Taken, so that Shift+Tab does not move the focus either.
+    } else if (isPrintable(event->text())
+               && (!(event->modifiers() & Qt::ControlModifier) || (event->modifiers() & Qt::AltModifier))) {
+        insertTyped(event->text());
+    } else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void MemoView::keyReleaseEvent(QKeyEvent *event)
+{
+    QAbstractScrollArea::keyReleaseEvent(event);
+    emit keyReleased();
+}
+
+// --- input methods ----------------------------------------------------------------------
+
+void MemoView::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (isReadOnly()) {
+        event->ignore();
+        return;
+    }
+    const QString commit = textbreaks::fromDesktop(event->commitString());
+    if (!commit.isEmpty() || event->replacementLength() > 0) {
+        if (event->replacementLength() > 0 && !hasSelection()) {
+            const qsizetype from = std::clamp<qsizetype>(m_position + event->replacementStart(), 0, m_document.size());
+            const qsizetype to = std::min<qsizetype>(from + event->replacementLength(), m_document.size());
+            m_anchor = from;
+            m_position = to;
+        }
+        replaceSelectionByUser(commit);
+    }
+    m_preedit = event->preeditString();
+    m_preeditFormats.clear();
+    m_preeditCursor = int(m_preedit.size());
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        switch (attribute.type) {
+        case QInputMethodEvent::TextFormat: {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid())
+                m_preeditFormats.append({attribute.start, attribute.length, format});
+            break;
+        }
+        case QInputMethodEvent::Cursor:
+            m_preeditCursor = attribute.start;
+            break;
+        case QInputMethodEvent::Selection:
+            if (m_preedit.isEmpty())
+                setSelection(attribute.start, attribute.start + attribute.length);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!m_preedit.isEmpty() && m_preeditFormats.isEmpty()) {
+        QTextCharFormat underlined;
+        underlined.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        m_preeditFormats.append({0, int(m_preedit.size()), underlined});
+    }
+    ensureCaretVisible();
+    viewport()->update();
+    updateMicroFocus();
+    event->accept();
+}
+
+QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    return inputMethodQuery(query, QVariant());
+}
+
+QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const
+{
+    const TextStore &text = m_document.text();
+    // What the input method is told of is the caret's paragraph, or a
+    // stretch of it around the caret.
+    const qsizetype paragraph = text.paragraphOf(m_position);
+    const qsizetype paragraphStart = text.paragraphStart(paragraph);
+    const qsizetype paragraphEnd = paragraphStart + text.paragraphLength(paragraph);
+    const qsizetype from = std::max(paragraphStart, m_position - kSurroundingText);
+    const qsizetype to = std::min(paragraphEnd, m_position + kSurroundingText);
+    const auto relative = [from, to](qsizetype p) { return int(std::clamp(p, from, to) - from); };
+    switch (query) {
+    case Qt::ImEnabled:
+        return !isReadOnly();
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImCursorRectangle:
+        return caretRect().translated(viewport()->pos());
+    case Qt::ImAnchorRectangle:
+        return caretRect().translated(viewport()->pos());
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return relative(m_position);
+    case Qt::ImAnchorPosition:
+        return relative(m_anchor);
+    case Qt::ImAbsolutePosition:
+        return qlonglong(m_position);
+    case Qt::ImSurroundingText:
+        return text.mid(from, to - from);
+    case Qt::ImCurrentSelection:
+        return text.mid(selectionStart(), std::min<qsizetype>(selectionEnd() - selectionStart(), kSurroundingText));
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    case Qt::ImTextBeforeCursor: {
+        const qsizetype count = argument.isValid() ? argument.toInt() : kSurroundingText;
+        const qsizetype start = std::max(paragraphStart, m_position - std::min(count, kSurroundingText));
+        return text.mid(start, m_position - start);
+    }
+    case Qt::ImTextAfterCursor: {
+        const qsizetype count = argument.isValid() ? argument.toInt() : kSurroundingText;
+        return text.mid(m_position, std::min(paragraphEnd, m_position + std::min(count, kSurroundingText)) - m_position);
+    }
+    case Qt::ImReadOnly:
+        return isReadOnly();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// --- the mouse --------------------------------------------------------------------------
+
+void MemoView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    bool beforeFold = false;
+    const qsizetype at = positionAt(point, &beforeFold);
+    if (event->button() == Qt::LeftButton) {
+        m_goalX = -1;
+        m_pressPoint = point;
+        if (m_tripleClickTimer.isActive()
+            && (point - m_doubleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+            m_tripleClickTimer.stop();
+            selectParagraphAt(at);
+            m_drag = Drag::SelectingParagraphs;
+        } else if (event->modifiers() & Qt::ShiftModifier) {
+            placeCaret(m_anchor, at, beforeFold, Scroll::ToCaret);
+            m_drag = Drag::Selecting;
+        } else if (hasSelection() && at >= selectionStart() && at < selectionEnd()) {
+            m_drag = Drag::MaybeDragging;
+        } else {
+            placeCaret(at, at, beforeFold, Scroll::ToCaret);
+            m_drag = Drag::Selecting;
+        }
+    } else if (event->button() == Qt::MiddleButton) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        const QString primary = clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+        if (!primary.isEmpty() && !isReadOnly()) {
+            setSelection(at, at);
+            replaceSelectionByUser(textbreaks::fromDesktop(primary));
+        }
+    }
+    event->accept();
+}
+
+void MemoView::extendDragSelection(QPoint point)
+{
+    bool beforeFold = false;
+    const qsizetype at = positionAt(point, &beforeFold);
+    if (m_drag == Drag::Selecting) {
+        placeCaret(m_anchor, at, beforeFold, Scroll::ToCaret);
+        return;
+    }
+    // By words, or by paragraphs: the one pressed on stays selected.
+    const TextStore &text = m_document.text();
+    qsizetype start = at;
+    qsizetype end = at;
+    if (m_drag == Drag::SelectingWords) {
+        const qsizetype paragraph = text.paragraphOf(at);
+        const qsizetype paragraphStart = text.paragraphStart(paragraph);
+        const qsizetype from = std::max(paragraphStart, at - kSurroundingText);
+        const qsizetype to = std::min(paragraphStart + text.paragraphLength(paragraph), at + kSurroundingText);
+        const wordruns::Run run = wordruns::runAt(text.mid(from, to - from), at - from);
+        start = from + run.start;
+        end = from + run.end;
+    } else {
+        const qsizetype paragraph = text.paragraphOf(at);
+        start = text.paragraphStart(paragraph);
+        end = paragraph + 1 < text.paragraphCount() ? text.paragraphStart(paragraph + 1) : text.size();
+    }
+    if (start < m_wordAnchorStart)
+        setSelection(m_wordAnchorEnd, start);
+    else
+        setSelection(m_wordAnchorStart, std::max(end, m_wordAnchorEnd));
+}
+
+void MemoView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->buttons() & Qt::LeftButton) {
+        if (m_drag == Drag::MaybeDragging) {
+            if ((point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+                m_drag = Drag::None;
+                auto *drag = new QDrag(this);
+                drag->setMimeData(mimeDataOfSelection());
+                const Qt::DropActions actions = isReadOnly() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
+                const Qt::DropAction done = drag->exec(actions, Qt::MoveAction);
+                // A move to another program: the text goes from here. A move
+                // within the memo was made by the drop itself.
+                if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this)
+                    replaceSelectionByUser(QString());
+            }
+        } else if (m_drag != Drag::None) {
+            extendDragSelection(point);
+            // Outside the view, the view scrolls the selection on.
+            m_autoScrollPoint = point;
+            if (viewport()->rect().contains(point))
+                m_autoScrollTimer.stop();
+            else if (!m_autoScrollTimer.isActive())
+                m_autoScrollTimer.start(50, this);
+        }
+    }
+    emit mouseMoved();
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void MemoView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_autoScrollTimer.stop();
+    if (event->button() == Qt::LeftButton) {
+        if (m_drag == Drag::MaybeDragging) {
+            const qsizetype at = positionAt(event->position().toPoint());
+            setSelection(at, at);
+        }
+        m_drag = Drag::None;
+        setPrimarySelection();
+    }
+    emit mouseReleased();
+    if (event->button() == Qt::RightButton)
+        emit contextMenuWanted(event->globalPosition().toPoint());
+    event->accept();
+}
+
+void MemoView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
+    selectWordAt(positionAt(event->position().toPoint()));
+    m_drag = Drag::SelectingWords;
+    m_doubleClickPoint = event->position().toPoint();
+    m_tripleClickTimer.start(QApplication::doubleClickInterval(), this);
+    event->accept();
+}
+
+void MemoView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A mouse-made request is answered on the button release, after the
+    // release has been reported; the keyboard's menu key opens it at the caret.
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        emit contextMenuWanted(viewport()->mapToGlobal(caretRect().bottomRight()));
+}
+
+// --- the caret's blink, the view's scrolling while selecting -----------------------------------
+
+void MemoView::restartBlink()
+{
+    m_caretShown = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0 && !isReadOnly())
+        m_blinkTimer.start(flash / 2, this);
+    else
+        m_blinkTimer.stop();
+    repaintCaretLine();
+}
+
+void MemoView::repaintCaretLine()
+{
+    viewport()->update();
+}
+
+void MemoView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_blinkTimer.timerId()) {
+        m_caretShown = !m_caretShown;
+        repaintCaretLine();
+    } else if (event->timerId() == m_autoScrollTimer.timerId()) {
+        QScrollBar *v = verticalScrollBar();
+        if (m_autoScrollPoint.y() < 0)
+            v->setValue(v->value() - 1);
+        else if (m_autoScrollPoint.y() > viewport()->height())
+            v->setValue(v->value() + 1);
+        QScrollBar *h = horizontalScrollBar();
+        if (m_autoScrollPoint.x() < 0)
+            h->setValue(h->value() - h->singleStep());
+        else if (m_autoScrollPoint.x() > viewport()->width())
+            h->setValue(h->value() + h->singleStep());
+        extendDragSelection(m_autoScrollPoint);
+    } else if (event->timerId() == m_tripleClickTimer.timerId()) {
+        m_tripleClickTimer.stop();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void MemoView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    restartBlink();
+}
+
+void MemoView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_blinkTimer.stop();
+    m_caretShown = false;
+    // Without the focus the selection is not drawn; it stays selected for
+    // the commands.
+    viewport()->update();
+}
+
+// --- drag and drop ---------------------------------------------------------------------------
+
+QMimeData *MemoView::mimeDataOfSelection() const
+{
+    // The text as it stands, with the desktop's line breaks.
+    auto *data = new QMimeData;
+    data->setText(textbreaks::toDesktop(selectedText()));
+    return data;
+}
+
+bool MemoView::canInsert(const QMimeData *source) const
+{
+    if (!source || isReadOnly())
+        return false;
+    // Files dragged from the desktop are the main window's to open: the memo
+    // turns the drag down, so it goes on to the window.
+    const QList<QUrl> urls = source->urls();
+    if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); }))
+        return false;
+    return source->hasText();
+}
+
+void MemoView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!canInsert(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void MemoView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!canInsert(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    m_dropPosition = positionAt(event->position().toPoint());
+    viewport()->update();
+    event->acceptProposedAction();
+}
+
+void MemoView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_dropPosition = -1;
+    viewport()->update();
+    event->accept();
+}
+
+void MemoView::dropEvent(QDropEvent *event)
+{
+    const qsizetype at = positionAt(event->position().toPoint());
+    m_dropPosition = -1;
+    viewport()->update();
+    if (!canInsert(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    const bool fromHere = event->source() == this;
+    if (fromHere && at >= selectionStart() && at <= selectionEnd()) {
+        event->ignore();   // dropped onto itself
+        return;
+    }
+    const QString text = textbreaks::fromDesktop(event->mimeData()->text());
+    if (fromHere && event->dropAction() == Qt::MoveAction) {
+        // A move within the memo is one change: the stretch from the text's
+        // old place to its new one is written anew.
+        const qsizetype start = selectionStart();
+        const qsizetype end = selectionEnd();
+        const qsizetype from = std::min(start, at);
+        const qsizetype to = std::max(end, at);
+        const QString moved = m_document.text().mid(start, end - start);
+        const QString between = at < start ? m_document.text().mid(at, start - at) : m_document.text().mid(end, at - end);
+        m_anchor = from;
+        m_position = to;
+        replaceSelectionByUser(at < start ? moved + between : between + moved);
+        const qsizetype movedStart = at < start ? at : at - (end - start);
+        setSelection(movedStart, movedStart + moved.size());
+    } else {
+        setSelection(at, at, Scroll::Keep);
+        replaceSelectionByUser(text);
+        setSelection(at, at + text.size());
+        event->setDropAction(Qt::CopyAction);
+    }
+    event->accept();
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "editor/MemoDocument.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QPointer>
+#include <QTextLayout>
+
+#include <memory>
+
+class FontWidths;
+class QMimeData;
+
+// The memo on the screen: it lays out and paints only the display lines in
+// view (where a paragraph folds is the wrap index's to say), and turns
+// keys, the mouse, input methods and drops into edits of its document. It
+// keeps the caret and the selection, and which line is at the top. It holds
+// no text of its own.
+//
+// Positions are the memo's units (UTF-16, every line break CR LF); the caret
+// and the ends of the selection never fall between a CR and its LF.
+class MemoView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit MemoView(QWidget *parent = nullptr);
+    ~MemoView() override;
+
+    MemoDocument &document() { return m_document; }
+    const MemoDocument &document() const { return m_document; }
+
+    // --- caret and selection ---
+    qsizetype anchor() const { return m_anchor; }
+    qsizetype position() const { return m_position; }
+    qsizetype selectionStart() const { return std::min(m_anchor, m_position); }
+    qsizetype selectionEnd() const { return std::max(m_anchor, m_position); }
+    bool hasSelection() const { return m_anchor != m_position; }
+    QString selectedText() const;
+    // Whether the view follows the caret or stays where it is.
+    enum class Scroll { Keep, ToCaret };
+    void setSelection(qsizetype anchor, qsizetype position, Scroll scroll = Scroll::ToCaret);
+    void selectAll();
+
+    // --- the view ---
+    bool wordWrap() const { return m_wordWrap; }
+    void setWordWrap(bool on);
+    bool isReadOnly() const { return m_document.readOnly(); }
+    void setReadOnly(bool readOnly);
+    // The display line at the top of the view (as the counts above stand)
+    // and the position it starts at.
+    qint64 topLine() const;
+    qsizetype topPosition() const { return m_topPosition; }
+    // Puts the display line that holds `position` at the top of the view.
+    void scrollToPositionAtTop(qsizetype position);
+    // The display lines a page holds.
+    int linesPerPage() const;
+    void ensureCaretVisible();
+    // The caret's place in the viewport's coordinates.
+    QRect caretRect() const;
+    // Where the display line the caret is on starts. A caret where a
+    // paragraph folds may stand at the end of the line before the fold (End
+    // put it there, or a click past that line's end) or at the start of the
+    // line after it.
+    qsizetype caretLineStart();
+    // The position nearest to a point of the viewport; `beforeFold` tells
+    // whether it is the end of a line that folds there.
+    qsizetype positionAt(QPoint point, bool *beforeFold = nullptr);
+
+    // What the keyboard's edit keys do, for the commands that do the same:
+    // the user's own edits, which the control's own undo reverts.
+    void cut();
+    void copy() const;
+    void paste();
+    // The control's own undo; what came back is selected.
+    void undo();
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const;
+
+signals:
+    void keyReleased();
+    void mouseReleased();
+    void mouseMoved();
+    void contextMenuWanted(const QPoint &globalPos);
+    // The caret or the selection moved.
+    void caretMoved();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    // One display line: where it starts, how long it is (without its
+    // paragraph's line break), in which paragraph, and which of its lines.
+    struct Line {
+        qsizetype paragraph = 0;
+        qsizetype paragraphStart = 0;
+        qsizetype start = 0;
+        qsizetype length = 0;
+        qint64 lineInParagraph = 0;
+        bool lastOfParagraph = true;
+        qsizetype end() const { return start + length; }
+    };
+    Line lineAt(qsizetype position);
+    Line caretLine();
+    std::optional<Line> lineAfter(const Line &line);
+    std::optional<Line> lineBefore(const Line &line);
+    // A laid-out display line, or the part of a long one around what is in
+    // view: `from` is where its text starts, `x` where that lies.
+    struct Laid {
+        std::unique_ptr<QTextLayout> layout;
+        qsizetype from = 0;
+        qreal x = 0;
+    };
+    Laid layOut(const Line &line, bool withPreedit);
+    qreal xOf(const Line &line, qsizetype position);
+    qsizetype positionAtX(const Line &line, qreal x, bool *beforeFold = nullptr);
+    void placeCaret(qsizetype anchor, qsizetype position, bool beforeFold, Scroll scroll);
+
+    void documentChanged(qsizetype position, qsizetype removed, qsizetype inserted);
+    void lookChanged();
+    void updateScrollBars();
+    void setTopPosition(qsizetype position);
+    void moveCaret(qsizetype position, bool extend, bool keepGoalX = false, bool beforeFold = false);
+    void insertTyped(const QString &text);
+    void replaceSelectionByUser(const QString &text);
+    void deleteBackward(bool word);
+    void deleteForward(bool word);
+    bool handleNavigation(QKeyEvent *event);
+    qsizetype characterBefore(qsizetype position) const;
+    qsizetype characterAfter(qsizetype position) const;
+    qsizetype wordBefore(qsizetype position) const;
+    qsizetype wordAfter(qsizetype position) const;
+    void selectWordAt(qsizetype position);
+    void selectParagraphAt(qsizetype position);
+    void extendDragSelection(QPoint point);
+    void setPrimarySelection();
+    void restartBlink();
+    void repaintCaretLine();
+    QMimeData *mimeDataOfSelection() const;
+    bool canInsert(const QMimeData *source) const;
+    int lineHeight() const { return m_lineHeight; }
+    int margin() const { return 4; }
+    qreal wrapWidth() const;
+
+    MemoDocument m_document;
+    std::unique_ptr<FontWidths> m_widths;   // for the x of positions in long lines
+    bool m_wordWrap = true;
+    int m_lineHeight = 1;
+    qreal m_tabStop = 80;
+
+    qsizetype m_anchor = 0;
+    qsizetype m_position = 0;
+    bool m_beforeFold = false;   // the caret, at a fold, stands at the end of the line before it
+    qreal m_goalX = -1;   // the x that up and down keep to, < 0 when not set
+    qsizetype m_topPosition = 0;
+    bool m_syncingScrollBars = false;
+
+    // The input method's text being composed at the caret.
+    QString m_preedit;
+    QList<QTextLayout::FormatRange> m_preeditFormats;
+    int m_preeditCursor = 0;
+
+    // The mouse.
+    enum class Drag { None, Selecting, SelectingWords, SelectingParagraphs, MaybeDragging };
+    Drag m_drag = Drag::None;
+    QPoint m_pressPoint;
+    qsizetype m_wordAnchorStart = 0;
+    qsizetype m_wordAnchorEnd = 0;
+    QBasicTimer m_tripleClickTimer;
+    QPoint m_doubleClickPoint;
+    QBasicTimer m_autoScrollTimer;
+    QPoint m_autoScrollPoint;
+
+    // A drop under way: where it would go.
+    qsizetype m_dropPosition = -1;
+
+    QBasicTimer m_blinkTimer;
+    bool m_caretShown = false;
+};

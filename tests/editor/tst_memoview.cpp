@@ -1,0 +1,255 @@
+#include "editor/MemoView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCharFormat>
+
+#include <memory>
+
+// The memo's view on its own, shown on the offscreen platform: what a
+// person does with keys, the mouse and an input method, and what it shows.
+class TestMemoView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MemoView> view;
+
+    void setText(const QString &text)
+    {
+        view->document().setText(TextStore(text));
+        view->setSelection(0, 0);
+    }
+    QString text() const { return view->document().text().toString(); }
+    void settle()
+    {
+        QTRY_VERIFY(view->document().index().allExact());
+    }
+    // The viewport point of a position's caret, on its line's middle.
+    QPoint pointOf(qsizetype position)
+    {
+        const qsizetype anchor = view->anchor();
+        const qsizetype caret = view->position();
+        view->setSelection(position, position, MemoView::Scroll::Keep);
+        const QRect rect = view->caretRect();
+        view->setSelection(anchor, caret, MemoView::Scroll::Keep);
+        return QPoint(rect.x() + 1, rect.center().y());
+    }
+
+private slots:
+    void init()
+    {
+        view = std::make_unique<MemoView>();
+        view->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        view->resize(300, 200);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+    }
+    void cleanup() { view.reset(); }
+
+    // Typing, Enter (with any modifier) as CR LF, Backspace over a whole line
+    // break, Delete, and typing over a selection.
+    void typing()
+    {
+        QTest::keyClicks(view.get(), QStringLiteral("ab"));
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTest::keyClick(view.get(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(view.get(), QStringLiteral("c\td"));
+        QCOMPARE(text(), QStringLiteral("ab\r\n\r\nc\td"));
+        QTest::keyClick(view.get(), Qt::Key_Home);
+        QTest::keyClick(view.get(), Qt::Key_Backspace);   // the whole CR LF
+        QCOMPARE(text(), QStringLiteral("ab\r\nc\td"));
+        QTest::keyClick(view.get(), Qt::Key_Delete);
+        QCOMPARE(text(), QStringLiteral("ab\r\n\td"));
+        view->setSelection(0, 2);
+        QTest::keyClicks(view.get(), QStringLiteral("xyz"));
+        QCOMPARE(text(), QStringLiteral("xyz\r\n\td"));
+        QCOMPARE(view->position(), 3);
+        QVERIFY(view->document().modified());
+    }
+
+    // The control's own undo: a run of typing is one step, a second undo
+    // reverts the first, and a caret move ends the run.
+    void undoSteps()
+    {
+        QTest::keyClicks(view.get(), QStringLiteral("abc"));
+        QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), QString());
+        QTest::keyClick(view.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(text(), QStringLiteral("abc"));
+        QCOMPARE(view->selectedText(), QStringLiteral("abc"));
+        QTest::keyClick(view.get(), Qt::Key_End);
+        QTest::keyClick(view.get(), Qt::Key_Left);
+        QTest::keyClicks(view.get(), QStringLiteral("X"));
+        QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), QStringLiteral("abc"));
+        QTest::keyClick(view.get(), Qt::Key_Backspace);
+        QTest::keyClick(view.get(), Qt::Key_Backspace);
+        QCOMPARE(text(), QStringLiteral("c"));
+        QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), QStringLiteral("abc"));
+        QCOMPARE(view->selectedText(), QStringLiteral("ab"));   // what came back is selected
+    }
+
+    // Arrows step over a line break and a surrogate pair whole; Ctrl+arrows
+    // stop at every run of one kind of character.
+    void movesByCharactersAndWords()
+    {
+        setText(QStringLiteral("a😀\r\nb"));
+        QTest::keyClick(view.get(), Qt::Key_Right);
+        QTest::keyClick(view.get(), Qt::Key_Right);
+        QCOMPARE(view->position(), 3);
+        QTest::keyClick(view.get(), Qt::Key_Right);
+        QCOMPARE(view->position(), 5);
+        QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(view->selectedText(), QStringLiteral("\r\n"));
+
+        setText(QStringLiteral("「東京都庁カタカナ、ひらがな。漢字abc def」"));
+        QList<qsizetype> stops;
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(view.get(), Qt::Key_Right, Qt::ControlModifier);
+            stops.append(view->position());
+        }
+        QCOMPARE(stops, QList<qsizetype>({1, 5, 9, 10, 14, 15, 17, 21, 24, 25}));
+        QTest::keyClick(view.get(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view->selectedText(), QStringLiteral("」"));
+    }
+
+    // Home, End, Up and Down go by display lines; Up and Down keep to the
+    // column they started in.
+    void movesByDisplayLines()
+    {
+        setText(QString(200, u'x') + QStringLiteral("\r\nshort\r\n") + QString(200, u'y'));
+        settle();
+        QTest::keyClick(view.get(), Qt::Key_End);
+        const qsizetype firstEnd = view->position();
+        QVERIFY(firstEnd > 10 && firstEnd < 200);   // the first display line only
+        QTest::keyClick(view.get(), Qt::Key_Down);
+        QVERIFY(view->position() > firstEnd && view->position() < 200);
+        QTest::keyClick(view.get(), Qt::Key_Home);
+        QCOMPARE(view->position(), firstEnd);   // the second display line starts where the first ended
+        QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(view->position(), view->document().size());
+        QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view->selectionStart(), 0);
+        QCOMPARE(view->selectionEnd(), view->document().size());
+    }
+
+    // Clicking places the caret; dragging selects; Shift+click extends; a
+    // double-click takes a run of one kind of character, a triple-click
+    // the paragraph with its line break; the selection becomes the primary
+    // selection.
+    void mouse()
+    {
+        setText(QStringLiteral("東京都庁カタカナ、ひらがな\r\nsecond line"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOf(2));
+        QCOMPARE(view->position(), 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, pointOf(6));
+        QCOMPARE(view->selectedText(), QStringLiteral("都庁カタ"));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, pointOf(6));
+        QCOMPARE(view->selectedText(), QStringLiteral("カタカナ"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOf(6));   // the third click
+        QCOMPARE(view->selectedText(), QStringLiteral("東京都庁カタカナ、ひらがな\r\n"));
+
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, pointOf(15));
+        QTest::mouseMove(view->viewport(), pointOf(21));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, pointOf(21));
+        QCOMPARE(view->selectedText(), QStringLiteral("second"));
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection())
+            QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("second"));
+    }
+
+    // An input method's text being composed shows at the caret and changes
+    // nothing; its commit is typed text. The method is told of the caret's
+    // paragraph and where the caret is on the screen.
+    void inputMethod()
+    {
+        setText(QStringLiteral("前\r\n後"));
+        view->setSelection(1, 1);
+        QInputMethodEvent composing(QStringLiteral("にほんご"), {});
+        QApplication::sendEvent(view.get(), &composing);
+        QCOMPARE(text(), QStringLiteral("前\r\n後"));
+        const QRect withPreedit = view->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("日本語"));
+        QApplication::sendEvent(view.get(), &commit);
+        QCOMPARE(text(), QStringLiteral("前日本語\r\n後"));
+        QCOMPARE(view->position(), 4);
+        QCOMPARE(view->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("前日本語"));
+        QCOMPARE(view->inputMethodQuery(Qt::ImCursorPosition).toInt(), 4);
+        const QRect after = view->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QVERIFY(withPreedit.x() > 20 && after.x() > 20);
+        QVERIFY(view->inputMethodQuery(Qt::ImEnabled).toBool());
+        view->setReadOnly(true);
+        QVERIFY(!view->inputMethodQuery(Qt::ImEnabled).toBool());
+        QTest::keyClicks(view.get(), QStringLiteral("x"));
+        QCOMPARE(text(), QStringLiteral("前日本語\r\n後"));
+    }
+
+    // The view keeps its line while text above it changes and while the
+    // lines are counted anew; the scroll bar follows in display lines.
+    void theViewKeepsItsPlace()
+    {
+        QString lines;
+        for (int i = 0; i < 300; ++i)
+            lines += QStringLiteral("line %1\r\n").arg(i);
+        setText(lines);
+        settle();
+        QScrollBar *v = view->verticalScrollBar();
+        QCOMPARE(v->maximum(), 301 - view->linesPerPage());
+        v->setValue(100);
+        const qsizetype top = view->topPosition();
+        QCOMPARE(view->document().text().mid(top, 8), QStringLiteral("line 100"));
+        view->document().replace(0, 0, QStringLiteral("new\r\nnew\r\n"), MemoDocument::Origin::Program);
+        QCOMPARE(view->document().text().mid(view->topPosition(), 8), QStringLiteral("line 100"));
+        QCOMPARE(v->value(), 102);
+        view->resize(200, 200);   // counted anew: the top stays on its text
+        QCOMPARE(view->document().text().mid(view->topPosition(), 8), QStringLiteral("line 100"));
+    }
+
+    // Text dropped from elsewhere goes in where it is dropped; files are
+    // left to the window.
+    void drops()
+    {
+        setText(QStringLiteral("ab"));
+        QMimeData text;
+        text.setText(QStringLiteral("X\nY"));
+        const QPoint at = pointOf(1);
+        QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &drop);
+        QCOMPARE(this->text(), QStringLiteral("aX\r\nYb"));
+
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/x.txt"))});
+        QDragEnterEvent fileEnter(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &fileEnter);
+        QVERIFY(!fileEnter.isAccepted());
+    }
+
+    // With word wrap off, a line of a million characters is edited and
+    // shown without laying it all out.
+    void aVeryLongLine()
+    {
+        view->setWordWrap(false);
+        setText(QString(1'000'000, u'x'));
+        view->setSelection(view->document().size(), view->document().size());
+        QTest::keyClicks(view.get(), QStringLiteral("end"));
+        QCOMPARE(view->document().text().mid(view->document().size() - 4, 4), QStringLiteral("xend"));
+        QVERIFY(view->horizontalScrollBar()->value() > 1'000'000);
+        const QRect caret = view->caretRect();
+        QVERIFY(view->viewport()->rect().contains(caret.center()));
+        QCOMPARE(view->positionAt(caret.center()), view->document().size());
+    }
+};
+
+QTEST_MAIN(TestMemoView)
+#include "tst_memoview.moc"
