@@ -438,28 +438,42 @@ QRect MemoView::caretRect() const
 {
     auto *self = const_cast<MemoView *>(this);
     const Line caret = self->caretLine();
-    // Rows from the top line to the caret's: only those in view are walked.
-    int row = 0;
-    if (caret.start < m_topPosition) {
-        row = -1;
-    } else {
-        Line line = self->lineAt(m_topPosition);
-        const int page = linesPerPage() + 2;
-        while (line.start < caret.start && row <= page) {
-            const std::optional<Line> next = self->lineAfter(line);
-            if (!next)
-                break;
-            line = *next;
-            ++row;
-        }
-    }
     qreal x = self->xOf(caret, m_position);
-    if (!m_preedit.isEmpty() && caret.start <= m_position) {
+    if (!m_preedit.isEmpty()) {
         const Laid laid = self->layOut(caret, true);
         x = laid.x + laid.layout->lineAt(0).cursorToX(int(m_position - laid.from) + m_preeditCursor);
     }
     const int left = int(std::floor(x)) + margin() - horizontalScrollBar()->value();
-    return QRect(left, margin() + row * m_lineHeight, 1, m_lineHeight);
+    return QRect(left, self->rowOf(caret) * m_lineHeight + margin(), 1, m_lineHeight);
+}
+
+QRect MemoView::rectOf(qsizetype position)
+{
+    const Line line = lineAt(position);
+    const qreal x = xOf(line, position);
+    const qreal next = position < line.end() ? xOf(line, characterAfter(position)) : x + 1;
+    const int left = int(std::floor(x)) + margin() - horizontalScrollBar()->value();
+    return QRect(left, rowOf(line) * m_lineHeight + margin(), std::max(1, int(std::ceil(next - x))), m_lineHeight);
+}
+
+// The row of the view a display line is on: 0 for the top line, -1 above
+// the view, linesPerPage() + 1 and more below it. Only the rows in view are
+// walked.
+int MemoView::rowOf(const Line &target)
+{
+    if (target.start < m_topPosition)
+        return -1;
+    Line line = lineAt(m_topPosition);
+    int row = 0;
+    const int page = linesPerPage() + 2;
+    while (line.start < target.start && row <= page) {
+        const std::optional<Line> next = lineAfter(line);
+        if (!next)
+            break;
+        line = *next;
+        ++row;
+    }
+    return row;
 }
 
 // --- painting ---------------------------------------------------------------------

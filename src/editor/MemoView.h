@@ -57,6 +57,9 @@ public:
     void ensureCaretVisible();
     // The caret's place in the viewport's coordinates.
     QRect caretRect() const;
+    // The same for any position: the rectangle of the character there (as
+    // wide as it is drawn; one pixel at a line's end).
+    QRect rectOf(qsizetype position);
     // Where the display line the caret is on starts. A caret where a
     // paragraph folds may stand at the end of the line before the fold (End
     // put it there, or a click past that line's end) or at the start of the
@@ -121,6 +124,7 @@ private:
     };
     Line lineAt(qsizetype position);
     Line caretLine();
+    int rowOf(const Line &line);
     std::optional<Line> lineAfter(const Line &line);
     std::optional<Line> lineBefore(const Line &line);
     // A laid-out display line, or the part of a long one around what is in
