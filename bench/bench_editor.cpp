@@ -2,7 +2,7 @@
 #include "Bench.h"
 #include "app/MainWindow.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "editor/TextCommands.h"
 
 #include <QApplication>
@@ -29,9 +29,9 @@ void editorRows(const bench::Config &config, bench::Table &table)
 
     // Typing in the middle of the text, with the status line following.
     memo->setSelectionStart(memo->textLength() / 2);
-    window.memoEdit().setFocus();
+    window.memoView().setFocus();
     table.add(QStringLiteral("type one character + status line"), config, bench::spread(60, [&] {
-        QTest::keyClick(&window.memoEdit(), Qt::Key_A);
+        QTest::keyClick(&window.memoView(), Qt::Key_A);
         QCoreApplication::processEvents();
     }), kOneFrame);
 
@@ -52,7 +52,7 @@ void editorRows(const bench::Config &config, bench::Table &table)
     table.add(QStringLiteral("go to the end (again)"), config,
               bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })), kNoWait);
     table.add(QStringLiteral("type one character at the end"), config, bench::spread(30, [&] {
-        QTest::keyClick(&window.memoEdit(), Qt::Key_B);
+        QTest::keyClick(&window.memoView(), Qt::Key_B);
         QCoreApplication::processEvents();
     }));
     table.add(QStringLiteral("go to the first line"), config,
@@ -63,7 +63,7 @@ void editorRows(const bench::Config &config, bench::Table &table)
     memo->setText(text + QStringLiteral("x"));
     memo->setSelectionStart(memo->textLength());
     table.add(QStringLiteral("type at the end of a fresh text"), config, bench::spread(30, [&] {
-        QTest::keyClick(&window.memoEdit(), Qt::Key_C);
+        QTest::keyClick(&window.memoView(), Qt::Key_C);
         QCoreApplication::processEvents();
     }));
     const double settle = bench::ms([&] {
@@ -98,9 +98,9 @@ void longLineRows(const bench::Config &full, bench::Table &table)
         QCoreApplication::processEvents();
     })), QStringLiteral("<= 1000 ms"));
     memo->setSelectionStart(memo->textLength() / 2);
-    window.memoEdit().setFocus();
+    window.memoView().setFocus();
     table.add(QStringLiteral("single line: type one character"), config, bench::spread(5, [&] {
-        QTest::keyClick(&window.memoEdit(), Qt::Key_A);
+        QTest::keyClick(&window.memoView(), Qt::Key_A);
         QCoreApplication::processEvents();
     }), kOneFrame);
     table.add(QStringLiteral("single line: go to the end"), config, bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })));

@@ -6,14 +6,13 @@
 #include "Bench.h"
 #include "app/MainWindow.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "journal/JournalController.h"
 #include "journal/JournalFormat.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTest>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <ctime>
@@ -57,10 +56,10 @@ void journalRows(const bench::Config &config, bench::Table &table)
     memo.setText(text);
     QCoreApplication::processEvents();
     memo.setSelectionStart(memo.textLength() / 2);
-    window.memoEdit().setFocus();
+    window.memoView().setFocus();
 
     // The first record after a change writes the whole text, on the writer's thread.
-    QTest::keyClick(&window.memoEdit(), Qt::Key_A);
+    QTest::keyClick(&window.memoView(), Qt::Key_A);
     table.add(QStringLiteral("journal: first record, UI thread (CPU)"), config,
               bench::millis(cpuMs([&] { journal.recordSoon(); })));
     journal.recordAndKeep();
@@ -73,7 +72,7 @@ void journalRows(const bench::Config &config, bench::Table &table)
     std::vector<double> writer;
     for (int i = 0; i < 30; ++i) {
         for (int key = 0; key < 5; ++key)
-            QTest::keyClick(&window.memoEdit(), Qt::Key_B);
+            QTest::keyClick(&window.memoView(), Qt::Key_B);
         QCoreApplication::processEvents();
         double cpu = 0;
         handOver.push_back(bench::ms([&] { cpu = cpuMs([&] { journal.recordSoon(); }); }));
@@ -85,14 +84,14 @@ void journalRows(const bench::Config &config, bench::Table &table)
     table.add(QStringLiteral("journal: record of 5 keys, UI thread (wall)"), config, medianAndP95(handOver));
     table.add(QStringLiteral("journal: record of 5 keys, writer (append)"), config, medianAndP95(writer));
 
-    // The journal's own share of each keystroke: where the change went and
-    // the typed character read back, as the edit surface does it.
-    QTextDocument *document = window.memoEdit().document();
-    const int at = document->characterCount() / 2;
+    // The journal's own share of each keystroke: the line breaks in what
+    // went, counted as the memo's document does it for the journal.
+    const TextStore &store = window.memoView().document().text();
+    const qsizetype at = store.size() / 2;
     constexpr int kReads = 10000;
     const double share = cpuMs([&] {
         for (int i = 0; i < kReads; ++i) {
-            if (document->findBlock(at).blockNumber() < 0 || memotext::rangeText(document, at, at + 1).isEmpty())
+            if (store.paragraphOf(at + 1) - store.paragraphOf(at) < 0)
                 qFatal("nothing read");
         }
     });
@@ -101,7 +100,7 @@ void journalRows(const bench::Config &config, bench::Table &table)
 
     // Typing while records go out every few keys.
     table.add(QStringLiteral("journal: type one character, records between"), config, bench::spread(60, [&, n = 0]() mutable {
-        QTest::keyClick(&window.memoEdit(), Qt::Key_C);
+        QTest::keyClick(&window.memoView(), Qt::Key_C);
         QCoreApplication::processEvents();
         if (++n % 10 == 0)
             journal.recordSoon();
@@ -110,8 +109,9 @@ void journalRows(const bench::Config &config, bench::Table &table)
 
     // What a record made on the user-interface thread would cost instead.
     table.add(QStringLiteral("  instead: read the whole text"), config, bench::millis(bench::ms([&] { (void)memo.text(); })));
-    table.add(QStringLiteral("  instead: clone the document"), config, bench::millis(bench::ms([&] {
-        std::unique_ptr<QTextDocument> copy(window.memoEdit().document()->clone());
+    table.add(QStringLiteral("  instead: copy the text store"), config, bench::millis(bench::ms([&] {
+        const TextStore copy = window.memoView().document().text();
+        Q_UNUSED(copy);
     })));
 
     // At start: the journal read and its edits replayed.

@@ -13,7 +13,7 @@
 #include "document/DocumentController.h"
 #include "document/DocumentTexts.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "editor/TextBreaks.h"
 #include "editor/TextCommands.h"
 #include "journal/JournalController.h"
@@ -90,21 +90,21 @@ void MainWindow::buildControls()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_memoEdit = new MemoEdit(central);
-    m_memoEdit->setObjectName(QStringLiteral("memo"));
-    m_memoEdit->setFont(QFont(texts::kMemoFontName, 12));
-    m_memo = new EditSurface(m_memoEdit, this);
+    m_memoView = new MemoView(central);
+    m_memoView->setObjectName(QStringLiteral("memo"));
+    m_memoView->setFont(QFont(texts::kMemoFontName, 12));
+    m_memo = new EditSurface(m_memoView, this);
     m_memo->setWordWrap(true);
-    column->addWidget(m_memoEdit, 1);
+    column->addWidget(m_memoView, 1);
 
     m_bar = new BottomBar(central);
     column->addWidget(m_bar);
 
     setCentralWidget(central);
-    setTabOrder(m_memoEdit, m_bar->googleButton());
+    setTabOrder(m_memoView, m_bar->googleButton());
     setTabOrder(m_bar->googleButton(), m_bar->onTopButton());
     setTabOrder(m_bar->onTopButton(), m_bar->translucencyButton());
-    m_memoEdit->setFocus();
+    m_memoView->setFocus();
 }
 
 void MainWindow::buildMenus()
@@ -120,7 +120,7 @@ void MainWindow::buildMenus()
             shortcuts.append(a->shortcut());
     }
     auto *guard = new ShortcutGuard(shortcuts, this);
-    m_memoEdit->installEventFilter(guard);
+    m_memoView->installEventFilter(guard);
     m_bar->noteField()->installEventFilter(guard);
 }
 
@@ -150,7 +150,7 @@ void MainWindow::connectControls()
     connect(m_memo, &EditSurface::changed, this, status);
     // Once the display lines above the caret are counted, the figure is made exact.
     connect(m_memo, &EditSurface::settled, this, status);
-    connect(m_memoEdit, &MemoEdit::mouseMoved, this, status);
+    connect(m_memoView, &MemoView::mouseMoved, this, status);
     connect(m_text, &TextCommands::statusOutdated, this, status);
     connect(m_documents, &DocumentController::statusOutdated, this, status);
     // While a file loads in the background the commands wait and the status
@@ -163,9 +163,9 @@ void MainWindow::connectControls()
             [this](int percent) { m_bar->showStatus(documenttexts::kLoading.arg(percent)); });
 
     const auto noteSelection = guarded([this] { m_text->noteSelectedLines(); });
-    connect(m_memoEdit, &MemoEdit::keyReleased, this, noteSelection);
-    connect(m_memoEdit, &MemoEdit::mouseReleased, this, noteSelection);
-    connect(m_memoEdit, &MemoEdit::contextMenuWanted, this, [this](const QPoint &at) { m_contextMenu->popup(at); });
+    connect(m_memoView, &MemoView::keyReleased, this, noteSelection);
+    connect(m_memoView, &MemoView::mouseReleased, this, noteSelection);
+    connect(m_memoView, &MemoView::contextMenuWanted, this, [this](const QPoint &at) { m_contextMenu->popup(at); });
 
     connect(m_bar->onTopButton(), &PanelButton::clicked, this,
             guarded([this] { m_presentation->toggleOnTopFromButton(); }));
@@ -278,7 +278,7 @@ void MainWindow::showAbout()
         m_presentation->setOnTop(false);
     // The slider's opacity, also while the option keeps this window opaque.
     m_about->setWindowOpacity(m_presentation->opacityPosition() / 255.0);
-    const QPalette memo = m_memoEdit->palette();
+    const QPalette memo = m_memoView->palette();
     m_about->setTextColors(memo.color(QPalette::Base), memo.color(QPalette::Text));
     modal::exec(*m_about);
 }

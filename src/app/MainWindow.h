@@ -14,7 +14,7 @@ class CalendarWindow;
 class DocumentController;
 class EditSurface;
 class JournalController;
-class MemoEdit;
+class MemoView;
 class OuterGeometry;
 class Presentation;
 class PrintController;
@@ -38,7 +38,7 @@ public:
 
     // The window's parts, for the menu table and for tests.
     EditSurface &memo() const { return *m_memo; }
-    MemoEdit &memoEdit() const { return *m_memoEdit; }
+    MemoView &memoView() const { return *m_memoView; }
     BottomBar &bottomBar() const { return *m_bar; }
     QMenu &contextMenu() const { return *m_contextMenu; }
     QAction *action(MenuId id) const;
@@ -83,7 +83,7 @@ private:
     bool mayClose();
     void showStatus();
 
-    MemoEdit *m_memoEdit = nullptr;
+    MemoView *m_memoView = nullptr;
     EditSurface *m_memo = nullptr;
     BottomBar *m_bar = nullptr;
     QMenu *m_contextMenu = nullptr;

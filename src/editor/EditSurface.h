@@ -1,46 +1,50 @@
 #pragma once
 
-#include "editor/SharedText.h"
+#include "editor/TextStore.h"
 
 #include <QObject>
 #include <QString>
-#include <QTextBlock>
 #include <QTimer>
 
 #include <functional>
-#include <optional>
 
-class MemoEdit;
-class QTextDocument;
+class MemoDocument;
+class MemoView;
+class WrapIndex;
 
 // The one gateway to the memo. It speaks the memo's own units: positions
 // are UTF-16 code units in which every line break is CR LF and counts two,
 // and control lines are display lines while word wrap is on, text lines
 // while it is off. Each operation has a fixed effect on caret, selection,
 // view, modified flag, change notification and the control's own undo.
+// Where the lines fold is the wrap index's to say; the view shows the memo
+// and takes the user's own keys, mouse and input method.
 class EditSurface : public QObject {
     Q_OBJECT
 public:
-    explicit EditSurface(MemoEdit *memo, QObject *parent = nullptr);
+    explicit EditSurface(MemoView *view, QObject *parent = nullptr);
 
-    MemoEdit *widget() const { return m_memo; }
+    MemoView *widget() const { return m_view; }
 
-    // The whole text. The surface keeps a copy of its own that follows
-    // every change, so reading it joins pieces at most.
+    // The whole text; a text still held as one string is handed out as it is.
     QString text() const;
     // The whole text as shared pieces: taking it copies no characters.
-    const SharedText &sharedText() const { return m_text; }
+    const TextStore &sharedText() const;
     bool textEquals(QStringView other) const;
+    // Replaces the whole text (lone CR and LF become CR LF): the caret goes
+    // to the start, the view to the top, the modified flag is cleared and
+    // the control's own undo emptied. The same text changes nothing at all.
     void setText(const QString &text);
+    // The same, with a text the memo held before (the Undo snapshot).
+    void setText(const TextStore &text);
     int textLength() const;
 
-    // Puts a text in as setText does, a slice at a time, returning to the
-    // event loop between slices so that the window stays live. fillProgress
-    // follows each slice; at the end the memo is as setText leaves it, and
-    // fillFinished follows. Until then text() is the part put in so far.
-    // setText, clear and cancelFill end a fill under way.
+    // Puts a text in as setText does, even while the memo is read-only (a
+    // file loading into it): fillProgress and then fillFinished follow once
+    // the event loop runs again. setText, clear and cancelFill end a fill
+    // that has not finished.
     void startFill(const QString &text);
-    bool filling() const { return m_fill.has_value(); }
+    bool filling() const { return m_fillPending; }
     void cancelFill();
     // A read-only memo (a file is loading into it) takes no change, from
     // the keyboard or from a command, setText included; only the fill does.
@@ -105,9 +109,9 @@ public:
     void setFocus();
 
     // The status line's caret line, 0-based. On a big wrapped text the
-    // display-line count of the blocks above the caret may not be known yet;
-    // then the figure is an estimate (exact == false) and settled() follows
-    // once the blocks have been laid out in idle time.
+    // display lines of the paragraphs above the caret may not all be counted
+    // yet; then the figure is an estimate (exact == false) and settled()
+    // follows once they are counted.
     struct CaretLine {
         int line;
         bool exact;
@@ -127,51 +131,25 @@ signals:
     void fillFinished();
 
 private:
-    struct LineSpan {
-        QTextBlock block;
-        int start = -1;   // document position of the line's first character
-        int length = 0;
+    MemoDocument &document() const;
+    WrapIndex &index() const;
+    struct Span {
+        qsizetype start = -1;
+        qsizetype length = 0;
         bool valid() const { return start >= 0; }
     };
-
-    QTextDocument *doc() const;
-    int toMemoPosition(int docPos) const;
-    int toDocumentPosition(int memoPos) const;
-    // Without withLength the length of a paragraph's first display line may
-    // be left unknown (-1): finding where the line starts then needs no layout.
-    LineSpan lineSpan(int index, bool withLength = true);
-    int lineOfDocPos(int docPos);
-    int linesBelowTop(int docPos, int atMost);
+    Span lineSpan(qint64 index);
+    void replaceRange(qsizetype from, qsizetype to, const QString &text);
+    void replaceWholeText(const TextStore &text);
+    void finishProgramEdit();
+    qint64 prefixWrappedLines(qint64 first, qint64 last, QStringView prefix, qint64 budgetNs);
+    qint64 prefixParagraphs(qint64 first, qint64 last, QStringView prefix, qint64 budgetNs);
     void showLastPage();
-    void replaceRange(int from, int to, QStringView text);
-    void finishProgramEdit(bool textChanged);
-    void reportEdit(int from, int removed, int added);
-    QString textFromDocument() const;
-    void beginWholeText();
-    void endWholeText(const QString &text, int removed);
-    void fillStep();
+    void noteCountsChanged();
 
-    void invalidateLines(int fromBlock);
-    void forgetLineCounts();
-    void settleInIdleTime(int throughBlock);
-    bool linesExactThrough(int blockNumber) const;
-    void layOutThrough(int blockNumber, qint64 budgetNs);
-    void settleStep();
-
-    MemoEdit *m_memo;
-    SharedText m_text;   // the memo's text as text() gives it, kept in step
+    MemoView *m_view;
     int m_programEdits = 0;   // > 0 while a program operation changes the text
-    bool m_replacingWholeText = false;
-    int m_exactBlocks = 0;    // blocks [0, m_exactBlocks) have exact display-line counts
-    int m_settleTarget = -1;
     bool m_statusWaits = false;   // the status line shows an estimate
-    QTimer m_settleTimer;
-
-    struct Fill {
-        QString text;
-        qsizetype done = 0;
-        int removed = 0;   // the document's characters before the fill
-    };
-    std::optional<Fill> m_fill;
+    bool m_fillPending = false;
     QTimer m_fillTimer;
 };

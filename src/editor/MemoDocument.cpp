@@ -14,6 +14,9 @@ void MemoDocument::apply(qsizetype position, qsizetype length, const QString &te
     // The journal counts a removed line break as one character.
     const qsizetype breaks = length > 0 ? store.paragraphOf(position + length) - store.paragraphOf(position) : 0;
     m_index.replace(position, length, text);
+    // Every change marks the text modified, as a text document does; who
+    // writes a whole text clears the flag afterwards.
+    setModified(true);
     emit contentsChanged(position, length, text.size());
     emit edited(int(position), int(length - breaks), text);
 }
@@ -70,7 +73,6 @@ std::optional<MemoDocument::Range> MemoDocument::undo()
     std::swap(step.removed, step.inserted);
     step.undone = !step.undone;
     m_stepOpen = false;
-    setModified(true);
     return Range{step.position, step.inserted.size()};
 }
 
@@ -81,6 +83,7 @@ void MemoDocument::setText(const TextStore &text)
     m_step.reset();
     m_stepOpen = false;
     m_index.setText(text);
+    setModified(true);
     emit contentsChanged(0, removed, text.size());
     emit edited(0, int(removedCharacters), text.toString());
 }

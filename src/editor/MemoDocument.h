@@ -31,8 +31,9 @@ public:
     // Replaces `length` units at `position` by `text` (CR LF breaks only).
     // False when the memo takes no changes or the change changes nothing.
     bool replace(qsizetype position, qsizetype length, const QString &text, Origin origin);
-    // A whole new text: the control's own undo is emptied. The caller sets
-    // the modified flag as it sees fit.
+    // A whole new text: the control's own undo is emptied. Like every
+    // change it sets the modified flag; a caller that writes the whole text
+    // clears it afterwards.
     void setText(const TextStore &text);
 
     bool modified() const { return m_modified; }
@@ -54,6 +55,12 @@ public:
     // The next change of the user's begins a step of its own (the caret
     // moved between two runs of typing, say).
     void endStepRun() { m_stepOpen = false; }
+    // Nothing is left to undo.
+    void forgetUndo()
+    {
+        m_step.reset();
+        m_stepOpen = false;
+    }
 
 signals:
     // After every change of the text: at `position`, `removed` units went

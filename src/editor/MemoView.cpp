@@ -68,6 +68,15 @@ private:
     qsizetype m_length;
 };
 
+// Whether a key with these modifiers types its text: not with Ctrl, Alt or
+// Meta (those keys belong to shortcuts and the menus' mnemonics), but with
+// Ctrl+Alt, which some keyboards send for AltGr.
+bool typesText(Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers commands = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return !commands || commands == (Qt::ControlModifier | Qt::AltModifier);
+}
+
 bool isPrintable(const QString &text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
@@ -149,9 +158,9 @@ void MemoView::changeEvent(QEvent *event)
 
 void MemoView::resizeEvent(QResizeEvent *event)
 {
-    const int before = viewport()->width();
     QAbstractScrollArea::resizeEvent(event);
-    if (m_wordWrap && viewport()->width() != before)
+    // Lines fold anew only when the width they fold at changed.
+    if (m_wordWrap && m_document.index().rules().lineWidth != wrapWidth())
         lookChanged();
     else
         updateScrollBars();
@@ -456,9 +465,11 @@ QRect MemoView::rectOf(qsizetype position)
     return QRect(left, rowOf(line) * m_lineHeight + margin(), std::max(1, int(std::ceil(next - x))), m_lineHeight);
 }
 
-// The row of the view a display line is on: 0 for the top line, -1 above
-// the view, linesPerPage() + 1 and more below it. Only the rows in view are
-// walked.
+int MemoView::rowOf(qsizetype position)
+{
+    return rowOf(lineAt(position));
+}
+
 int MemoView::rowOf(const Line &target)
 {
     if (target.start < m_topPosition)
@@ -695,7 +706,6 @@ void MemoView::replaceSelectionByUser(const QString &text)
     const qsizetype start = selectionStart();
     if (!m_document.replace(start, selectionEnd() - start, text, MemoDocument::Origin::User))
         return;
-    m_document.setModified(true);
     const qsizetype caret = start + text.size();
     m_goalX = -1;
     // The change of the caret is part of the change: the undo step goes on.
@@ -782,7 +792,7 @@ bool MemoView::event(QEvent *event)
         // window (the main menu's own shortcuts are let through by the
         // window's guard before this).
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool typed = isPrintable(key->text()) && !(key->modifiers() & Qt::ControlModifier);
+        const bool typed = isPrintable(key->text()) && typesText(key->modifiers());
         if (typed || key == QKeySequence::Copy || key == QKeySequence::Cut || key == QKeySequence::Paste
             || key == QKeySequence::Undo || key == QKeySequence::Redo || key == QKeySequence::SelectAll
             || key == QKeySequence::Delete || key == QKeySequence::DeleteStartOfWord
@@ -920,8 +930,7 @@ void MemoView::keyPressEvent(QKeyEvent *event)
         insertTyped(QStringLiteral("\t"));
     } else if (event->key() == Qt::Key_Backtab) {
         // Taken, so that Shift+Tab does not move the focus either.
-    } else if (isPrintable(event->text())
-               && (!(event->modifiers() & Qt::ControlModifier) || (event->modifiers() & Qt::AltModifier))) {
+    } else if (isPrintable(event->text()) && typesText(event->modifiers())) {
         insertTyped(event->text());
     } else {
         event->ignore();

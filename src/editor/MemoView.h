@@ -54,6 +54,10 @@ public:
     void scrollToPositionAtTop(qsizetype position);
     // The display lines a page holds.
     int linesPerPage() const;
+    // The row of the view the display line that holds `position` is on: 0
+    // for the top line, -1 above the view, more than linesPerPage() below
+    // it (only the rows in view are walked).
+    int rowOf(qsizetype position);
     void ensureCaretVisible();
     // The caret's place in the viewport's coordinates.
     QRect caretRect() const;

@@ -2,7 +2,7 @@
 
 #include "editor/DateText.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "editor/TextBreaks.h"
 #include "editor/TextTransforms.h"
 

@@ -17,7 +17,7 @@ void UndoSnapshot::takeIfEmpty(const EditSurface &memo)
 
 void UndoSnapshot::hold(const QString &text)
 {
-    m_text = SharedText(text);
+    m_text = TextStore(text);
 }
 
 void UndoSnapshot::holdIfEmpty(const QString &text)
@@ -31,7 +31,7 @@ void UndoSnapshot::restoreInto(EditSurface &memo)
     if (memo.isReadOnly())
         return;
     if (!m_text.isEmpty())
-        memo.setText(m_text.toString());
+        memo.setText(m_text);
     else
         memo.controlUndo();
     clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/SharedText.h"
+#include "editor/TextStore.h"
 
 #include <QString>
 
@@ -30,5 +30,5 @@ public:
     QString text() const { return m_text.toString(); }
 
 private:
-    SharedText m_text;
+    TextStore m_text;
 };

@@ -291,6 +291,53 @@ void WrapIndex::makeExactThrough(qsizetype paragraph)
         return true;
     });
     m_store.setDisplayLines(first, counts, true);
+    emit countsChanged();
+}
+
+namespace {
+
+// The display lines of the paragraphs [0, paragraph) of a snapshot, those
+// whose counts are estimates folded anew.
+qint64 exactLinesBefore(const TextStore &text, qsizetype paragraph, const Rules &rules,
+                        linewrap::CharacterWidths &widths)
+{
+    qint64 lines = 0;
+    forEachParagraph(text, 0, paragraph - 1, [&](qsizetype index, QStringView body) {
+        lines += text.displayLinesExact(index) ? text.displayLines(index)
+                                                : clampedCount(linewrap::countLines(body, rules, widths));
+        return true;
+    });
+    return lines;
+}
+
+} // namespace
+
+std::function<qint64()> WrapIndex::lineOfLater(qsizetype position)
+{
+    position = std::clamp<qsizetype>(position, 0, m_store.size());
+    const qsizetype paragraph = m_store.paragraphOf(position);
+    if (m_store.inexactParagraphsBefore(paragraph) == 0 || !folds() || !m_widthsFactory) {
+        const qint64 line = lineOf(position);
+        return [line] { return line; };
+    }
+    const qsizetype offset = position - m_store.paragraphStart(paragraph);
+    const qint64 inParagraph = lineInParagraph(paragraph, offset);
+    return [text = m_store, paragraph, inParagraph, rules = m_rules, factory = m_widthsFactory] {
+        const std::unique_ptr<linewrap::CharacterWidths> widths = factory();
+        return exactLinesBefore(text, paragraph, rules, *widths) + inParagraph;
+    };
+}
+
+std::function<qint64()> WrapIndex::lineCountLater()
+{
+    if (allExact() || !folds() || !m_widthsFactory) {
+        const qint64 count = lineCount();
+        return [count] { return count; };
+    }
+    return [text = m_store, rules = m_rules, factory = m_widthsFactory] {
+        const std::unique_ptr<linewrap::CharacterWidths> widths = factory();
+        return exactLinesBefore(text, text.paragraphCount(), rules, *widths);
+    };
 }
 
 qint64 WrapIndex::lineInParagraph(qsizetype paragraph, qsizetype offset)

@@ -48,6 +48,9 @@ public:
     void setLook(const linewrap::Rules &rules, WidthsFactory widths);
     const linewrap::Rules &rules() const { return m_rules; }
     bool folds() const { return m_rules.lineWidth > 0; }
+    // The characters' widths of the look, on this thread (for folding a
+    // text the way the memo's paragraphs fold).
+    linewrap::CharacterWidths &characterWidths() { return widths(); }
 
     // The one way the text changes: `length` units at `position` become
     // `text`. The paragraphs the edit touches are counted at once.
@@ -87,9 +90,17 @@ public:
     // Counts every paragraph up to and including `paragraph` that is still
     // an estimate (-1: up to the last).
     void makeExactThrough(qsizetype paragraph);
+    // lineOf(position) as it is now, given when asked: while some counts
+    // above it are estimates, a snapshot of the text and the look is kept
+    // (no character copied) and counted only if the figure is ever asked
+    // for; later changes do not change it.
+    std::function<qint64()> lineOfLater(qsizetype position);
+    // lineCount() the same way.
+    std::function<qint64()> lineCountLater();
 
 signals:
-    // Counts worked out behind the window changed the display lines.
+    // Estimates were replaced by counts (behind the window, or at once for
+    // an exact figure): the display lines above a place may have changed.
     void countsChanged();
 
 private:

@@ -3,7 +3,7 @@
 #include "common/AppTexts.h"
 #include "common/ModalDialogs.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "printing/PrintTexts.h"
 #include "printing/PrinterTextDevice.h"
 

@@ -5,7 +5,7 @@
 #include "common/PanelButton.h"
 #include "common/WindowStacking.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "settings/MemoFontDialog.h"
 
 #include <QAction>

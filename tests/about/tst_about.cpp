@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "common/PanelButton.h"
 #include "common/WindowStacking.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "settings/MemoLook.h"
 #include "settings/Presentation.h"
 #include "support/TestSupport.h"
@@ -146,8 +146,9 @@ private slots:
     void firstCentredThenWhereItWasLeft()
     {
         Fixture f;
-        f.window->move(200, 150);
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTest::qWait(200);   // the window's delayed placement at start is done: it would move it back
+        f.window->move(200, 150);
         QRect first;
         QTimer::singleShot(0, f.about.get(), [&] {
             first = f.about->frameGeometry();

@@ -5,7 +5,7 @@
 #include "common/ModalDialogs.h"
 #include "common/PanelButton.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "editor/TextCommands.h"
 #include "support/TestSupport.h"
 
@@ -40,8 +40,8 @@ class TestMainWindow : public QObject {
 
     static void hover(MainWindow &window)
     {
-        QTest::mouseMove(window.memoEdit().viewport(), QPoint(20, 20));
-        QTest::mouseMove(window.memoEdit().viewport(), QPoint(21, 21));
+        QTest::mouseMove(window.memoView().viewport(), QPoint(20, 20));
+        QTest::mouseMove(window.memoView().viewport(), QPoint(21, 21));
     }
 
 private slots:
@@ -82,8 +82,8 @@ private slots:
         QCOMPARE(window->bottomBar().height(), 27);
         QCOMPARE(window->bottomBar().statusLabel()->geometry().right(), window->bottomBar().width() - 2);
 
-        QCOMPARE(window->memoEdit().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
-        QCOMPARE(window->memoEdit().font().pointSize(), 12);
+        QCOMPARE(window->memoView().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
+        QCOMPARE(window->memoView().font().pointSize(), 12);
         QCOMPARE(window->font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(window->font().pointSize(), 8);
         QCOMPARE(window->bottomBar().statusLabel()->font().pointSize(), 9);
@@ -92,7 +92,7 @@ private slots:
         // and the slider are no tab stops.
         QCOMPARE(window->bottomBar().noteField()->focusPolicy(), Qt::ClickFocus);
         QCOMPARE(window->bottomBar().opacitySlider()->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(nextTabStop(&window->memoEdit()), static_cast<QWidget *>(window->bottomBar().googleButton()));
+        QCOMPARE(nextTabStop(&window->memoView()), static_cast<QWidget *>(window->bottomBar().googleButton()));
         QCOMPARE(nextTabStop(window->bottomBar().googleButton()), static_cast<QWidget *>(window->bottomBar().onTopButton()));
         QCOMPARE(nextTabStop(window->bottomBar().onTopButton()), static_cast<QWidget *>(window->bottomBar().translucencyButton()));
     }
@@ -120,7 +120,7 @@ private slots:
 
         memo->setText(QStringLiteral("ab\r\nc"));   // a change recomputes at once
         QCOMPARE(status(*window), QStringLiteral("文字数:3 編集行:1"));
-        window->memoEdit().moveCursor(QTextCursor::End);   // a caret move does not...
+        window->memoView().setSelection(5, 5);   // a caret move does not...
         QCOMPARE(status(*window), QStringLiteral("文字数:3 編集行:1"));
         hover(*window);   // ...until the mouse moves over the memo
         QCOMPARE(status(*window), QStringLiteral("文字数:3 編集行:2"));
@@ -169,12 +169,12 @@ private slots:
         memo->setText(text);
         window->bottomBar().noteField()->setFocus();
         memo->setSelectionStart(memo->lineStart(1));
-        window->memoEdit().verticalScrollBar()->setValue(100);
+        window->memoView().verticalScrollBar()->setValue(100);
         window->textCommands().goToStart();
         QCOMPARE(memo->selectionStart(), 0);
-        QCOMPARE(window->memoEdit().verticalScrollBar()->value(), 99);   // scrolled up by the caret's line only
+        QCOMPARE(window->memoView().verticalScrollBar()->value(), 99);   // scrolled up by the caret's line only
         QCOMPARE(status(*window), QStringLiteral("文字数:%1 編集行:1").arg(text.size() - 600));
-        QVERIFY(window->memoEdit().hasFocus());
+        QVERIFY(window->memoView().hasFocus());
     }
 
     void selectAllToggles()
@@ -223,9 +223,9 @@ private slots:
         QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
 
         // Typing without a snapshot: Undo takes the typing back, a second Undo brings it again.
-        window->memoEdit().setFocus();
-        window->memoEdit().moveCursor(QTextCursor::End);
-        QTest::keyClicks(&window->memoEdit(), "xyz");
+        window->memoView().setFocus();
+        QTest::keyClick(&window->memoView(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(&window->memoView(), "xyz");
         window->textCommands().undo();
         QCOMPARE(memo->text(), QStringLiteral("before"));
         window->textCommands().undo();
@@ -241,10 +241,10 @@ private slots:
         memo->setText(QStringLiteral("hello world"));
         memo->setSelectionStart(6);
         memo->setSelectionLength(5);
-        QTest::mouseClick(window->memoEdit().viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        QTest::mouseClick(window->memoView().viewport(), Qt::RightButton, {}, QPoint(5, 5));
         QTRY_VERIFY(window->contextMenu().isVisible());
         QCOMPARE(memo->selectedText(), QStringLiteral("world"));
-        QVERIFY(window->memoEdit().hasFocus());
+        QVERIFY(window->memoView().hasFocus());
         window->contextMenu().close();
     }
 

@@ -2,7 +2,7 @@
 #include "app/MainWindow.h"
 #include "app/MenuTable.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "editor/TextCommands.h"
 #include "support/TestSupport.h"
 
@@ -256,17 +256,17 @@ private slots:
         QVERIFY(window->bottomBar().noteField()->hasFocus());
 
         // In the memo, Ctrl+Z is the program's Undo: the snapshot comes back.
-        window->memoEdit().setFocus();
+        window->memoView().setFocus();
         window->textCommands().undoSnapshot().hold(QStringLiteral("snapshot"));
-        QTest::keyClicks(&window->memoEdit(), "typed");
-        QTest::keyClick(&window->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClicks(&window->memoView(), "typed");
+        QTest::keyClick(&window->memoView(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("snapshot"));
         QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
 
         // Ctrl+A twice: select all, then nothing selected.
-        QTest::keyClick(&window->memoEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&window->memoView(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(memo->selectionLength(), memo->textLength());
-        QTest::keyClick(&window->memoEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&window->memoView(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(memo->selectionLength(), 0);
         QCOMPARE(memo->selectionStart(), 0);
     }

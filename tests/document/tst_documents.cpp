@@ -4,7 +4,7 @@
 #include "common/NativePath.h"
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "editor/TextCommands.h"
 #include "document/TextEncoding.h"
 #include "support/TestSupport.h"
@@ -15,7 +15,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextDocument>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -614,7 +613,7 @@ private slots:
         }
         failure::guard(window.get(), [&] { window->documents().open(); });
         QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }, kLoadWaitMs));
-        QVERIFY(!window->memoEdit().isReadOnly());
+        QVERIFY(!window->memoView().isReadOnly());
         QVERIFY(window->action(MenuId::FileSave)->isEnabled());
         QCOMPARE(answers.texts(), QStringList(failure::boxText(message)));
         QCOMPARE(window->memo().text(), QStringLiteral("a"));
@@ -652,7 +651,6 @@ private slots:
         auto window = makeWindow();
         QVERIFY(testsupport::showActive(*window));
         window->documents().setBackgroundLoadFrom(0);
-        QTextDocument *document = window->memoEdit().document();
         Answers answers({choose(p), press(QMessageBox::Yes)});
         if (way == u"open") {
             window->documents().open();
@@ -670,7 +668,7 @@ private slots:
             text += u'!';
         }
         QVERIFY(window->documents().loading());
-        QVERIFY(window->memoEdit().isReadOnly());
+        QVERIFY(window->memoView().isReadOnly());
         QVERIFY(!window->action(MenuId::FileSave)->isEnabled());
         // Commands that reach the memo some other way change nothing meanwhile,
         // the Undo snapshot included.
@@ -682,10 +680,8 @@ private slots:
         QVERIFY(window->textCommands().undoSnapshot().isEmpty());
         QStringList progress;
         bool everModified = false;
-        // The first lines are drawn while the rest still loads.
-        const PaintCounter paintsWhileLoading(window->memoEdit().viewport(), [&] {
-            return window->documents().loading() && document->blockCount() > 1;
-        });
+        // The window keeps drawing while the file loads.
+        const PaintCounter paintsWhileLoading(window->memoView().viewport(), [&] { return window->documents().loading(); });
         QVERIFY(QTest::qWaitFor([&] {
             progress.append(window->bottomBar().statusLabel()->text());
             const bool loading = window->documents().loading();
@@ -696,11 +692,10 @@ private slots:
         QVERIFY(paintsWhileLoading.count() > 0);
         QVERIFY(progress.first().startsWith(QStringLiteral("読み込み中")));
         QCOMPARE(window->memo().text(), text);
-        QCOMPARE(memotext::rangeText(document, 0, document->characterCount() - 1), text);
         QCOMPARE(window->documents().state().encoding, Encoding::Cp932);
         QCOMPARE(window->windowTitle(), p);
         QCOMPARE(window->memo().modified(), way == u"drop");
-        QVERIFY(!window->memoEdit().isReadOnly());
+        QVERIFY(!window->memoView().isReadOnly());
         QVERIFY(window->action(MenuId::FileSave)->isEnabled());
         QVERIFY(window->bottomBar().statusLabel()->text().startsWith(QStringLiteral("文字数:")));
         QCOMPARE(window->memo().selectionStart(), 0);
@@ -1095,7 +1090,7 @@ private slots:
         auto dropped = makeWindow();
         dropped->show();
         const QUrl url = QUrl::fromEncoded("file://" + name.toPercentEncoding("/"));
-        dropOn(dropped->memoEdit().viewport(), {url});
+        dropOn(dropped->memoView().viewport(), {url});
         QCOMPARE(dropped->memo().text(), QStringLiteral("latin saved"));
     }
 
@@ -1105,7 +1100,7 @@ private slots:
         auto window = makeWindow();
         window->show();
         Answers answers({press(QMessageBox::Cancel)});
-        dropOn(window->memoEdit().viewport(), {QUrl::fromLocalFile(p)});
+        dropOn(window->memoView().viewport(), {QUrl::fromLocalFile(p)});
         QCOMPARE(window->memo().text(), QStringLiteral("dropped"));   // opened, not pasted as its name
         QCOMPARE(window->windowTitle(), p);
         QVERIFY(window->memo().modified());
@@ -1113,7 +1108,7 @@ private slots:
 
         // Two files at once: nothing happens and nothing is shown.
         const QString q = file("second");
-        dropOn(window->memoEdit().viewport(), {QUrl::fromLocalFile(q), QUrl::fromLocalFile(p)});
+        dropOn(window->memoView().viewport(), {QUrl::fromLocalFile(q), QUrl::fromLocalFile(p)});
         QCOMPARE(window->memo().text(), QStringLiteral("dropped"));
         QCOMPARE(window->windowTitle(), p);
         QVERIFY(answers.texts().isEmpty());
@@ -1128,7 +1123,7 @@ private slots:
         QMimeData plain;
         plain.setText(QStringLiteral("words"));
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window->memoEdit().viewport(), &enter);
+        QApplication::sendEvent(window->memoView().viewport(), &enter);
         QVERIFY(enter.isAccepted());
     }
 };

@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "editor/TextCommands.h"
 #include "support/TestSupport.h"
 
@@ -25,7 +25,7 @@ private slots:
         window = testsupport::makeWindow();
         QVERIFY(testsupport::showActive(*window));
         memo = &window->memo();
-        window->memoEdit().setFocus();
+        window->memoView().setFocus();
     }
     void cleanup() { window.reset(); }
 
@@ -52,7 +52,7 @@ private slots:
         QFETCH(QString, expected);
         const QList<std::function<void()>> ways = {
             [&] { trigger(item); },
-            [&] { QTest::keyClick(&window->memoEdit(), shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
+            [&] { QTest::keyClick(&window->memoView(), shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
         for (const auto &run : ways) {
             memo->setText(text);
             memo->setSelectionStart(5);
@@ -104,7 +104,7 @@ private slots:
         trigger(MenuId::InsertLenticularBrackets);
         trigger(MenuId::DeleteEmptyLines);
         QCOMPARE(memo->text(), QStringLiteral("\u3010\u3011x\r\ny"));
-        QTest::keyClick(&window->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&window->memoView(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("x\r\n\r\ny"));
     }
 
@@ -162,9 +162,9 @@ private slots:
     void bothOverAllLinesThenUndo()
     {
         memo->setText(QStringLiteral("a b\r\n\r\n\r\nc"));
-        QTest::keyClick(&window->memoEdit(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(&window->memoView(), Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("ab\r\nc"));
-        QTest::keyClick(&window->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&window->memoView(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("a b\r\nc"));
     }
 };

@@ -1,5 +1,6 @@
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/FontWidths.h"
+#include "editor/MemoView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,8 +11,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 
 #include <memory>
 
@@ -19,7 +18,7 @@
 class TestEditSurface : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<MemoEdit> widget;
+    std::unique_ptr<MemoView> widget;
     std::unique_ptr<EditSurface> memo;
 
     void wrap(bool on, int width = 240)
@@ -32,7 +31,7 @@ class TestEditSurface : public QObject {
     // A second memo that looks as the one under test does: its font, word
     // wrap and size. Holding the same text, it lays it out the same way.
     struct Twin {
-        MemoEdit widget;
+        MemoView widget;
         EditSurface memo{&widget};
     };
     std::unique_ptr<Twin> twin()
@@ -50,7 +49,7 @@ private slots:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("out of step")));
-        widget = std::make_unique<MemoEdit>();
+        widget = std::make_unique<MemoView>();
         widget->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
         memo = std::make_unique<EditSurface>(widget.get());
         widget->show();
@@ -101,7 +100,7 @@ private slots:
     void textWriteEffects()
     {
         memo->setText(QStringLiteral("first\r\nsecond"));
-        widget->moveCursor(QTextCursor::End);
+        memo->setSelectionStart(memo->textLength());
         QTest::keyClicks(widget.get(), "xy");
         QVERIFY(memo->modified());
         QSignalSpy changes(memo.get(), &EditSurface::changed);
@@ -197,9 +196,7 @@ private slots:
         for (int i = 0; i < 12; ++i)
             paragraph += QStringLiteral("word%1 ").arg(i);
         memo->setText(QStringLiteral("top\r\n") + paragraph + QStringLiteral("\r\nend"));
-        const QTextBlock block = widget->document()->findBlockByNumber(1);
-        widget->memoLayout()->ensureBlockLayout(block);
-        const int folds = block.layout()->lineCount();
+        const int folds = int(widget->document().index().lineStarts(1)->size());
         QVERIFY2(folds >= 3, "the paragraph should wrap over several lines at this width");
         QCOMPARE(memo->controlLineCount(), folds + 2);
         QCOMPARE(memo->lineCount(), folds + 2);
@@ -230,7 +227,7 @@ private slots:
         for (int i = 0; i < 3000; ++i)
             text += QStringLiteral("line %1 with enough words to wrap at this width\r\n").arg(i);
         memo->setText(text);
-        widget->moveCursor(QTextCursor::End);
+        memo->setSelectionStart(memo->textLength());
         const auto first = memo->caretLineForStatus();
         if (!first.exact) {
             QSignalSpy settled(memo.get(), &EditSurface::settled);
@@ -243,18 +240,19 @@ private slots:
         QVERIFY(exact.line > 3000);
     }
 
-    // Counting display lines without laying the blocks out must give the
-    // counts their own layouts give: Japanese and Latin text, words longer
-    // than the width, tabs, blanks at the end, empty paragraphs, a stand-in
-    // character, a paragraph of thousands of characters, at several widths.
-    void countedLinesMatchTheBlocksOwnLayouts_data()
+    // The display lines counted behind the window must be those folding
+    // each paragraph on its own gives: Japanese and Latin text, words longer
+    // than the width, tabs, blanks at the end, empty paragraphs, a separator
+    // inside a paragraph, a paragraph of thousands of characters, at
+    // several widths.
+    void countedLinesMatchFoldingEachParagraph_data()
     {
         QTest::addColumn<int>("width");
         QTest::newRow("narrow") << 90;
         QTest::newRow("medium") << 201;
         QTest::newRow("wide") << 517;
     }
-    void countedLinesMatchTheBlocksOwnLayouts()
+    void countedLinesMatchFoldingEachParagraph()
     {
         QFETCH(int, width);
         wrap(true, width);
@@ -268,7 +266,7 @@ private slots:
             QStringLiteral("\tTabs\tbetween\twords\tand\ta\tfew\tmore\ttabs\tto\tfill\tthe\tline"),
             QStringLiteral("blanks at the end                                                        "),
             QStringLiteral("混在 mixed テキスト with カタカナ and ASCII 1234567890 ＡＢＣ　全角スペース　も"),
-            QStringLiteral("a stand-in \u2029 character inside a paragraph that goes on long enough to wrap"),
+            QStringLiteral("a separator \u2029 character inside a paragraph that goes on long enough to wrap"),
             QStringLiteral("長い段落 a long paragraph ").repeated(250),
         };
         QString text;
@@ -277,19 +275,20 @@ private slots:
                 text += p + QStringLiteral("\r\n");
         }
         memo->setText(text);
-        memo->controlLineCount();   // counts every block
+        WrapIndex &index = widget->document().index();
+        QTRY_VERIFY(index.allExact());   // counted behind the window
 
-        QTextDocument *document = widget->document();
-        QList<int> counted;
-        for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
-            counted.append(b.lineCount());
-        int number = 0;
-        for (QTextBlock b = document->begin(); b.isValid(); b = b.next(), ++number) {
-            b.clearLayout();
-            widget->memoLayout()->ensureBlockLayout(b);
-            QCOMPARE(counted.at(number), b.layout()->lineCount());
+        FontWidths widths(widget->font());
+        const linewrap::Rules rules{qreal(widget->viewport()->width() - 8), 80};
+        const TextStore &store = widget->document().text();
+        qint64 lines = 0;
+        for (qsizetype p = 0; p < store.paragraphCount(); ++p) {
+            const qsizetype folded = linewrap::countLines(store.paragraph(p), rules, widths);
+            QCOMPARE(qsizetype(store.displayLines(p)), folded);
+            lines += folded;
         }
-        QVERIFY(document->lineCount() > document->blockCount());
+        QCOMPARE(index.lineCount(), lines);
+        QVERIFY(lines > store.paragraphCount());
     }
 
     // The line count and the line of a position asked for later are those at
@@ -370,17 +369,18 @@ private slots:
         text += QStringLiteral("the last paragraph, long enough to wrap at this width");
 
         const auto twinned = twin();
-        MemoEdit &countedWidget = twinned->widget;
+        MemoView &countedWidget = twinned->widget;
         EditSurface &counted = twinned->memo;
         counted.setText(text);
         counted.controlLineCount();
         memo->setText(text);   // its lines are not counted yet
+        QVERIFY(!widget->document().index().allExact());
 
-        const auto place = [&](EditSurface &surface, MemoEdit &edit) {
-            const QTextBlock caret = edit.document()->findBlockByNumber(caretBlock);
-            surface.setSelectionStart(int(caret.position()) + caretBlock + 3);
-            edit.verticalScrollBar()->setValue(edit.document()->findBlockByNumber(topBlock).firstLineNumber());
-            QCOMPARE(edit.topBlock().blockNumber(), topBlock);
+        const auto place = [&](EditSurface &surface, MemoView &view) {
+            const TextStore &store = view.document().text();
+            surface.setSelectionStart(int(store.paragraphStart(caretBlock)) + 3);
+            view.scrollToPositionAtTop(store.paragraphStart(topBlock));
+            QCOMPARE(store.paragraphOf(view.topPosition()), topBlock);
         };
         place(counted, countedWidget);
         place(*memo, *widget);
@@ -398,7 +398,7 @@ private slots:
         }
         memo->controlLineCount();   // counted now, to compare like with like
         QCOMPARE(memo->selectionStart(), counted.selectionStart());
-        QCOMPARE(widget->topBlock().blockNumber(), countedWidget.topBlock().blockNumber());
+        QCOMPARE(widget->topPosition(), countedWidget.topPosition());
         QCOMPARE(widget->verticalScrollBar()->value(), countedWidget.verticalScrollBar()->value());
     }
 
@@ -418,9 +418,10 @@ private slots:
         QString words;
         for (int i = 0; i < 40; ++i)
             words += QStringLiteral("word%1 ").arg(i);
-        QTextCursor cursor(widget->document()->findBlockByNumber(300));
-        cursor.setPosition(widget->document()->findBlockByNumber(302).position() + 2, QTextCursor::KeepAnchor);
-        cursor.insertText(words + u'\n' + words);
+        MemoDocument &document = widget->document();
+        const qsizetype from = document.text().paragraphStart(300);
+        const qsizetype to = document.text().paragraphStart(302) + 2;
+        document.replace(from, to - from, words + QStringLiteral("\r\n") + words, MemoDocument::Origin::Program);
 
         const auto fresh = twin();
         fresh->memo.setText(memo->text());
@@ -581,7 +582,7 @@ private slots:
         } else if (way == u"drop") {
             QMimeData data;
             data.setText(incoming);
-            const QPoint at = widget->cursorRect().center();
+            const QPoint at = widget->caretRect().center();
             QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
             QApplication::sendEvent(widget->viewport(), &enter);
             QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
@@ -615,17 +616,23 @@ private slots:
         QCOMPARE(memo->text(), text);
     }
 
-    // The surface keeps its own copy of the text; whatever changes the
-    // memo, the copy reads as the document does.
-    void textStaysInStepWithEveryKindOfEdit()
+    // Every change, whatever makes it, is told as it happened: the changes
+    // told, applied in turn to a copy, give the memo's text (the journal
+    // keeps the unsaved text so).
+    void everyKindOfEditIsToldAsItHappened()
     {
         QRandomGenerator random(7);
         memo->setText(QString::fromUtf16(u"first line\r\n二行目の文\r\n\r\nlast \u2029 line"));
         widget->setFocus();
-        const auto documentText = [&] {
-            QTextDocument *d = widget->document();
-            return memotext::rangeText(d, 0, d->characterCount() - 1);
-        };
+        QString told = memo->text();
+        connect(memo.get(), &EditSurface::edited, this, [&told](int position, int removed, const QString &inserted) {
+            // A removed line break counts as one character.
+            qsizetype units = 0;
+            for (int i = 0; i < removed; ++i)
+                units += told.mid(position + units, 2) == QStringLiteral("\r\n") ? 2 : 1;
+            told.replace(position, units, inserted);
+        });
+        const auto documentText = [&told] { return told; };
         const QList<QPair<int, Qt::KeyboardModifiers>> keys = {
             {Qt::Key_A, Qt::NoModifier},         {Qt::Key_Return, Qt::NoModifier},
             {Qt::Key_Return, Qt::ShiftModifier}, {Qt::Key_Backspace, Qt::NoModifier},
@@ -702,8 +709,6 @@ private slots:
         QVERIFY(alwaysAPrefix);
         QVERIFY(!memo->filling());
         QCOMPARE(memo->text(), text);
-        QTextDocument *d = widget->document();
-        QCOMPARE(memotext::rangeText(d, 0, d->characterCount() - 1), text);
         QVERIFY(!memo->modified());
         QCOMPARE(memo->selectionStart(), 0);
         // The change is told once, as a write of the whole text.

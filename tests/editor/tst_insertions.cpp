@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "editor/TextCommands.h"
 #include "support/TestSupport.h"
 
@@ -31,8 +31,8 @@ class TestInsertions : public QObject {
     int expectedHyphens() const
     {
         QFont face = window->font();
-        face.setPointSizeF(window->memoEdit().font().pointSizeF());
-        return (window->memoEdit().width() / 2) / QFontMetrics(face).horizontalAdvance(QLatin1Char('-'));
+        face.setPointSizeF(window->memoView().font().pointSizeF());
+        return (window->memoView().width() / 2) / QFontMetrics(face).horizontalAdvance(QLatin1Char('-'));
     }
 
 private slots:
@@ -41,7 +41,7 @@ private slots:
         window = testsupport::makeWindow();
         QVERIFY(testsupport::showActive(*window));
         memo = &window->memo();
-        window->memoEdit().setFocus();
+        window->memoView().setFocus();
     }
     void cleanup() { window.reset(); }
 
@@ -133,7 +133,7 @@ private slots:
         window->textCommands().setClock([] { return QDateTime(QDate(2018, 8, 1), QTime(9, 5, 3)); });
         const QList<std::function<void()>> ways = {
             [&] { trigger(item); },
-            [&] { QTest::keyClick(&window->memoEdit(), shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
+            [&] { QTest::keyClick(&window->memoView(), shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
         for (const auto &run : ways) {
             memo->setText(QStringLiteral("memo"));
             select(0, 2);
@@ -167,7 +167,7 @@ private slots:
         const QList<std::function<void()>> ways = {
             [&] { trigger(MenuId::InsertSeparatorLine); },
             [&] { trigger(MenuId::ContextSeparatorLine); },
-            [&] { QTest::keyClick(&window->memoEdit(), Qt::Key_L, Qt::ControlModifier); }};
+            [&] { QTest::keyClick(&window->memoView(), Qt::Key_L, Qt::ControlModifier); }};
         for (const auto &run : ways) {
             QFont big = window->font();
             big.setPointSize(14);
@@ -199,9 +199,9 @@ private slots:
         QCOMPARE(memo->text(), QString(wide, QLatin1Char('-')) + "\r\n");
 
         window->resize(200, window->height());
-        QFont huge = window->memoEdit().font();
+        QFont huge = window->memoView().font();
         huge.setPointSize(600);
-        window->memoEdit().setFont(huge);
+        window->memoView().setFont(huge);
         QCoreApplication::processEvents();
         QCOMPARE(expectedHyphens(), 0);
         memo->setText(QString());

@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "editor/TextCommands.h"
 #include "support/TestSupport.h"
 
@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 
 #include <memory>
@@ -27,12 +26,12 @@ class TestLinePrefixes : public QObject {
         memo->setSelectionLength(length);
     }
     // A key released in the memo refreshes the selected-line range.
-    void releaseKey() { QTest::keyRelease(&window->memoEdit(), Qt::Key_Shift); }
+    void releaseKey() { QTest::keyRelease(&window->memoView(), Qt::Key_Shift); }
     void trigger(MenuId item) { window->action(item)->trigger(); }
     QPoint pointOfLine(int block) const
     {
-        QTextCursor c(window->memoEdit().document()->findBlockByNumber(block));
-        return window->memoEdit().cursorRect(c).center();
+        MemoView &view = window->memoView();
+        return view.rectOf(view.document().text().paragraphStart(block)).center();
     }
     static QString lines(int count, const QString &prefix = {}, int prefixedFrom = 0)
     {
@@ -49,7 +48,7 @@ private slots:
         QVERIFY(testsupport::showActive(*window));
         memo = &window->memo();
         memo->setWordWrap(false);
-        window->memoEdit().setFocus();
+        window->memoView().setFocus();
     }
     void cleanup() { window.reset(); }
 
@@ -89,7 +88,7 @@ private slots:
         QList<std::function<void()>> ways = {[&] { window->action(item)->trigger(); },
                                              [&] { window->action(contextItem)->trigger(); }};
         if (!shortcut.isEmpty())
-            ways.append([&] { QTest::keyClick(&window->memoEdit(), shortcut[0].key(), shortcut[0].keyboardModifiers()); });
+            ways.append([&] { QTest::keyClick(&window->memoView(), shortcut[0].key(), shortcut[0].keyboardModifiers()); });
         for (const auto &run : ways) {
             memo->setText(text);
             select(6, 1);
@@ -101,7 +100,7 @@ private slots:
             QVERIFY(memo->modified());
             QCOMPARE(memo->selectionStart(), caret);
             QCOMPARE(memo->selectionLength(), 0);
-            QTest::keyClick(&window->memoEdit(), Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(&window->memoView(), Qt::Key_Z, Qt::ControlModifier);
             QCOMPARE(memo->text(), text);
         }
     }
@@ -151,13 +150,13 @@ private slots:
         QCOMPARE(memo->text(), QStringLiteral(">a\r\nb\r\nc"));
 
         // A click in the memo puts the caret on line 2 and refreshes on its release.
-        QTest::mouseClick(window->memoEdit().viewport(), Qt::LeftButton, {}, pointOfLine(2));
+        QTest::mouseClick(window->memoView().viewport(), Qt::LeftButton, {}, pointOfLine(2));
         QCOMPARE(window->textCommands().selectedLines().first, 2);
         QCOMPARE(window->textCommands().selectedLines().last, 2);
 
         // The right click's release comes before the context menu's command.
         select(0, 4);
-        QTest::mouseClick(window->memoEdit().viewport(), Qt::RightButton, {}, pointOfLine(2));
+        QTest::mouseClick(window->memoView().viewport(), Qt::RightButton, {}, pointOfLine(2));
         QTRY_VERIFY(window->contextMenu().isVisible());
         QCOMPARE(window->textCommands().selectedLines().first, 0);
         QCOMPARE(window->textCommands().selectedLines().last, 1);

@@ -73,6 +73,22 @@ private slots:
         QVERIFY(view->document().modified());
     }
 
+    // Keys with Ctrl, Alt or Meta belong to shortcuts and the menus'
+    // mnemonics: the memo neither types them nor takes them from those.
+    void commandKeysAreNotTyped()
+    {
+        for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::MetaModifier)}) {
+            QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_V, modifiers, QStringLiteral("v"));
+            QApplication::sendEvent(view.get(), &shortcut);
+            QVERIFY(!shortcut.isAccepted());
+            QTest::keyClick(view.get(), Qt::Key_V, modifiers);
+        }
+        QCOMPARE(text(), QString());
+        QKeyEvent typed(QEvent::ShortcutOverride, Qt::Key_V, Qt::ShiftModifier, QStringLiteral("V"));
+        QApplication::sendEvent(view.get(), &typed);
+        QVERIFY(typed.isAccepted());
+    }
+
     // The control's own undo: a run of typing is one step, a second undo
     // reverts the first, and a caret move ends the run.
     void undoSteps()

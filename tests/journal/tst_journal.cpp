@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "journal/EndRequests.h"
 #include "journal/JournalController.h"
 #include "journal/JournalFolder.h"
@@ -128,7 +128,7 @@ private slots:
         auto window = makeWindow();
         QVERIFY(testsupport::showActive(*window));
         EditSurface &memo = window->memo();
-        MemoEdit *edit = &window->memoEdit();
+        MemoView *edit = &window->memoView();
         const auto check = [&](const char *step) {
             QVERIFY2(window->journal().recordAndKeep(), step);
             if (!memo.modified()) {

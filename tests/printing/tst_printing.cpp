@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 #include "common/Fonts.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "editor/TextCommands.h"
 #include "printing/PrintController.h"
 #include "support/TestSupport.h"
@@ -239,7 +239,7 @@ private slots:
     {
         QFETCH(int, points);
         auto window = makeWindow();
-        window->memoEdit().setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        window->memoView().setFont(QFont(QStringLiteral("DejaVu Sans"), points));
         window->memo().setText(QStringLiteral("Hxgp"));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
@@ -257,10 +257,10 @@ private slots:
     void printsInBlackWhateverTheMemoColour()
     {
         auto window = makeWindow();
-        QPalette palette = window->memoEdit().palette();
+        QPalette palette = window->memoView().palette();
         palette.setColor(QPalette::Text, Qt::red);
-        window->memoEdit().setPalette(palette);
-        window->memoEdit().setFont(QFont(QStringLiteral("DejaVu Sans"), 40, QFont::Bold));
+        window->memoView().setPalette(palette);
+        window->memoView().setFont(QFont(QStringLiteral("DejaVu Sans"), 40, QFont::Bold));
         window->memo().setText(QString::fromUtf16(u"黒 black"));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));

@@ -2,7 +2,7 @@
 #include "app/MainWindow.h"
 #include "common/WindowStacking.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "editor/TextCommands.h"
 #include "search/SearchController.h"
 #include "search/SearchDialogs.h"
@@ -30,7 +30,7 @@ std::unique_ptr<MainWindow> shownWindow(const QString &text)
     if (!testsupport::showActive(*window))
         qWarning("the main window did not become active");
     window->memo().setText(text);
-    window->memoEdit().setFocus();
+    window->memoView().setFocus();
     return window;
 }
 
@@ -116,7 +116,7 @@ private slots:
     {
         auto window = shownWindow(QStringLiteral("xaaa\r\nBaA"));
         EditSurface *memo = &window->memo();
-        QTest::keyClick(&window->memoEdit(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(&window->memoView(), Qt::Key_F, Qt::ControlModifier);
         FindDialog *dialog = window->search().findDialog();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->findText(), QString());
@@ -125,7 +125,7 @@ private slots:
         // Overlapping occurrences one after another, case counting, then nothing.
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{1, 2}));
-        QVERIFY(window->memoEdit().hasFocus());
+        QVERIFY(window->memoView().hasFocus());
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{2, 2}));
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
@@ -154,7 +154,7 @@ private slots:
         // Find again: a new snapshot, the walk starts over with the text the dialog shows.
         memo->setSelectionStart(3);
         memo->setSelectionLength(1);
-        QTest::keyClick(&window->memoEdit(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(&window->memoView(), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(dialog->findText(), QStringLiteral("A"));
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{10, 1}));
@@ -215,9 +215,9 @@ private slots:
         QVERIFY(window->search().replaceDialog() && window->search().replaceDialog()->isVisible());
         QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("memo"));   // Replace takes the Undo snapshot
         QCOMPARE(window->bottomBar().noteField()->text(), QString());
-        window->memoEdit().setFocus();
+        window->memoView().setFocus();
         window->activateWindow();
-        QTest::keyClick(&window->memoEdit(), Qt::Key_H, Qt::ControlModifier);
+        QTest::keyClick(&window->memoView(), Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(window->findChildren<ReplaceDialog *>().size(), 1);
         QCOMPARE(window->memo().text(), QStringLiteral("memo"));
     }
@@ -227,7 +227,7 @@ private slots:
         auto window = shownWindow(QStringLiteral("ab ab ab"));
         EditSurface *memo = &window->memo();
         memo->setSelectionStart(5);   // after the first occurrences: the search still starts at the top
-        QTest::keyClick(&window->memoEdit(), Qt::Key_H, Qt::ControlModifier);
+        QTest::keyClick(&window->memoView(), Qt::Key_H, Qt::ControlModifier);
         ReplaceDialog *dialog = window->search().replaceDialog();
         typeInto(dialog->findEdit, QStringLiteral("ab"));
         typeInto(dialog->replaceEdit, QStringLiteral("東京"));

@@ -4,7 +4,7 @@
 #include "common/PanelButton.h"
 #include "common/WindowStacking.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "settings/ColorText.h"
 #include "settings/MemoFontDialog.h"
 #include "settings/MemoLook.h"
@@ -250,8 +250,8 @@ private slots:
         QVERIFY(!wrap->isChecked());
         QVERIFY(!memo->wordWrap());
         QCOMPARE(memo->controlLineCount(), 2);
-        QTRY_VERIFY(window->memoEdit().horizontalScrollBar()->isVisible());
-        QVERIFY(window->memoEdit().verticalScrollBar()->isVisible());
+        QTRY_VERIFY(window->memoView().horizontalScrollBar()->isVisible());
+        QVERIFY(window->memoView().verticalScrollBar()->isVisible());
         QCOMPARE(memo->text(), text);
         QCOMPARE(memo->selectionStart(), 3);
         QCOMPARE(memo->selectionLength(), 2);
@@ -260,7 +260,7 @@ private slots:
         wrap->trigger();
         QVERIFY(wrap->isChecked());
         QVERIFY(memo->wordWrap());
-        QTRY_VERIFY(!window->memoEdit().horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(!window->memoView().horizontalScrollBar()->isVisible());
         QVERIFY(memo->controlLineCount() > 2);
     }
 
@@ -291,20 +291,20 @@ private slots:
         QCOMPARE(shown.pointSize(), 12);
         QCOMPARE(shownColor, QStringLiteral("黒"));   // the memo's text colour (clBlack at start)
 
-        const QFont font = window->memoEdit().font();
+        const QFont font = window->memoView().font();
         QCOMPARE(font.family(), family);
         QCOMPARE(font.pointSize(), 20);
         QCOMPARE(window->presentation().memoLook().fontSize(), 20);
         QCOMPARE(window->presentation().memoLook().fontStyle(), 1 | 2 | 4);
         QCOMPARE(window->presentation().memoLook().fontColor(), colortext::fromRgb(255, 0, 0));
-        QCOMPARE(window->memoEdit().palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(window->memoView().palette().color(QPalette::Text), QColor(Qt::red));
     }
 
     void fontDialogCancelChangesNothing()
     {
         auto window = makeWindow();
         window->show();
-        const QFont before = window->memoEdit().font();
+        const QFont before = window->memoView().font();
         const MemoLook look = window->presentation().memoLook();
         ModalScript script([](QDialog &dialog) {
             auto &fonts = dynamic_cast<MemoFontDialog &>(dialog);
@@ -314,7 +314,7 @@ private slots:
         });
         window->presentation().chooseFont();
         QCOMPARE(script.shown().size(), 1);
-        QCOMPARE(window->memoEdit().font(), before);
+        QCOMPARE(window->memoView().font(), before);
         QCOMPARE(window->presentation().memoLook().fontColor(), look.fontColor());
         QCOMPARE(window->presentation().memoLook().fontSize(), look.fontSize());
         QCOMPARE(window->presentation().memoLook().fontPitch(), look.fontPitch());
@@ -330,7 +330,7 @@ private slots:
         window->presentation().memoLook().setFontStyle(2);
         acceptNextModalDialog();
         window->presentation().chooseFont();
-        QCOMPARE(window->memoEdit().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
+        QCOMPARE(window->memoView().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
         QCOMPARE(window->presentation().memoLook().fontSize(), 14);
         QCOMPARE(window->presentation().memoLook().fontStyle(), 2);
         QCOMPARE(window->presentation().memoLook().fontColor(), colortext::kBlack);
@@ -364,7 +364,7 @@ private slots:
         window->action(bigger ? MenuId::ViewFontBigger : MenuId::ViewFontSmaller)->trigger();
         QCOMPARE(window->presentation().memoLook().fontSize(), result);
         // Sizes below one point are drawn at one point.
-        QCOMPARE(window->memoEdit().font().pointSize(), std::max(1, result));
+        QCOMPARE(window->memoView().font().pointSize(), std::max(1, result));
     }
 
     void fontSizeFollowsInControlLines()
@@ -406,7 +406,7 @@ private slots:
         });
         window->presentation().chooseMemoColor();
         QCOMPARE(window->presentation().memoLook().color(), 0x000080FFu);
-        QCOMPARE(window->memoEdit().palette().color(QPalette::Base), QColor(255, 128, 0));
+        QCOMPARE(window->memoView().palette().color(QPalette::Base), QColor(255, 128, 0));
     }
 
     void colorDialogConfirmedUnchangedGivesPlainRgb()

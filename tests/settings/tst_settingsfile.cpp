@@ -3,7 +3,7 @@
 #include "common/OuterGeometry.h"
 #include "common/WindowStacking.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "settings/ColorText.h"
 #include "settings/IniFile.h"
 #include "settings/MemoLook.h"
@@ -85,13 +85,13 @@ QString probe(MainWindow &window, const QString &what)
     if (what == u"pitch")
         return QString::number(window.presentation().memoLook().fontPitch());
     if (what == u"size")
-        return QString::number(window.presentation().memoLook().fontSize()) + u'/' + QString::number(window.memoEdit().font().pointSize());
+        return QString::number(window.presentation().memoLook().fontSize()) + u'/' + QString::number(window.memoView().font().pointSize());
     if (what == u"name")
-        return window.memoEdit().font().family();
+        return window.memoView().font().family();
     if (what == u"background")
-        return window.memoEdit().palette().color(QPalette::Base).name();
+        return window.memoView().palette().color(QPalette::Base).name();
     if (what == u"textColor")
-        return window.memoEdit().palette().color(QPalette::Text).name();
+        return window.memoView().palette().color(QPalette::Text).name();
     return QStringLiteral("<unknown probe %1>").arg(what);
 }
 
@@ -520,7 +520,7 @@ private slots:
             if (k.type == settingskeys::Type::ColorText)
                 QVERIFY(colortext::fromText(*value).has_value());
         }
-        QCOMPARE(written.value(u"Font", u"Name"), std::optional<QString>(window->memoEdit().font().family()));
+        QCOMPARE(written.value(u"Font", u"Name"), std::optional<QString>(window->memoView().font().family()));
         auto again = makeWindowWithSettings(path);
         QCOMPARE(script.texts(), QStringList());
         for (const char *what : {"slider", "onTop", "wrap", "style", "size", "pitch", "name"})

@@ -1,7 +1,7 @@
 #include "app/BottomBar.h"
 #include "app/MainWindow.h"
 #include "editor/EditSurface.h"
-#include "editor/MemoEdit.h"
+#include "editor/MemoView.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
