@@ -25,6 +25,8 @@ namespace {
 // A line longer than this, with word wrap off, is laid out only around
 // what is in view.
 constexpr qsizetype kLongLine = 4096;
+// A long line's characters are measured in stretches this long.
+constexpr qsizetype kStride = 4096;
 // How much of a long line is laid out beyond the view on each side.
 constexpr qreal kLaidOutBeyond = 200;
 // A display line is drawn up to this many units (the rest lies beyond the
@@ -121,6 +123,7 @@ void MemoView::lookChanged()
     const QFont memoFont = font();
     m_lineHeight = std::max(1, int(std::ceil(QFontMetricsF(memoFont).height())));
     m_widths = std::make_unique<FontWidths>(memoFont);
+    m_longLine = {};
     const linewrap::Rules rules{m_wordWrap ? wrapWidth() : 0.0, m_tabStop};
     m_document.index().setLook(rules, [memoFont] { return std::make_unique<FontWidths>(memoFont); });
     setTopPosition(m_topPosition);
@@ -366,23 +369,46 @@ MemoView::Laid MemoView::layOut(const Line &line, bool withPreedit)
     return laid;
 }
 
+// The x where a stretch of a long unfolded line ends, measured with the
+// characters' widths from `x` at its start (a tab's width depends on where
+// it stands).
+qreal MemoView::measure(qsizetype from, qsizetype to, qreal x) const
+{
+    m_document.text().forEachChunk(from, to - from, [&](QStringView chunk) {
+        for (const QChar c : chunk)
+            x = c == u'\t' ? linewrap::tabEnd(x, m_tabStop) : x + m_widths->of(c.unicode());
+        return true;
+    });
+    return x;
+}
+
+// Where every kStride-th character of a long unfolded line lies, worked out
+// as far as `count` marks (or the line's end) and kept until the line
+// changes before them.
+const std::vector<qreal> &MemoView::marksOf(const Line &line, size_t count)
+{
+    if (m_longLine.start != line.start) {
+        m_longLine.start = line.start;
+        m_longLine.marks.assign(1, 0);
+    }
+    std::vector<qreal> &marks = m_longLine.marks;
+    const size_t most = size_t(line.length / kStride) + 1;
+    while (marks.size() < std::min(count, most)) {
+        const qsizetype from = line.start + qsizetype(marks.size() - 1) * kStride;
+        marks.push_back(measure(from, from + kStride, marks.back()));
+    }
+    return marks;
+}
+
 // The x of a position in its display line, from the line's start; a long
 // unfolded line is measured with the characters' widths, not shaped.
 qreal MemoView::xOf(const Line &line, qsizetype position)
 {
     position = std::clamp(position, line.start, line.end());
     if (!m_wordWrap && line.length > kLongLine) {
-        const linewrap::Rules rules{0, m_tabStop};
-        // Measured from the line's start: the tabs before it decide where
-        // it lies. A caret far along a line of millions of characters is
-        // rare; its x is kept for the next time.
-        qreal x = 0;
-        m_document.text().forEachChunk(line.start, position - line.start, [&](QStringView chunk) {
-            for (const QChar c : chunk)
-                x = c == u'\t' ? linewrap::tabEnd(x, rules.tabStop) : x + m_widths->of(c.unicode());
-            return true;
-        });
-        return x;
+        const size_t mark = size_t((position - line.start) / kStride);
+        const qreal markX = marksOf(line, mark + 1)[mark];
+        return measure(line.start + qsizetype(mark) * kStride, position, markX);
     }
     const Laid laid = layOut(line, false);
     return laid.x + laid.layout->lineAt(0).cursorToX(int(position - laid.from));
@@ -393,10 +419,16 @@ qsizetype MemoView::positionAtX(const Line &line, qreal x, bool *beforeFold)
     if (beforeFold)
         *beforeFold = false;
     if (!m_wordWrap && line.length > kLongLine) {
-        qreal at = 0;
+        // The last mark at or before x, then the characters after it.
+        size_t count = 2;
+        while (marksOf(line, count).size() == count && marksOf(line, count).back() <= x)
+            count *= 2;
+        const std::vector<qreal> &marks = marksOf(line, count);
+        const size_t mark = size_t(std::upper_bound(marks.begin(), marks.end(), x) - marks.begin() - 1);
+        qreal at = marks[mark];
+        qsizetype offset = line.start + qsizetype(mark) * kStride;
         qsizetype found = line.end();
-        qsizetype offset = line.start;
-        m_document.text().forEachChunk(line.start, line.length, [&](QStringView chunk) {
+        m_document.text().forEachChunk(offset, line.end() - offset, [&](QStringView chunk) {
             for (const QChar c : chunk) {
                 const qreal next = c == u'\t' ? linewrap::tabEnd(at, m_tabStop) : at + m_widths->of(c.unicode());
                 if (next > x) {
@@ -546,6 +578,14 @@ void MemoView::documentChanged(qsizetype position, qsizetype removed, qsizetype 
     };
     m_anchor = shifted(m_anchor);
     m_position = shifted(m_position);
+    // A long line's marks after the change are measured anew when asked.
+    if (position < m_longLine.start) {
+        m_longLine.start = -1;
+    } else if (m_longLine.start >= 0) {
+        const size_t valid = size_t((position - m_longLine.start) / kStride) + 1;
+        if (m_longLine.marks.size() > valid)
+            m_longLine.marks.resize(valid);
+    }
     if (m_dropPosition >= 0)
         m_dropPosition = shifted(m_dropPosition);
     // The view keeps its place: the top line is the one its text is on.

@@ -140,6 +140,8 @@ private:
     };
     Laid layOut(const Line &line, bool withPreedit);
     qreal xOf(const Line &line, qsizetype position);
+    qreal measure(qsizetype from, qsizetype to, qreal x) const;
+    const std::vector<qreal> &marksOf(const Line &line, size_t count);
     qsizetype positionAtX(const Line &line, qreal x, bool *beforeFold = nullptr);
     void placeCaret(qsizetype anchor, qsizetype position, bool beforeFold, Scroll scroll);
 
@@ -171,6 +173,13 @@ private:
 
     MemoDocument m_document;
     std::unique_ptr<FontWidths> m_widths;   // for the x of positions in long lines
+    // The x of every 4096th character of the long unfolded line last
+    // measured (the one the caret is on, as a rule).
+    struct LongLine {
+        qsizetype start = -1;
+        std::vector<qreal> marks;
+    };
+    LongLine m_longLine;
     bool m_wordWrap = true;
     int m_lineHeight = 1;
     qreal m_tabStop = 80;
