@@ -108,4 +108,33 @@ void longLineRows(const bench::Config &full, bench::Table &table)
 
 const bench::Registrar longLine("longline", longLineRows);
 
+// A keystroke with the status line and the repaint it brings, in the middle
+// of the texts a memo gets big on: many short lines, one line of a million
+// characters and one of ten million (Japanese and ASCII).
+void keystrokeRows(const bench::Config &config, bench::Table &table)
+{
+    MainWindow window({});
+    bench::showWith(window, config);
+    EditSurface *memo = &window.memo();
+    QString line = bench::generateText(10'000'000);
+    line.remove(QStringLiteral("\r\n"));
+    const std::pair<QString, QString> texts[] = {
+        {QStringLiteral("10 MB of short lines"), bench::generateShortLines(10'000'000)},
+        {QStringLiteral("one line of 1 MB"), line.left(1'000'000)},
+        {QStringLiteral("one line of 10 MB"), line},
+    };
+    window.memoView().setFocus();
+    for (const auto &[what, text] : texts) {
+        memo->setText(text);
+        memo->setSelectionStart(memo->textLength() / 2);
+        QCoreApplication::processEvents();
+        table.add(QStringLiteral("keystroke + status line: %1").arg(what), config, bench::spread(100, [&] {
+            QTest::keyClick(&window.memoView(), Qt::Key_A);
+            QCoreApplication::processEvents();
+        }), kOneFrame + QStringLiteral(" (p95)"));
+    }
+}
+
+const bench::Registrar keystrokes("keystrokes", keystrokeRows);
+
 } // namespace

@@ -166,6 +166,16 @@ void WrapIndex::replace(qsizetype position, qsizetype length, const QString &tex
 
 void WrapIndex::countRange(qsizetype first, qsizetype last)
 {
+    if (!folds()) {
+        // One line each; only the widths of short paragraphs are noted (a
+        // paragraph of millions of characters is not read at every key).
+        for (qsizetype p = first; p <= last; ++p) {
+            if (m_store.paragraphLength(p) < kRefoldWindow)
+                noteWidth(m_store.paragraph(p));
+        }
+        m_store.setDisplayLines(first, std::vector<quint32>(size_t(last - first + 1), 1), true);
+        return;
+    }
     std::vector<quint32> counts;
     counts.reserve(size_t(last - first + 1));
     forEachParagraph(m_store, first, last, [&](qsizetype, QStringView text) {
