@@ -4,7 +4,7 @@
 #
 #   bench/peers.sh [--wrap on|off] FILE EDITOR_COMMAND...
 #   bench/peers.sh [--wrap on|off] --all FILE
-#   bench/peers.sh --make-file SIZE_MB lines|longline OUT
+#   bench/peers.sh --make-file SIZE_MB lines|shortlines|longline OUT
 #   bench/peers.sh --install
 #
 # One row per editor:
@@ -44,7 +44,7 @@ die() { echo "peers.sh: $*" >&2; exit 1; }
 
 make_file() {
   local size_mb=$1 kind=$2 out=$3
-  [[ $kind == lines || $kind == longline ]] || die "KIND must be lines or longline"
+  [[ $kind == lines || $kind == shortlines || $kind == longline ]] || die "KIND must be lines, shortlines or longline"
   python3 - "$size_mb" "$kind" "$out" <<'PY'
 import random, sys
 
@@ -82,9 +82,31 @@ def line(n):
         length += len(c)
     return "".join(parts)
 
+def short_word():
+    r = rnd.random()
+    if r < 0.25:
+        return "".join(rnd.choice(hira) for _ in range(rnd.randint(1, 5)))
+    if r < 0.35:
+        return "".join(rnd.choice(kata) for _ in range(rnd.randint(1, 4)))
+    if r < 0.50:
+        return "".join(rnd.choice(kanji) for _ in range(rnd.randint(1, 3)))
+    return rnd.choice(words[:16])
+
+def short_line():
+    # 0 to 12 Japanese and ASCII words, 8 % of the lines empty: about 43
+    # bytes a line in UTF-8.
+    if rnd.random() < 0.08:
+        return ""
+    return " ".join(short_word() for _ in range(rnd.randint(1, 12)))
+
 with open(out, "wb") as f:
     written = 0
-    if kind == "lines":
+    if kind == "shortlines":
+        while written < target:
+            b = (short_line() + "\r\n").encode("utf-8")
+            f.write(b)
+            written += len(b)
+    elif kind == "lines":
         while written < target:
             b = (line(rnd.randint(20, 180)) + "\r\n").encode("utf-8")
             f.write(b)
