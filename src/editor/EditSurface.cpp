@@ -13,8 +13,10 @@ namespace {
 // How much of a paragraph is read at first to fold its next line while
 // prefixes go in (twice as much when that is not enough), and how far a
 // fold must lie from the end of what was read to be sure.
-constexpr qsizetype kFoldWindow = 512;
+constexpr qsizetype kFoldWindow = 256;
 constexpr qsizetype kFoldMargin = 16;
+// A paragraph up to this long is read whole; a longer one a window at a time.
+constexpr qsizetype kWholeParagraph = 64 * 1024;
 
 bool hasLoneBreak(QStringView text)
 {
@@ -367,15 +369,26 @@ qint64 EditSurface::prefixParagraphs(qint64 first, qint64 last, QStringView pref
     const qsizetype regionStart = text.paragraphStart(first);
     QString written;
     qint64 next = first;
-    while (next <= last && next < count) {
-        if (next > first)
-            written += textbreaks::kCrLf;
-        written += prefix;
-        written += text.paragraph(next);
-        ++next;
-        if (clock.nsecsElapsed() >= budgetNs)
-            break;
-    }
+    // The paragraphs are read one after another, not looked up one by one.
+    written += prefix;
+    text.forEachChunk(regionStart, text.size() - regionStart, [&](QStringView chunk) {
+        for (qsizetype at = 0; at < chunk.size();) {
+            const qsizetype lf = chunk.indexOf(u'\n', at);
+            written += chunk.sliced(at, (lf < 0 ? chunk.size() : lf + 1) - at);
+            if (lf < 0)
+                break;
+            at = lf + 1;
+            ++next;
+            if (next > last || clock.nsecsElapsed() >= budgetNs)
+                return false;
+            written += prefix;
+        }
+        return true;
+    });
+    if (written.endsWith(u'\n'))
+        written.chop(2);   // the last paragraph written ends before its break
+    else
+        ++next;   // the text's last paragraph
     const qint64 lastWritten = next - 1;
     const qsizetype regionEnd = text.paragraphStart(lastWritten) + text.paragraphLength(lastWritten);
     replaceRange(regionStart, regionEnd, written);
@@ -401,17 +414,46 @@ qint64 EditSurface::prefixWrappedLines(qint64 first, qint64 last, QStringView pr
     QElapsedTimer clock;
     clock.start();
 
+    // The first line of a fold is decided by what is read so far only when
+    // it falls this far from the end of it (or what is read is all there is).
+    const auto foldOf = [&](const QString &line, qsizetype &fold, bool whole) {
+        linewrap::Folder folder(line, rules, widths);
+        fold = folder.next();
+        return whole || fold + kFoldMargin < line.size();
+    };
+
     qsizetype paragraph = text.paragraphOf(firstLine->start);
     const qsizetype regionStart = text.paragraphStart(paragraph);
     QString written;   // the paragraphs written anew, joined by CR LF
+    QString now;       // the line above, what is pending and a window of the text after
     qint64 next = first;
-    qsizetype caret = -1;
     bool outOfTime = false;
+    // What the caret needs of the last line written: the text after the
+    // prefix as it was (pending text, then the paragraph's own from `from`).
+    struct LastLine {
+        qsizetype insertedAt = -1;
+        QString pending;
+        qsizetype paragraphStart = 0;
+        qsizetype paragraphLength = 0;
+        qsizetype from = 0;
+    } lastLine;
     for (bool firstParagraph = true; next <= last && paragraph < text.paragraphCount() && !outOfTime; ++paragraph) {
         if (!firstParagraph)
             written += textbreaks::kCrLf;
         const qsizetype start = text.paragraphStart(paragraph);
         const qsizetype length = text.paragraphLength(paragraph);
+        // A paragraph of a usual length is read once; a long one a window at
+        // a time.
+        const bool whole = length <= kWholeParagraph;
+        const QString body = whole ? text.mid(start, length) : QString();
+        QString window;
+        const auto originalText = [&](qsizetype from, qsizetype count) -> QStringView {
+            count = std::min(count, length - from);
+            if (whole)
+                return QStringView(body).sliced(from, count);
+            window = text.mid(start + from, count);
+            return window;
+        };
         // The paragraph as it goes: `written` holds what is settled, then
         // comes the line above the one at hand (`above`, which may still take
         // or give up characters), then what is left: `pending` (inserted
@@ -423,56 +465,38 @@ qint64 EditSurface::prefixWrappedLines(qint64 first, qint64 last, QStringView pr
             const auto starts = wraps.lineStarts(paragraph);
             const auto line = std::upper_bound(starts->begin(), starts->end(), original) - 1;
             const qsizetype aboveStart = line == starts->begin() ? original : *(line - 1);
-            written += text.mid(start, aboveStart);
-            above = text.mid(start + aboveStart, original - aboveStart);
+            written += originalText(0, aboveStart);
+            above = originalText(aboveStart, original - aboveStart).toString();
         }
         firstParagraph = false;
         QString pending;
         for (;;) {
-            const qsizetype insertedAt = regionStart + written.size() + above.size();
+            lastLine = {regionStart + written.size() + above.size(), pending, start, length, original};
             pending.prepend(prefix);
-            // The line above and the line at hand, folded on a window of the
-            // text; and the line at hand as it was (the caret goes behind it).
-            qsizetype window = kFoldWindow;
+            // The line above and the line at hand, folded anew.
             qsizetype aboveEnd = 0;
             qsizetype lineEnd = 0;
-            qsizetype oldLineLength = 0;
-            for (;;) {
-                const QString ahead = text.mid(start + original, std::min(window, length - original));
-                const QString now = above + pending + ahead;
-                const QString before = pending.mid(prefix.size()) + ahead;
-                const bool whole = original + window >= length;
+            for (qsizetype size = kFoldWindow;; size *= 2) {
+                const QStringView tail = originalText(original, size);
+                now.resize(0);
+                now += above;
+                now += pending;
+                now += tail;
+                const bool all = original + tail.size() >= length;
                 linewrap::Folder folder(now, rules, widths);
                 aboveEnd = above.isEmpty() ? 0 : folder.next();
                 lineEnd = folder.next();
-                oldLineLength = linewrap::Folder(before, rules, widths).next();
-                // A fold this far from the end of what was read does not
-                // depend on what lies beyond it.
-                if (whole || (lineEnd + kFoldMargin < now.size() && oldLineLength + kFoldMargin < before.size()))
+                if (all || lineEnd + kFoldMargin < now.size())
                     break;
-                window *= 2;
             }
             ++next;
-            caret = insertedAt + prefix.size() + oldLineLength;
             // The line above is settled now; the line at hand becomes the
             // line above the next one.
-            QString joined = above + pending;
-            const auto take = [&](qsizetype count) {
-                // `count` characters of (above + pending + the original text).
-                QString out = joined.left(count);
-                if (count > joined.size()) {
-                    const qsizetype fromOriginal = count - joined.size();
-                    out += text.mid(start + original, fromOriginal);
-                    original += fromOriginal;
-                    joined.clear();
-                } else {
-                    joined.remove(0, count);
-                }
-                return out;
-            };
-            written += take(aboveEnd);
-            above = take(lineEnd - aboveEnd);
-            pending = joined;
+            const qsizetype carried = above.size() + pending.size();
+            written += QStringView(now).first(aboveEnd);
+            above = now.mid(aboveEnd, lineEnd - aboveEnd);
+            pending = lineEnd < carried ? now.mid(lineEnd, carried - lineEnd) : QString();
+            original += std::max<qsizetype>(0, lineEnd - carried);
             const bool paragraphDone = pending.isEmpty() && original >= length;
             if (clock.nsecsElapsed() >= budgetNs)
                 outOfTime = true;
@@ -481,14 +505,24 @@ qint64 EditSurface::prefixWrappedLines(qint64 first, qint64 last, QStringView pr
         }
         written += above;
         written += pending;
-        written += text.mid(start + original, length - original);
+        written += originalText(original, length - original);
     }
     const qsizetype regionEnd = text.paragraphStart(paragraph - 1) + text.paragraphLength(paragraph - 1);
     if (next <= last && paragraph >= text.paragraphCount() && !outOfTime)
         next = last + 1;   // past the last line: the rest changes nothing
+
+    // The caret goes behind the last line written as it was before its
+    // prefix, as writing the line back behind the prefix leaves it.
+    qsizetype oldLineLength = 0;
+    for (qsizetype size = kFoldWindow;; size *= 2) {
+        const qsizetype count = std::min(size, lastLine.paragraphLength - lastLine.from);
+        const QString before = lastLine.pending + text.mid(lastLine.paragraphStart + lastLine.from, count);
+        if (foldOf(before, oldLineLength, lastLine.from + count >= lastLine.paragraphLength))
+            break;
+    }
     replaceRange(regionStart, regionEnd, written);
-    if (caret >= 0)
-        m_view->setSelection(caret, caret);
+    const qsizetype caret = lastLine.insertedAt + prefix.size() + oldLineLength;
+    m_view->setSelection(caret, caret);
     return next;
 }
 

@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +24,7 @@ constexpr qint64 kBatchNs = 20'000'000;
 // A text of this many paragraphs is counted by two workers at once, a half
 // each: the machine's other core does the rest of the work.
 constexpr int kWorkers = 2;
+constexpr int kWorkerNice = 10;
 constexpr qsizetype kParallelFrom = 4096;
 
 // Hands every paragraph of [first, last] of `text` to `take(index, view)`
@@ -169,9 +173,14 @@ void WrapIndex::countRange(qsizetype first, qsizetype last)
     if (!folds()) {
         // One line each; only the widths of short paragraphs are noted (a
         // paragraph of millions of characters is not read at every key).
-        for (qsizetype p = first; p <= last; ++p) {
-            if (m_store.paragraphLength(p) < kRefoldWindow)
-                noteWidth(m_store.paragraph(p));
+        if (first == last) {
+            if (m_store.paragraphLength(first) < kRefoldWindow)
+                noteWidth(m_store.paragraph(first));
+        } else {
+            forEachParagraph(m_store, first, last, [this](qsizetype, QStringView text) {
+                noteWidth(text);
+                return true;
+            });
         }
         m_store.setDisplayLines(first, std::vector<quint32>(size_t(last - first + 1), 1), true);
         return;
@@ -301,6 +310,9 @@ void WrapIndex::makeExactThrough(qsizetype paragraph)
         return true;
     });
     m_store.setDisplayLines(first, counts, true);
+    // Counted to the end: the workers have nothing left to add.
+    if (allExact())
+        stopWorker();
     emit countsChanged();
 }
 
@@ -458,6 +470,9 @@ void WrapIndex::partDone(const std::shared_ptr<Job> &job)
 
 void WrapIndex::work(std::shared_ptr<Job> job, qsizetype first, qsizetype last)
 {
+    // Behind the window means behind the window: what the user waits for
+    // (typing, painting, a command) gets the processor first.
+    ::setpriority(PRIO_PROCESS, pid_t(::gettid()), kWorkerNice);
     const std::unique_ptr<linewrap::CharacterWidths> widths = job->widths();
     const bool folding = job->rules.lineWidth > 0;
     Batch batch;

@@ -297,7 +297,7 @@ private slots:
     // number on the text that command left.
     void commandsRunBetweenSlices()
     {
-        constexpr int kLines = 60000;
+        constexpr int kLines = 600000;   // many slices of work, however fast each line goes
         memo->setText(lines(kLines));
         window->textCommands().setSelectedLines({0, kLines - 1});
         int doneBeforeUndo = -1;
@@ -316,7 +316,7 @@ private slots:
     // does the run it interrupted.
     void eachRunKeepsItsPrefix()
     {
-        constexpr int kLines = 60000;
+        constexpr int kLines = 600000;   // many slices of work, however fast each line goes
         memo->setText(lines(kLines));
         window->textCommands().setSelectedLines({0, kLines - 1});
         int doneBefore = -1;
@@ -335,7 +335,7 @@ private slots:
 
     void closingTheWindowEndsTheRun()
     {
-        constexpr int kLines = 60000;
+        constexpr int kLines = 600000;   // many slices of work, however fast each line goes
         memo->setText(lines(kLines));
         window->textCommands().setSelectedLines({0, kLines - 1});
         QTimer::singleShot(0, window.get(), [&] {
@@ -350,7 +350,7 @@ private slots:
 
     void destroyingTheWindowEndsTheRun()
     {
-        constexpr int kLines = 60000;
+        constexpr int kLines = 600000;   // many slices of work, however fast each line goes
         memo->setText(lines(kLines));
         window->textCommands().setSelectedLines({0, kLines - 1});
         const QPointer<MainWindow> watch(window.get());
