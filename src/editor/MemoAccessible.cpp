@@ -349,56 +349,55 @@ QString MemoAccessible::handOut(Span span, int *startOffset, int *endOffset) con
     return view()->document().text().mid(span.start, span.end - span.start);
 }
 
-QString MemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                                     int *endOffset) const
+std::optional<MemoAccessible::Span> MemoAccessible::pieceAtOffset(int offset,
+                                                                  QAccessible::TextBoundaryType boundaryType) const
 {
     const TextStore &text = view()->document().text();
-    *startOffset = *endOffset = -1;
     if (offset == -1)   // the end, as Qt's own text interfaces take it
         offset = int(text.size());
     if (text.isEmpty() || offset < 0 || offset > text.size())
-        return QString();
+        return std::nullopt;
     const qsizetype position = onCharacter(text, offset);
-    return handOut(pieceAt(position, boundaryType, position == view()->position()), startOffset, endOffset);
+    return pieceAt(position, boundaryType, position == view()->position());
+}
+
+QString MemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                                     int *endOffset) const
+{
+    *startOffset = *endOffset = -1;
+    const std::optional<Span> at = pieceAtOffset(offset, boundaryType);
+    return at ? handOut(*at, startOffset, endOffset) : QString();
 }
 
 QString MemoAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                                          int *endOffset) const
 {
-    const TextStore &text = view()->document().text();
     *startOffset = *endOffset = -1;
-    if (offset == -1)
-        offset = int(text.size());
-    if (text.isEmpty() || offset < 0 || offset > text.size() || boundaryType == QAccessible::NoBoundary)
+    const std::optional<Span> at = pieceAtOffset(offset, boundaryType);
+    if (!at || at->start == 0 || boundaryType == QAccessible::NoBoundary)
         return QString();
-    const qsizetype position = onCharacter(text, offset);
-    const Span at = pieceAt(position, boundaryType, position == view()->position());
-    if (at.start == 0)
-        return QString();
-    Span before = pieceAt(onCharacter(text, at.start - 1), boundaryType);
-    before.end = std::min(before.end, at.start);   // a cut word or sentence
+    const TextStore &text = view()->document().text();
+    Span before = pieceAt(onCharacter(text, at->start - 1), boundaryType);
+    before.end = std::min(before.end, at->start);   // a cut word or sentence
     return handOut(before, startOffset, endOffset);
 }
 
 QString MemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                                         int *endOffset) const
 {
-    const TextStore &text = view()->document().text();
     *startOffset = *endOffset = -1;
-    if (offset == -1)
-        offset = int(text.size());
-    if (text.isEmpty() || offset < 0 || offset > text.size() || boundaryType == QAccessible::NoBoundary)
+    const std::optional<Span> at = pieceAtOffset(offset, boundaryType);
+    if (!at || boundaryType == QAccessible::NoBoundary)
         return QString();
-    const qsizetype position = onCharacter(text, offset);
-    const Span at = pieceAt(position, boundaryType, position == view()->position());
-    if (at.end < text.size()) {
-        Span after = pieceAt(onCharacter(text, at.end), boundaryType);
-        after.start = std::max(after.start, at.end);   // a cut word or sentence
+    const TextStore &text = view()->document().text();
+    if (at->end < text.size()) {
+        Span after = pieceAt(onCharacter(text, at->end), boundaryType);
+        after.start = std::max(after.start, at->end);   // a cut word or sentence
         return handOut(after, startOffset, endOffset);
     }
     // After the line break that ends the text comes its empty last line.
     const bool lines = boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary;
-    if (lines && at.start < text.size() && text.at(text.size() - 1) == u'\n')
+    if (lines && at->start < text.size() && text.at(text.size() - 1) == u'\n')
         return handOut({text.size(), text.size()}, startOffset, endOffset);
     return QString();
 }

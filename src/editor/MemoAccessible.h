@@ -2,6 +2,8 @@
 
 #include <QAccessibleWidget>
 
+#include <optional>
+
 class MemoView;
 
 // The memo as screen readers see it: an editable, multi-line text whose
@@ -83,6 +85,8 @@ private:
         qsizetype end = 0;
     };
     MemoView *view() const;
+    // The piece a query's offset lies in; nothing for an offset outside the text.
+    std::optional<Span> pieceAtOffset(int offset, QAccessible::TextBoundaryType type) const;
     // The piece of the given kind that `position` lies in; `asCaret`: the
     // position is the caret's, which may stand at the end of a folded line.
     Span pieceAt(qsizetype position, QAccessible::TextBoundaryType type, bool asCaret = false) const;

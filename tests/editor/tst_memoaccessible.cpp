@@ -116,25 +116,13 @@ class TestMemoAccessible : public QObject {
     }
     // "text@start" of what a query hands out.
     static QString piece(const QString &text, int start) { return QStringLiteral("%1@%2").arg(text).arg(start); }
-    QString at(int offset, Boundary type) const
+    // What one of the three queries hands out, as "text@start".
+    using Query = QString (QAccessibleTextInterface::*)(int, Boundary, int *, int *) const;
+    QString ask(Query query, int offset, Boundary type) const
     {
         int start = 0;
         int end = 0;
-        const QString found = text()->textAtOffset(offset, type, &start, &end);
-        return start < 0 ? piece(found, start) : checked(found, start, end);
-    }
-    QString before(int offset, Boundary type) const
-    {
-        int start = 0;
-        int end = 0;
-        const QString found = text()->textBeforeOffset(offset, type, &start, &end);
-        return start < 0 ? piece(found, start) : checked(found, start, end);
-    }
-    QString after(int offset, Boundary type) const
-    {
-        int start = 0;
-        int end = 0;
-        const QString found = text()->textAfterOffset(offset, type, &start, &end);
+        const QString found = (text()->*query)(offset, type, &start, &end);
         return start < 0 ? piece(found, start) : checked(found, start, end);
     }
     // The offsets handed out must name the text handed out.
@@ -313,9 +301,9 @@ private slots:
         setText(memo);
         view->setSelection(memo.size(), memo.size());   // the caret out of the way
         const auto boundary = Boundary(type);
-        QCOMPARE(before(offset, boundary), wantBefore);
-        QCOMPARE(at(offset, boundary), wantAt);
-        QCOMPARE(after(offset, boundary), wantAfter);
+        QCOMPARE(ask(&QAccessibleTextInterface::textBeforeOffset, offset, boundary), wantBefore);
+        QCOMPARE(ask(&QAccessibleTextInterface::textAtOffset, offset, boundary), wantAt);
+        QCOMPARE(ask(&QAccessibleTextInterface::textAfterOffset, offset, boundary), wantAfter);
     }
 
     // With word wrap on, a line is a display line: what one row of the view
@@ -398,6 +386,8 @@ private slots:
         QCOMPARE(previousEnd, start);
         if (boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary) {
             QCOMPARE(start, longest - 1);   // the pair goes with the piece after it
+            text()->textAtOffset(longest - 1, boundary, &start, &end);
+            QCOMPARE(start, longest - 1);
             QCOMPARE(previousStart, 0);
             QCOMPARE(nextEnd, huge.size() + 2);   // the last piece takes the line break
         }
