@@ -14,6 +14,9 @@ packages=(
   qt6-qpa-plugins qt6-translations-l10n fonts-ipafont-gothic fonts-dejavu-core
   # end-to-end tests: an X server, a window manager, and tools to drive and read it
   xvfb openbox xdotool x11-utils xclip wmctrl
+  # accessibility: Qt's private headers switch it on in the unit test; a session
+  # bus, the AT-SPI bus and a client of it (Debian's Python) read the memo end to end
+  qt6-base-private-dev dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   # checks of the desktop entry and the AppStream metadata
   desktop-file-utils appstream
   # checks of the Debian package

@@ -1,6 +1,7 @@
 #include "editor/MemoView.h"
 
 #include "editor/FontWidths.h"
+#include "editor/MemoAccessible.h"
 #include "editor/TextBreaks.h"
 #include "editor/WordRuns.h"
 
@@ -107,6 +108,7 @@ MemoView::MemoView(QWidget *parent) : QAbstractScrollArea(parent)
         viewport()->update();
     });
     setWordWrap(true);
+    MemoAccessible::attach(this);
 }
 
 MemoView::~MemoView() = default;

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# A screen reader's client reads the memo through AT-SPI, on a session bus
+# and an accessibility bus of the test's own: the text of a file opened at
+# start and its caret, what typing Japanese changes and what the client is
+# told of it, and an edit the client makes.
+# Arguments: the program, then the memo view's own window (a test program).
+source "$(dirname "$0")/lib.sh"
+
+# The program whose memo is read: the memo view's own window while the main
+# window still shows the old memo; "$1" (the program itself) after that.
+memo_program=$2
+
+# Debian's Python: pyatspi is its package, whatever python3 comes first on PATH.
+client=(/usr/bin/python3 "$(dirname "$0")/read_memo.py")
+
+# A session bus of our own, which starts the AT-SPI bus launcher when asked
+# for it; both end with the test (the launcher and its bus go with the
+# session bus). Their sockets live in the test's folder.
+start_accessibility_bus() {
+  export XDG_RUNTIME_DIR="$E2E_TMP" HOME="$E2E_TMP"
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/dbus.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_until "the session bus to give its address" output_matches '^unix:' head -n 1 "$E2E_TMP/bus"
+  export DBUS_SESSION_BUS_ADDRESS=$E2E_OUTPUT
+  wait_until "the accessibility bus" quiet dbus-send --session --print-reply --dest=org.a11y.Bus \
+    /org/a11y/bus org.a11y.Bus.GetAddress
+  # What a screen reader does when it starts: accessibility is on for every
+  # program. Qt needs it said once more for programs run as root.
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+memo() {
+  "${client[@]}" read "$APP_PID"
+}
+
+start_x
+start_accessibility_bus
+printf '日本語のメモ\r\n二行目' >"$E2E_TMP/memo.txt"
+start_app "$memo_program" "$E2E_TMP/memo.txt"
+wait_until "the memo on the accessibility bus" quiet memo
+check "the text of the opened file and the caret at its start" $'0\n"日本語のメモ\\r\\n二行目"' "$(memo)"
+
+wait_until "the program's window" output_matches '^[0-9]+' xdotool search --onlyvisible --pid "$APP_PID"
+win=$(head -n 1 <<<"$E2E_OUTPUT")
+xdotool windowactivate --sync "$win" key ctrl+Home
+
+# A client listening, as a screen reader does. Once it hears the caret move,
+# the program knows it is listened to.
+"${client[@]}" listen "$APP_PID" 120 >"$E2E_TMP/events" 2>"$E2E_TMP/listener.log" &
+E2E_PIDS+=($!)
+wait_until "the client to listen" grep -q '^ready$' "$E2E_TMP/events"
+caret_told() {
+  xdotool key End Home
+  grep -q '^caret ' "$E2E_TMP/events"
+}
+wait_until "the caret's moves to be told" caret_told
+# The keys are all taken before the typing starts: a key the program is
+# still handing to the accessibility bus can cost xdotool its first
+# character.
+check_until "the caret back at the start" $'0\n"日本語のメモ\\r\\n二行目"' memo
+
+xdotool type --delay 50 "かなabc"
+check_until "typed text and the caret after it" $'5\n"かなabc日本語のメモ\\r\\n二行目"' memo
+for line in 'insert 0 "か"' 'insert 1 "な"' 'insert 4 "c"' 'caret 5'; do
+  wait_until "the client to be told: $line" grep -qxF "$line" "$E2E_TMP/events"
+done
+echo "ok: the client is told of what is typed and where the caret goes"
+
+xdotool key shift+Left
+wait_until "the client to be told of the selection" grep -qx 'selection' "$E2E_TMP/events"
+echo "ok: the client is told of a selection"
+
+# An edit the client makes reaches the memo; the caret follows it.
+"${client[@]}" insert "$APP_PID" 5 "！"
+check_until "the client's edit read back" $'6\n"かなabc！日本語のメモ\\r\\n二行目"' memo
+check "the client's edit in the memo itself" "$(printf 'かなabc！日本語のメモ\n二行目')" "$(copied ctrl+a ctrl+c)"
+echo "1 passed, 0 failed"
