@@ -3,12 +3,9 @@
 # and an accessibility bus of the test's own: the text of a file opened at
 # start and its caret, what typing Japanese changes and what the client is
 # told of it, and an edit the client makes.
-# Arguments: the program, then the memo view's own window (a test program).
 source "$(dirname "$0")/lib.sh"
 
-# The program whose memo is read: the memo view's own window while the main
-# window still shows the old memo; "$1" (the program itself) after that.
-memo_program=$2
+memo_program=$1
 
 # Debian's Python: pyatspi is its package, whatever python3 comes first on PATH.
 client=(/usr/bin/python3 "$(dirname "$0")/read_memo.py")
