@@ -57,6 +57,24 @@ void editorRows(const bench::Config &config, bench::Table &table)
     }));
     table.add(QStringLiteral("go to the first line"), config,
               bench::millis(bench::ms([&] { window.textCommands().goToStart(); })), kNoWait);
+    table.add(QStringLiteral("page down, with the status line"), config, bench::spread(60, [&] {
+        QTest::keyClick(&window.memoView(), Qt::Key_PageDown);
+        QCoreApplication::processEvents();
+    }), kOneFrame + QStringLiteral(" (p95)"));
+    table.add(QStringLiteral("status line's exact figure"), config,
+              bench::spread(60, [&] { (void)memo->caretLineForStatus(); }), kOneFrame);
+
+    // Resizing the window: a new width folds every line anew behind the
+    // window, which keeps drawing.
+    const QSize size = window.size();
+    int step = 0;
+    table.add(QStringLiteral("resize the window, one frame"), config, bench::spread(60, [&] {
+        ++step;
+        window.resize(size.width() + (step % 2 == 0 ? 1 : -1) * (step % 20), size.height());
+        window.memoView().viewport()->repaint();
+        QCoreApplication::processEvents();
+    }), kOneFrame + QStringLiteral(" (p95)"));
+    window.resize(size);
 
     // Typing at the end right after a new text: the status figure waits for
     // the idle count of the display lines, typing does not.

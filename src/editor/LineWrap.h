@@ -34,6 +34,10 @@ public:
         return measured(c);
     }
 
+    // Takes over what another measured of the same font (its table), so
+    // that what is known is not measured again on another thread.
+    void takeMeasuredFrom(const CharacterWidths &other) { m_table = other.m_table; }
+
 protected:
     virtual qreal measure(char32_t c) = 0;
 

@@ -164,11 +164,15 @@ void MemoView::changeEvent(QEvent *event)
 void MemoView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    // Lines fold anew only when the width they fold at changed.
-    if (m_wordWrap && m_document.index().rules().lineWidth != wrapWidth())
-        lookChanged();
-    else
+    // Lines fold anew only when the width they fold at changed; the
+    // characters' widths stay.
+    if (m_wordWrap && m_document.index().rules().lineWidth != wrapWidth()) {
+        m_document.index().setLineWidth(wrapWidth());
+        setTopPosition(m_topPosition);
+        updateMicroFocus();
+    } else {
         updateScrollBars();
+    }
 }
 
 // --- display lines ------------------------------------------------------------

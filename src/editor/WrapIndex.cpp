@@ -78,6 +78,7 @@ struct WrapIndex::Job {
     TextStore snapshot;
     Rules rules;
     WidthsFactory widths;
+    std::shared_ptr<const linewrap::CharacterWidths> known;   // widths measured so far
     std::atomic<bool> cancelled{false};
     // On the user-interface thread only: the workers, and how many of them
     // have yet to tell that they are done.
@@ -137,6 +138,18 @@ void WrapIndex::setLook(const Rules &rules, WidthsFactory widths)
     m_widest = 0;
     m_folds.clear();
     // The old counts stand as estimates meanwhile: the view does not jump.
+    m_store.markAllDisplayLinesInexact();
+    startWorker();
+}
+
+void WrapIndex::setLineWidth(qreal lineWidth)
+{
+    if (lineWidth == m_rules.lineWidth)
+        return;
+    stopWorker();
+    m_rules.lineWidth = lineWidth;
+    m_widest = 0;
+    m_folds.clear();
     m_store.markAllDisplayLinesInexact();
     startWorker();
 }
@@ -424,6 +437,10 @@ void WrapIndex::startWorker()
     job->snapshot = m_store;
     job->rules = m_rules;
     job->widths = m_widthsFactory;
+    // What is measured on this thread is not measured again by the workers.
+    auto known = m_widthsFactory();
+    known->takeMeasuredFrom(widths());
+    job->known = std::move(known);
     m_job = job;
     m_editsSinceJob.clear();
     // The paragraphs are shared out between the workers by their count.
@@ -474,6 +491,7 @@ void WrapIndex::work(std::shared_ptr<Job> job, qsizetype first, qsizetype last)
     // (typing, painting, a command) gets the processor first.
     ::setpriority(PRIO_PROCESS, pid_t(::gettid()), kWorkerNice);
     const std::unique_ptr<linewrap::CharacterWidths> widths = job->widths();
+    widths->takeMeasuredFrom(*job->known);
     const bool folding = job->rules.lineWidth > 0;
     Batch batch;
     batch.job = job;

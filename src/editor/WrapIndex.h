@@ -46,6 +46,9 @@ public:
     // stop, with the characters' widths. Every count is kept as an estimate
     // and worked out anew behind the window.
     void setLook(const linewrap::Rules &rules, WidthsFactory widths);
+    // A new width only (the window was resized): the characters' widths are
+    // kept.
+    void setLineWidth(qreal lineWidth);
     const linewrap::Rules &rules() const { return m_rules; }
     bool folds() const { return m_rules.lineWidth > 0; }
     // The characters' widths of the look, on this thread (for folding a
