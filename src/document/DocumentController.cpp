@@ -2,9 +2,9 @@
 
 #include "common/Errors.h"
 #include "common/FailureBoundary.h"
+#include "common/MessageBox.h"
 #include "common/ModalDialogs.h"
 #include "common/NativePath.h"
-#include "document/ConfirmBox.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentTexts.h"
 #include "document/FileDialogFilter.h"
@@ -29,23 +29,12 @@ using textencoding::Encoding;
 
 namespace {
 
-using confirmbox::Answer;
-
-// A 確認 box with はい / いいえ and, unless left out, キャンセル; はい is the
-// default, and closing the box counts as the last button.
-Answer ask(QWidget *parent, const QString &text, bool withCancel)
-{
-    return confirmbox::ask(parent, text, Answer::Yes, withCancel);
-}
-
-Answer askYesNoCancel(QWidget *parent, const QString &text)
-{
-    return ask(parent, text, true);
-}
+using messagebox::Answer;
+using messagebox::Buttons;
 
 Answer askToSave(QWidget *parent)
 {
-    return askYesNoCancel(parent, t::kSavePrompt);
+    return messagebox::confirm(parent, t::kSavePrompt);
 }
 
 // The question before a save that would lose the character at `at`: the
@@ -228,7 +217,7 @@ QByteArray DocumentController::encodeMemo(Encoding &encoding)
     const QString text = m_memo.text();
     encoding = m_state.encoding;
     if (const qsizetype at = textencoding::firstUnrepresentable(text, encoding); at >= 0) {
-        switch (askYesNoCancel(&m_window, unrepresentableQuestion(text, at, encoding))) {
+        switch (messagebox::confirm(&m_window, unrepresentableQuestion(text, at, encoding))) {
         case Answer::Cancel:
             throw SilentAbort();
         case Answer::Yes:
@@ -241,7 +230,7 @@ QByteArray DocumentController::encodeMemo(Encoding &encoding)
         // Saved unchanged, the file would not come back as it was: the user
         // hears of it before anything is written.
         const bool utf16 = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
-        if (ask(&m_window, utf16 ? t::kStrayFinalByte : t::kSecondByteForm, false) != Answer::Yes)
+        if (messagebox::confirm(&m_window, utf16 ? t::kStrayFinalByte : t::kSecondByteForm, Buttons::YesNo) != Answer::Yes)
             throw SilentAbort();
     }
     return textencoding::encode(text, encoding);
@@ -260,7 +249,7 @@ DocumentController::Written DocumentController::writeMemo(const QString &path,
             // Asked here, the change is not told again when the window
             // comes back to the front.
             m_state.dismissedChange = fileidentity::of(path);
-            switch (confirmbox::ask(&m_window, t::kChangedBeforeSave.arg(path), Answer::No)) {
+            switch (messagebox::confirm(&m_window, t::kChangedBeforeSave.arg(path), Buttons::YesNoCancel, Answer::No)) {
             case Answer::Yes:
                 expected = m_state.dismissedChange;
                 break;
@@ -471,7 +460,7 @@ void DocumentController::offerReloadIfChangedOnDisk()
     m_askingReload = true;
     const auto done = qScopeGuard([this] { m_askingReload = false; });
     m_state.dismissedChange = now;   // told once, whatever the answer
-    if (confirmbox::ask(&m_window, t::kChangedOnDisk.arg(path), Answer::Yes, false) != Answer::Yes
+    if (messagebox::confirm(&m_window, t::kChangedOnDisk.arg(path), Buttons::YesNo) != Answer::Yes
         || !unsavedChangesSettled())
         return;
     if (m_state.path != path)
