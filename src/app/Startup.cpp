@@ -2,12 +2,12 @@
 
 #include "about/AboutWindow.h"
 #include "app/CommandLine.h"
+#include "app/EndRequests.h"
 #include "app/MainWindow.h"
 #include "calendar/CalendarWindow.h"
 #include "common/AppTexts.h"
 #include "common/Fonts.h"
 #include "common/NativePath.h"
-#include "journal/EndRequests.h"
 
 #include <QApplication>
 #include <QIcon>

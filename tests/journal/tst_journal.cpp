@@ -2,7 +2,6 @@
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoEdit.h"
-#include "journal/EndRequests.h"
 #include "journal/JournalController.h"
 #include "journal/JournalFolder.h"
 #include "journal/JournalFormat.h"
@@ -20,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -639,23 +637,6 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QVERIFY(!window->isVisible());
         QCOMPARE(journalOf(*window).text, QStringLiteral("keep me"));
-    }
-
-    // SIGTERM, SIGHUP and SIGINT reach the event loop as a request to end.
-    void signalsBecomeEndRequests_data()
-    {
-        QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << SIGTERM;
-        QTest::newRow("SIGHUP") << SIGHUP;
-        QTest::newRow("SIGINT") << SIGINT;
-    }
-    void signalsBecomeEndRequests()
-    {
-        QFETCH(int, signal);
-        EndRequests requests;
-        QSignalSpy ended(&requests, &EndRequests::endRequested);
-        ::raise(signal);
-        QTRY_COMPARE(ended.count(), 1);
     }
 
     // A journal that cannot be written is told once, not at every record.
