@@ -5,6 +5,7 @@
 #include "app/ShortcutGuard.h"
 #include "calendar/CalendarWindow.h"
 #include "common/AppTexts.h"
+#include "common/DroppedFiles.h"
 #include "common/FailureBoundary.h"
 #include "common/ModalDialogs.h"
 #include "common/OuterGeometry.h"
@@ -285,19 +286,19 @@ void MainWindow::showAbout()
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (documentdrops::draggedFiles(event->mimeData()))
+    if (droppedfiles::localFiles(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (documentdrops::draggedFiles(event->mimeData()))
+    if (droppedfiles::localFiles(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const std::optional<QStringList> files = documentdrops::draggedFiles(event->mimeData());
+    const std::optional<QStringList> files = droppedfiles::localFiles(event->mimeData());
     if (!files)
         return;
     event->acceptProposedAction();
