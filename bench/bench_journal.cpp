@@ -9,6 +9,7 @@
 #include "editor/MemoEdit.h"
 #include "journal/JournalController.h"
 #include "journal/JournalFormat.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+using testsupport::parts;
 
 namespace {
 
@@ -47,20 +50,21 @@ QString medianAndP95(std::vector<double> times)
 void journalRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
+    const testsupport::WindowParts w = parts(window);
     window.show();
     QCoreApplication::processEvents();
-    EditSurface &memo = window.memo();
+    EditSurface &memo = w.memo;
     if (memo.wordWrap() != config.wordWrap)
         memo.setWordWrap(config.wordWrap);
-    JournalController &journal = window.journal();
+    JournalController &journal = w.journal;
     const QString text = bench::generateText(config.characters);
     memo.setText(text);
     QCoreApplication::processEvents();
     memo.setSelectionStart(memo.textLength() / 2);
-    window.memoEdit().setFocus();
+    w.memoEdit.setFocus();
 
     // The first record after a change writes the whole text, on the writer's thread.
-    QTest::keyClick(&window.memoEdit(), Qt::Key_A);
+    QTest::keyClick(&w.memoEdit, Qt::Key_A);
     table.add(QStringLiteral("journal: first record, UI thread (CPU)"), config,
               bench::millis(cpuMs([&] { journal.recordSoon(); })));
     journal.recordAndKeep();
@@ -73,7 +77,7 @@ void journalRows(const bench::Config &config, bench::Table &table)
     std::vector<double> writer;
     for (int i = 0; i < 30; ++i) {
         for (int key = 0; key < 5; ++key)
-            QTest::keyClick(&window.memoEdit(), Qt::Key_B);
+            QTest::keyClick(&w.memoEdit, Qt::Key_B);
         QCoreApplication::processEvents();
         double cpu = 0;
         handOver.push_back(bench::ms([&] { cpu = cpuMs([&] { journal.recordSoon(); }); }));
@@ -87,7 +91,7 @@ void journalRows(const bench::Config &config, bench::Table &table)
 
     // The journal's own share of each keystroke: where the change went and
     // the typed character read back, as the edit surface does it.
-    QTextDocument *document = window.memoEdit().document();
+    QTextDocument *document = w.memoEdit.document();
     const int at = document->characterCount() / 2;
     constexpr int kReads = 10000;
     const double share = cpuMs([&] {
@@ -101,7 +105,7 @@ void journalRows(const bench::Config &config, bench::Table &table)
 
     // Typing while records go out every few keys.
     table.add(QStringLiteral("journal: type one character, records between"), config, bench::spread(60, [&, n = 0]() mutable {
-        QTest::keyClick(&window.memoEdit(), Qt::Key_C);
+        QTest::keyClick(&w.memoEdit, Qt::Key_C);
         QCoreApplication::processEvents();
         if (++n % 10 == 0)
             journal.recordSoon();
@@ -111,7 +115,7 @@ void journalRows(const bench::Config &config, bench::Table &table)
     // What a record made on the user-interface thread would cost instead.
     table.add(QStringLiteral("  instead: read the whole text"), config, bench::millis(bench::ms([&] { (void)memo.text(); })));
     table.add(QStringLiteral("  instead: clone the document"), config, bench::millis(bench::ms([&] {
-        std::unique_ptr<QTextDocument> copy(window.memoEdit().document()->clone());
+        std::unique_ptr<QTextDocument> copy(w.memoEdit.document()->clone());
     })));
 
     // At start: the journal read and its edits replayed.
