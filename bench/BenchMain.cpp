@@ -4,6 +4,7 @@
 #include "common/Fonts.h"
 #include "editor/EditSurface.h"
 #include "settings/SettingsLocation.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+
+using testsupport::parts;
 
 namespace bench {
 
@@ -58,8 +61,9 @@ void showWith(MainWindow &window, const Config &config)
 {
     window.show();
     QCoreApplication::processEvents();
-    if (window.memo().wordWrap() != config.wordWrap)
-        window.memo().setWordWrap(config.wordWrap);
+    EditSurface &memo = parts(window).memo;
+    if (memo.wordWrap() != config.wordWrap)
+        memo.setWordWrap(config.wordWrap);
 }
 
 double ms(const std::function<void()> &work)

@@ -9,11 +9,14 @@
 #include "document/DocumentFile.h"
 #include "document/TextEncoding.h"
 #include "editor/EditSurface.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+
+using testsupport::parts;
 
 namespace {
 
@@ -58,37 +61,41 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
     const QString how = config.wordWrap ? QStringLiteral("command line") : QStringLiteral("drop");
 
     std::unique_ptr<MainWindow> window;
+    DocumentController *documents = nullptr;
     double shown = 0;
     const double idle = bench::ms([&] {
         shown = bench::ms([&] {
             if (config.wordWrap) {
                 // As started with the file's name: loaded before the window shows.
                 window = std::make_unique<MainWindow>(QStringList{path});
+                documents = &parts(*window).documents;
                 window->show();
             } else {
                 // Word wrap off comes from the settings file; here a drop follows.
                 window = std::make_unique<MainWindow>(QStringList{});
-                window->memo().setWordWrap(false);
+                const testsupport::WindowParts w = parts(*window);
+                documents = &w.documents;
+                w.memo.setWordWrap(false);
                 window->show();
-                window->documents().openDroppedFiles({path});
+                documents->openDroppedFiles({path});
             }
             QCoreApplication::processEvents();
         });
         // A big file goes on loading in the background after the window shows.
-        while (window->documents().loading())
+        while (documents->loading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         runUntilIdle();
     });
     if (window->windowTitle() != path)
         qFatal("the file did not open");
-    if (window->documents().state().encoding != encoding)
+    if (documents->state().encoding != encoding)
         qFatal("the file opened in another encoding than it was written in");
     table.add(QStringLiteral("open %1 (%2): shown").arg(name, how), config, bench::millis(shown),
               QStringLiteral("<= 300 ms"));
     table.add(QStringLiteral("open %1 (%2): idle").arg(name, how), config, bench::millis(idle),
               QStringLiteral("KWrite's (bench/peers.sh)"));
     table.add(QStringLiteral("save %1 unchanged (Ctrl+S)").arg(name), config,
-              bench::millis(bench::ms([&] { failure::guard(window.get(), [&] { window->documents().save(); }); })),
+              bench::millis(bench::ms([&] { failure::guard(window.get(), [&] { documents->save(); }); })),
               QStringLiteral("<= 5000 ms at 300 MB"));
 
     table.add(QStringLiteral("peak memory after open and save"), config,
@@ -97,7 +104,8 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
 
     // Where the time goes.
     QString text;
-    table.add(QStringLiteral("  of which: read the memo's text"), config, bench::millis(bench::ms([&] { text = window->memo().text(); })));
+    const EditSurface &memo = parts(*window).memo;
+    table.add(QStringLiteral("  of which: read the memo's text"), config, bench::millis(bench::ms([&] { text = memo.text(); })));
     QByteArray bytes;
     table.add(QStringLiteral("  of which: encode"), config, bench::millis(bench::ms([&] { bytes = textencoding::encode(text, encoding); })));
     table.add(QStringLiteral("  of which: write, flush to disk, rename"), config,
@@ -107,8 +115,9 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
     table.add(QStringLiteral("  read and decode the file alone"), config,
               bench::millis(bench::ms([&] { text = documentfile::load(path).text; })));
     MainWindow empty({});
+    const testsupport::WindowParts e = parts(empty);
     table.add(QStringLiteral("  put the text in the memo alone"), config,
-              bench::millis(bench::ms([&] { empty.memo().setText(text); })));
+              bench::millis(bench::ms([&] { e.memo.setText(text); })));
 }
 
 const bench::Registrar utf8("documents", [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::Utf8); });

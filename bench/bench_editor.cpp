@@ -4,12 +4,15 @@
 #include "editor/EditSurface.h"
 #include "editor/MemoView.h"
 #include "editor/TextCommands.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
 
 #include <algorithm>
+
+using testsupport::parts;
 
 namespace {
 
@@ -19,8 +22,9 @@ const QString kNoWait = QStringLiteral("<= 100 ms");
 void editorRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
+    const testsupport::WindowParts w = parts(window);
     bench::showWith(window, config);
-    EditSurface *memo = &window.memo();
+    EditSurface *memo = &w.memo;
     const QString text = bench::generateText(config.characters);
 
     const double write = bench::ms([&] { memo->setText(text); });
@@ -29,36 +33,36 @@ void editorRows(const bench::Config &config, bench::Table &table)
 
     // Typing in the middle of the text, with the status line following.
     memo->setSelectionStart(memo->textLength() / 2);
-    window.memoView().setFocus();
+    w.memoView.setFocus();
     table.add(QStringLiteral("type one character + status line"), config, bench::spread(60, [&] {
-        QTest::keyClick(&window.memoView(), Qt::Key_A);
+        QTest::keyClick(&w.memoView, Qt::Key_A);
         QCoreApplication::processEvents();
     }), kOneFrame);
 
     table.add(QStringLiteral("read the whole text"), config, bench::millis(bench::ms([&] { (void)memo->text(); })));
 
-    window.textCommands().undoSnapshot().hold(text);
-    const double undo = bench::ms([&] { window.textCommands().undo(); });
+    w.textCommands.undoSnapshot().hold(text);
+    const double undo = bench::ms([&] { w.textCommands.undo(); });
     table.add(QStringLiteral("Undo restoring the snapshot"), config,
               QStringLiteral("%1 (%2 x write)").arg(bench::millis(undo)).arg(undo / write, 0, 'f', 2),
               QStringLiteral("<= 2 x write"));
 
     table.add(QStringLiteral("select-all toggle (on, off)"), config, bench::millis(bench::ms([&] {
-        window.textCommands().toggleSelectAll();
-        window.textCommands().toggleSelectAll();
+        w.textCommands.toggleSelectAll();
+        w.textCommands.toggleSelectAll();
     })));
     table.add(QStringLiteral("go to the end (first time)"), config,
-              bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })), kNoWait);
+              bench::millis(bench::ms([&] { w.textCommands.goToEnd(); })), kNoWait);
     table.add(QStringLiteral("go to the end (again)"), config,
-              bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })), kNoWait);
+              bench::millis(bench::ms([&] { w.textCommands.goToEnd(); })), kNoWait);
     table.add(QStringLiteral("type one character at the end"), config, bench::spread(30, [&] {
-        QTest::keyClick(&window.memoView(), Qt::Key_B);
+        QTest::keyClick(&w.memoView, Qt::Key_B);
         QCoreApplication::processEvents();
     }));
     table.add(QStringLiteral("go to the first line"), config,
-              bench::millis(bench::ms([&] { window.textCommands().goToStart(); })), kNoWait);
+              bench::millis(bench::ms([&] { w.textCommands.goToStart(); })), kNoWait);
     table.add(QStringLiteral("page down, with the status line"), config, bench::spread(60, [&] {
-        QTest::keyClick(&window.memoView(), Qt::Key_PageDown);
+        QTest::keyClick(&w.memoView, Qt::Key_PageDown);
         QCoreApplication::processEvents();
     }), kOneFrame + QStringLiteral(" (p95)"));
     table.add(QStringLiteral("status line's exact figure"), config,
@@ -71,7 +75,7 @@ void editorRows(const bench::Config &config, bench::Table &table)
     table.add(QStringLiteral("resize the window, one frame"), config, bench::spread(60, [&] {
         ++step;
         window.resize(size.width() + (step % 2 == 0 ? 1 : -1) * (step % 20), size.height());
-        window.memoView().viewport()->repaint();
+        w.memoView.viewport()->repaint();
         QCoreApplication::processEvents();
     }), kOneFrame + QStringLiteral(" (p95)"));
     window.resize(size);
@@ -81,7 +85,7 @@ void editorRows(const bench::Config &config, bench::Table &table)
     memo->setText(text + QStringLiteral("x"));
     memo->setSelectionStart(memo->textLength());
     table.add(QStringLiteral("type at the end of a fresh text"), config, bench::spread(30, [&] {
-        QTest::keyClick(&window.memoView(), Qt::Key_C);
+        QTest::keyClick(&w.memoView, Qt::Key_C);
         QCoreApplication::processEvents();
     }));
     const double settle = bench::ms([&] {
@@ -105,9 +109,10 @@ void longLineRows(const bench::Config &full, bench::Table &table)
     bench::Config config = full;
     config.characters = std::min<qsizetype>(full.characters, 1'000'000);
     MainWindow window({});
+    const testsupport::WindowParts w = parts(window);
     window.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = &window.memo();
+    EditSurface *memo = &w.memo;
     memo->setWordWrap(config.wordWrap);
     QString line = bench::generateText(config.characters);
     line.remove(QStringLiteral("\r\n"));
@@ -116,12 +121,12 @@ void longLineRows(const bench::Config &full, bench::Table &table)
         QCoreApplication::processEvents();
     })), QStringLiteral("<= 1000 ms"));
     memo->setSelectionStart(memo->textLength() / 2);
-    window.memoView().setFocus();
+    w.memoView.setFocus();
     table.add(QStringLiteral("single line: type one character"), config, bench::spread(5, [&] {
-        QTest::keyClick(&window.memoView(), Qt::Key_A);
+        QTest::keyClick(&w.memoView, Qt::Key_A);
         QCoreApplication::processEvents();
     }), kOneFrame);
-    table.add(QStringLiteral("single line: go to the end"), config, bench::millis(bench::ms([&] { window.textCommands().goToEnd(); })));
+    table.add(QStringLiteral("single line: go to the end"), config, bench::millis(bench::ms([&] { w.textCommands.goToEnd(); })));
 }
 
 const bench::Registrar longLine("longline", longLineRows);
@@ -133,7 +138,8 @@ void keystrokeRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
     bench::showWith(window, config);
-    EditSurface *memo = &window.memo();
+    const testsupport::WindowParts w = parts(window);
+    EditSurface *memo = &w.memo;
     QString line = bench::generateText(10'000'000);
     line.remove(QStringLiteral("\r\n"));
     const std::pair<QString, QString> texts[] = {
@@ -141,13 +147,13 @@ void keystrokeRows(const bench::Config &config, bench::Table &table)
         {QStringLiteral("one line of 1 MB"), line.left(1'000'000)},
         {QStringLiteral("one line of 10 MB"), line},
     };
-    window.memoView().setFocus();
+    w.memoView.setFocus();
     for (const auto &[what, text] : texts) {
         memo->setText(text);
         memo->setSelectionStart(memo->textLength() / 2);
         QCoreApplication::processEvents();
         table.add(QStringLiteral("keystroke + status line: %1").arg(what), config, bench::spread(100, [&] {
-            QTest::keyClick(&window.memoView(), Qt::Key_A);
+            QTest::keyClick(&w.memoView, Qt::Key_A);
             QCoreApplication::processEvents();
         }), kOneFrame + QStringLiteral(" (p95)"));
     }

@@ -9,6 +9,7 @@
 #include "editor/MemoView.h"
 #include "journal/JournalController.h"
 #include "journal/JournalFormat.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+using testsupport::parts;
 
 namespace {
 
@@ -46,20 +49,21 @@ QString medianAndP95(std::vector<double> times)
 void journalRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
+    const testsupport::WindowParts w = parts(window);
     window.show();
     QCoreApplication::processEvents();
-    EditSurface &memo = window.memo();
+    EditSurface &memo = w.memo;
     if (memo.wordWrap() != config.wordWrap)
         memo.setWordWrap(config.wordWrap);
-    JournalController &journal = window.journal();
+    JournalController &journal = w.journal;
     const QString text = bench::generateText(config.characters);
     memo.setText(text);
     QCoreApplication::processEvents();
     memo.setSelectionStart(memo.textLength() / 2);
-    window.memoView().setFocus();
+    w.memoView.setFocus();
 
     // The first record after a change writes the whole text, on the writer's thread.
-    QTest::keyClick(&window.memoView(), Qt::Key_A);
+    QTest::keyClick(&w.memoView, Qt::Key_A);
     table.add(QStringLiteral("journal: first record, UI thread (CPU)"), config,
               bench::millis(cpuMs([&] { journal.recordSoon(); })));
     journal.recordAndKeep();
@@ -72,7 +76,7 @@ void journalRows(const bench::Config &config, bench::Table &table)
     std::vector<double> writer;
     for (int i = 0; i < 30; ++i) {
         for (int key = 0; key < 5; ++key)
-            QTest::keyClick(&window.memoView(), Qt::Key_B);
+            QTest::keyClick(&w.memoView, Qt::Key_B);
         QCoreApplication::processEvents();
         double cpu = 0;
         handOver.push_back(bench::ms([&] { cpu = cpuMs([&] { journal.recordSoon(); }); }));
@@ -86,7 +90,7 @@ void journalRows(const bench::Config &config, bench::Table &table)
 
     // The journal's own share of each keystroke: the line breaks in what
     // went, counted as the memo's document does it for the journal.
-    const TextStore &store = window.memoView().document().text();
+    const TextStore &store = w.memoView.document().text();
     const qsizetype at = store.size() / 2;
     constexpr int kReads = 10000;
     const double share = cpuMs([&] {
@@ -100,7 +104,7 @@ void journalRows(const bench::Config &config, bench::Table &table)
 
     // Typing while records go out every few keys.
     table.add(QStringLiteral("journal: type one character, records between"), config, bench::spread(60, [&, n = 0]() mutable {
-        QTest::keyClick(&window.memoView(), Qt::Key_C);
+        QTest::keyClick(&w.memoView, Qt::Key_C);
         QCoreApplication::processEvents();
         if (++n % 10 == 0)
             journal.recordSoon();
@@ -110,7 +114,7 @@ void journalRows(const bench::Config &config, bench::Table &table)
     // What a record made on the user-interface thread would cost instead.
     table.add(QStringLiteral("  instead: read the whole text"), config, bench::millis(bench::ms([&] { (void)memo.text(); })));
     table.add(QStringLiteral("  instead: copy the text store"), config, bench::millis(bench::ms([&] {
-        const TextStore copy = window.memoView().document().text();
+        const TextStore copy = w.memoView.document().text();
         Q_UNUSED(copy);
     })));
 

@@ -4,6 +4,7 @@
 #include "common/ModalDialogs.h"
 #include "editor/EditSurface.h"
 #include "printing/PrintController.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -13,10 +14,12 @@
 
 #include <algorithm>
 
+using testsupport::parts;
+
 namespace {
 
 // Runs the print-all command, the print dialog answered with a PDF file.
-double printAll(MainWindow &window, const QString &path)
+double printAll(PrintController &printing, const QString &path)
 {
     modal::setHook([path](QDialog &dialog) {
         auto *print = qobject_cast<QPrintDialog *>(&dialog);
@@ -26,7 +29,7 @@ double printAll(MainWindow &window, const QString &path)
         print->printer()->setOutputFileName(path);
         return int(QDialog::Accepted);
     });
-    const double time = bench::ms([&] { window.printing().printAllLines(); });
+    const double time = bench::ms([&] { printing.printAllLines(); });
     modal::setHook({});
     return time;
 }
@@ -38,15 +41,16 @@ void printingRows(const bench::Config &full, bench::Table &table)
     config.characters = std::min<qsizetype>(full.characters, 1'000'000);
     QTemporaryDir dir;
     MainWindow window({});
+    const testsupport::WindowParts w = parts(window);
     window.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = &window.memo();
+    EditSurface *memo = &w.memo;
     memo->setWordWrap(config.wordWrap);
 
     const QString text = bench::generateText(config.characters);
     memo->setText(text);
     const QString lines = dir.filePath(QStringLiteral("lines.pdf"));
-    const double linesTime = printAll(window, lines);
+    const double linesTime = printAll(w.printing, lines);
     table.add(QStringLiteral("print all lines to PDF"), config,
               QStringLiteral("%1 (%2 KiB)").arg(bench::millis(linesTime)).arg(QFileInfo(lines).size() / 1024));
 
@@ -56,7 +60,7 @@ void printingRows(const bench::Config &full, bench::Table &table)
     line.truncate(200'000);
     memo->setText(line);
     const QString single = dir.filePath(QStringLiteral("single.pdf"));
-    table.add(QStringLiteral("print a 200,000-character line to PDF"), config, bench::millis(printAll(window, single)));
+    table.add(QStringLiteral("print a 200,000-character line to PDF"), config, bench::millis(printAll(w.printing, single)));
 }
 
 const bench::Registrar registrar("printing", printingRows);

@@ -7,10 +7,13 @@
 #include "search/SearchController.h"
 #include "search/SearchDialogs.h"
 #include "search/TextSearch.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+
+using testsupport::parts;
 
 namespace {
 
@@ -41,8 +44,9 @@ QString textWithTokens(qsizetype characters)
 void searchRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
+    const testsupport::WindowParts w = parts(window);
     bench::showWith(window, config);
-    EditSurface *memo = &window.memo();
+    EditSurface *memo = &w.memo;
     modal::setHook([](QDialog &) { return 0; });
 
     const QString text = textWithTokens(config.characters);
@@ -50,13 +54,13 @@ void searchRows(const bench::Config &config, bench::Table &table)
     table.add(QStringLiteral("reference: write the whole text"), config, bench::millis(write));
     QCoreApplication::processEvents();
 
-    window.search().openReplace();
-    window.search().replaceDialog()->findEdit->setText(kToken);
-    window.search().replaceDialog()->replaceEdit->setText(QStringLiteral("置換"));
+    w.search.openReplace();
+    w.search.replaceDialog()->findEdit->setText(kToken);
+    w.search.replaceDialog()->replaceEdit->setText(QStringLiteral("置換"));
     table.add(QStringLiteral("  of which: working out the result"), config, bench::millis(bench::ms([&] {
         (void)search::replaceAll(text, kToken, QStringLiteral("置換"));
     })));
-    const double replaceAll = bench::ms([&] { window.search().replaceDialog()->replaceAllButton->click(); });
+    const double replaceAll = bench::ms([&] { w.search.replaceDialog()->replaceAllButton->click(); });
     const qsizetype replaced = text.count(kToken);
     table.add(QStringLiteral("Replace All, %1 occurrences").arg(replaced), config, bench::millis(replaceAll),
               QStringLiteral("<= 1000 ms at 100k"));
@@ -68,21 +72,21 @@ void searchRows(const bench::Config &config, bench::Table &table)
     memo->setText(bench::generateText(config.characters) + QStringLiteral("終わり"));
     QCoreApplication::processEvents();
     table.add(QStringLiteral("Find command (takes the snapshot)"), config,
-              bench::millis(bench::ms([&] { window.search().openFind(); })));
-    window.search().findDialog()->findEdit->setText(QStringLiteral("終わり"));
+              bench::millis(bench::ms([&] { w.search.openFind(); })));
+    w.search.findDialog()->findEdit->setText(QStringLiteral("終わり"));
     {
         search::FindWalk walk;
         table.add(QStringLiteral("  of which: the search"), config,
-                  bench::millis(bench::ms([&] { (void)walk.next(window.search().findSnapshot(), QStringLiteral("終わり")); })));
+                  bench::millis(bench::ms([&] { (void)walk.next(w.search.findSnapshot(), QStringLiteral("終わり")); })));
     }
     table.add(QStringLiteral("Find Next at the end of the snapshot"), config,
-              bench::millis(bench::ms([&] { window.search().findDialog()->findNextButton->click(); })));
+              bench::millis(bench::ms([&] { w.search.findDialog()->findNextButton->click(); })));
     table.add(QStringLiteral("Find Next, none left"), config,
-              bench::millis(bench::ms([&] { window.search().findDialog()->findNextButton->click(); })));
-    window.search().replaceDialog()->findEdit->setText(QStringLiteral("終わり"));
-    window.search().replaceDialog()->replaceEdit->setText(QStringLiteral("end"));
+              bench::millis(bench::ms([&] { w.search.findDialog()->findNextButton->click(); })));
+    w.search.replaceDialog()->findEdit->setText(QStringLiteral("終わり"));
+    w.search.replaceDialog()->replaceEdit->setText(QStringLiteral("end"));
     table.add(QStringLiteral("Replace, one occurrence at the end"), config,
-              bench::millis(bench::ms([&] { window.search().replaceDialog()->replaceButton->click(); })));
+              bench::millis(bench::ms([&] { w.search.replaceDialog()->replaceButton->click(); })));
     modal::setHook({});
 }
 

@@ -7,11 +7,14 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsLocation.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+
+using testsupport::parts;
 
 namespace {
 
@@ -22,25 +25,29 @@ void settingsRows(const bench::Config &config, bench::Table &table)
     settingslocation::setOverride(path);
 
     MainWindow window({});
+
+    const testsupport::WindowParts w = parts(window);
+    // The window's settings file works on these very parts.
+    SettingsFile settings(window, w.outerGeometry, w.presentation);
     window.show();
     QCoreApplication::processEvents();
-    EditSurface *memo = &window.memo();
+    EditSurface *memo = &w.memo;
     if (memo->wordWrap() != config.wordWrap)
-        window.presentation().toggleWordWrap();
+        w.presentation.toggleWordWrap();
     memo->setText(bench::generateText(config.characters));
     QCoreApplication::processEvents();
 
     table.add(QStringLiteral("word wrap toggled twice"), config, bench::millis(bench::ms([&] {
-        window.presentation().toggleWordWrap();
-        window.presentation().toggleWordWrap();
+        w.presentation.toggleWordWrap();
+        w.presentation.toggleWordWrap();
         QCoreApplication::processEvents();
     })));
     table.add(QStringLiteral("font one point larger"), config, bench::millis(bench::ms([&] {
-        window.presentation().enlargeFont();
+        w.presentation.enlargeFont();
         QCoreApplication::processEvents();
     })));
     table.add(QStringLiteral("write the settings file (close)"), config,
-              bench::spread(20, [&] { window.settingsFile().write(); }));
+              bench::spread(20, [&] { settings.write(); }));
     QFile typical(path);
     const QByteArray typicalBytes = typical.open(QIODevice::ReadOnly) ? typical.readAll() : QByteArray();
     table.add(QStringLiteral("read the 13 keys (start)"), config, bench::spread(20, [&] {
@@ -57,9 +64,9 @@ void settingsRows(const bench::Config &config, bench::Table &table)
         file.write(junk + "\n[Form]\nWidth=700\n");
     file.close();
     table.add(QStringLiteral("settings file as big as the text: read"), config,
-              bench::millis(bench::ms([&] { window.settingsFile().read(); })));
+              bench::millis(bench::ms([&] { settings.read(); })));
     table.add(QStringLiteral("settings file as big as the text: write"), config,
-              bench::millis(bench::ms([&] { window.settingsFile().write(); })));
+              bench::millis(bench::ms([&] { settings.write(); })));
     settingslocation::setOverride(QString());
 }
 

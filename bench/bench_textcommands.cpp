@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "editor/EditSurface.h"
 #include "editor/TextCommands.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <functional>
 #include <vector>
+
+using testsupport::parts;
 
 namespace {
 
@@ -55,20 +58,20 @@ QString inLines(const QString &text, int lines)
 
 // Puts the text in the memo and lets every display line be counted, as it
 // is once the memo has been idle for a moment after a load.
-void load(MainWindow &window, const QString &text)
+void load(const testsupport::WindowParts &w, const QString &text)
 {
-    window.memo().setText(text);
-    (void)window.memo().controlLineCount();
+    w.memo.setText(text);
+    (void)w.memo.controlLineCount();
     QCoreApplication::processEvents();
-    window.textCommands().undoSnapshot().clear();
+    w.textCommands.undoSnapshot().clear();
 }
 
 // The median of three timed runs, each on a freshly loaded text.
-double median3(MainWindow &window, const QString &source, const std::function<void()> &work)
+double median3(const testsupport::WindowParts &w, const QString &source, const std::function<void()> &work)
 {
     std::vector<double> times;
     for (int i = 0; i < 3; ++i) {
-        load(window, source);
+        load(w, source);
         times.push_back(bench::ms(work));
         QCoreApplication::processEvents();
     }
@@ -87,17 +90,18 @@ QString againstWrite(double ms, double write)
 void textCommandRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
+    const testsupport::WindowParts w = parts(window);
     bench::showWith(window, config);
-    EditSurface *memo = &window.memo();
+    EditSurface *memo = &w.memo;
     const QString text = withEmptyLines(bench::generateText(config.characters));
     const QString other = QStringLiteral("x") + text;
 
     // One whole-text write over a memo holding another text of the same size.
-    const double write = median3(window, other, [&] { memo->setText(text); });
+    const double write = median3(w, other, [&] { memo->setText(text); });
     table.add(QStringLiteral("write the whole text (reference)"), config, bench::millis(write));
-    TextCommands &commands = window.textCommands();
+    TextCommands &commands = w.textCommands;
     const auto row = [&](const QString &what, const std::function<void()> &command) {
-        table.add(what, config, againstWrite(median3(window, text, command), write), kTwiceWrite);
+        table.add(what, config, againstWrite(median3(w, text, command), write), kTwiceWrite);
     };
     row(QStringLiteral("quote mark, all lines"), [&] { commands.prefixAllLines(lineprefixes::kQuote); });
     row(QStringLiteral("two spaces, all lines"), [&] { commands.prefixAllLines(lineprefixes::kIndent); });
@@ -114,9 +118,9 @@ void textCommandRows(const bench::Config &config, bench::Table &table)
               againstWrite(bench::ms([&] { commands.prefixAllLines(lineprefixes::kQuote); }), write), kTwiceWrite);
 
     const QString lined = inLines(text, kSelectedLines);
-    const double linedWrite = median3(window, QStringLiteral("x") + lined, [&] { memo->setText(lined); });
+    const double linedWrite = median3(w, QStringLiteral("x") + lined, [&] { memo->setText(lined); });
     table.add(QStringLiteral("write a text of 100,000 lines (reference)"), config, bench::millis(linedWrite));
-    load(window, lined);
+    load(w, lined);
     commands.setSelectedLines({0, kSelectedLines - 1});
     table.add(QStringLiteral("quote mark, 100,000 selected lines"), config,
               againstWrite(bench::ms([&] { commands.prefixSelectedLines(lineprefixes::kQuote); }), linedWrite),
@@ -131,13 +135,14 @@ const bench::Registrar registrar("textcommands", textCommandRows);
 void smallCommandRows(const bench::Config &config, bench::Table &table)
 {
     MainWindow window({});
+    const testsupport::WindowParts w = parts(window);
     bench::showWith(window, config);
-    EditSurface *memo = &window.memo();
+    EditSurface *memo = &w.memo;
     const QString text = bench::generateText(config.characters);
-    load(window, text);
+    load(w, text);
     const double write = bench::ms([&] { memo->setText(QStringLiteral("x") + text); });
-    load(window, text);
-    TextCommands &commands = window.textCommands();
+    load(w, text);
+    TextCommands &commands = w.textCommands;
     const int middle = memo->lineOfPosition(memo->textLength() / 2);
     const auto timed = [&](const QString &what, const std::function<void()> &command) {
         table.add(what, config, bench::spread(15, [&] {

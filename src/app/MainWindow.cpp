@@ -5,6 +5,7 @@
 #include "app/ShortcutGuard.h"
 #include "calendar/CalendarWindow.h"
 #include "common/AppTexts.h"
+#include "common/DroppedFiles.h"
 #include "common/FailureBoundary.h"
 #include "common/ModalDialogs.h"
 #include "common/OuterGeometry.h"
@@ -52,6 +53,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
     buildControls();
     buildMenus();
     buildSubsystems();
+    bindMenus();
     connectControls();
     m_geometry->set(0, 0, kDesignHeight, kDesignWidth);
     failure::guard(this, [this, &arguments] { start(arguments); });
@@ -60,6 +62,13 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
 MainWindow::~MainWindow()
 {
     setAcceptDrops(false);
+}
+
+void MainWindow::createCompanions()
+{
+    m_ownAbout = std::make_unique<AboutWindow>(this);
+    m_ownCalendar = std::make_unique<CalendarWindow>(this, m_text);
+    setCompanions(m_ownAbout.get(), m_ownCalendar.get());
 }
 
 void MainWindow::setCompanions(AboutWindow *about, CalendarWindow *calendar)
@@ -112,7 +121,7 @@ void MainWindow::buildMenus()
     menuBar()->setFont(QApplication::font());
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName(QStringLiteral("contextMenu"));
-    m_actions = menus::build(*this, *menuBar(), *m_contextMenu);
+    m_actions = menus::build(*menuBar(), *m_contextMenu);
 
     QList<QKeySequence> shortcuts;
     for (const auto &[id, a] : m_actions) {
@@ -138,6 +147,13 @@ void MainWindow::buildSubsystems()
     m_web = new WebCommands(*m_memo, *m_bar->noteField(), *this, this);
     m_settings = std::make_unique<SettingsFile>(*this, *m_geometry, *m_presentation);
     m_journal = new JournalController(*m_memo, *m_documents, *this, journallocation::folder(), this);
+}
+
+void MainWindow::bindMenus()
+{
+    m_subsystems.reset(new menus::Subsystems{*m_text, *m_documents, *m_search, *m_presentation, *m_printing, *m_web,
+                                             [this] { showCalendar(); }, [this] { showAbout(); }});
+    menus::bind(m_actions, *m_subsystems, *this);
 }
 
 void MainWindow::connectControls()
@@ -285,19 +301,19 @@ void MainWindow::showAbout()
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (documentdrops::draggedFiles(event->mimeData()))
+    if (droppedfiles::localFiles(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (documentdrops::draggedFiles(event->mimeData()))
+    if (droppedfiles::localFiles(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const std::optional<QStringList> files = documentdrops::draggedFiles(event->mimeData());
+    const std::optional<QStringList> files = droppedfiles::localFiles(event->mimeData());
     if (!files)
         return;
     event->acceptProposedAction();

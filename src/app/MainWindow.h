@@ -34,26 +34,13 @@ public:
     explicit MainWindow(const QStringList &arguments, QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Makes the About window and the calendar window, in this order, kept
+    // for the whole run.
+    void createCompanions();
+    // Companion windows made elsewhere instead (tests make their own);
+    // either may be null.
     void setCompanions(AboutWindow *about, CalendarWindow *calendar);
 
-    // The window's parts, for the menu table and for tests.
-    EditSurface &memo() const { return *m_memo; }
-    MemoView &memoView() const { return *m_memoView; }
-    BottomBar &bottomBar() const { return *m_bar; }
-    QMenu &contextMenu() const { return *m_contextMenu; }
-    QAction *action(MenuId id) const;
-    OuterGeometry &outerGeometry() const { return *m_geometry; }
-    TextCommands &textCommands() const { return *m_text; }
-    DocumentController &documents() const { return *m_documents; }
-    SearchController &search() const { return *m_search; }
-    Presentation &presentation() const { return *m_presentation; }
-    PrintController &printing() const { return *m_printing; }
-    WebCommands &web() const { return *m_web; }
-    SettingsFile &settingsFile() const { return *m_settings; }
-    JournalController &journal() const { return *m_journal; }
-
-    void showCalendar();
-    void showAbout();
     // Told to end at once (a signal, the session ending): the settings are
     // written and the unsaved text stays in the journal; nothing is asked.
     void endWithoutQuestions();
@@ -76,12 +63,16 @@ private:
     void buildControls();
     void buildMenus();
     void buildSubsystems();
+    void bindMenus();
+    QAction *action(MenuId id) const;
     void connectControls();
     void start(const QStringList &arguments);
     // The settings file is written, then the save prompt asked; false when
     // the window stays open.
     bool mayClose();
     void showStatus();
+    void showCalendar();
+    void showAbout();
 
     MemoView *m_memoView = nullptr;
     EditSurface *m_memo = nullptr;
@@ -97,7 +88,10 @@ private:
     WebCommands *m_web = nullptr;
     std::unique_ptr<SettingsFile> m_settings;
     JournalController *m_journal = nullptr;
+    std::unique_ptr<const menus::Subsystems> m_subsystems;
     bool m_endingWithoutQuestions = false;
+    std::unique_ptr<AboutWindow> m_ownAbout;
+    std::unique_ptr<CalendarWindow> m_ownCalendar;
     QPointer<AboutWindow> m_about;
     QPointer<CalendarWindow> m_calendar;
 };

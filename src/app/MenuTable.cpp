@@ -1,6 +1,5 @@
 #include "app/MenuTable.h"
 
-#include "app/MainWindow.h"
 #include "common/FailureBoundary.h"
 #include "document/DocumentController.h"
 #include "editor/TextCommands.h"
@@ -19,7 +18,7 @@ namespace {
 
 using K = Kind;
 using Id = MenuId;
-using W = MainWindow;
+using S = Subsystems;
 namespace pre = lineprefixes;
 
 
@@ -27,85 +26,85 @@ namespace pre = lineprefixes;
 const Entry kEntries[] = {
     // id, parent, kind, caption, shortcut, tick, hint, command, same as
     {Id::FileMenu, Id::MenuBar, K::Menu, u"ファイル(&F)", u"", false, u"", nullptr, Id::None},
-    {Id::FileNew, Id::FileMenu, K::Item, u"新規", u"", false, u"", [](W &w) { w.documents().newDocument(); }, Id::None},
-    {Id::FileOpen, Id::FileMenu, K::Item, u"ファイルを開く", u"", false, u"", [](W &w) { w.documents().open(); }, Id::None},
-    {Id::FileSaveAs, Id::FileMenu, K::Item, u"名前を付けて保存", u"", false, u"", [](W &w) { w.documents().saveAs(); }, Id::None},
-    {Id::FileSave, Id::FileMenu, K::Item, u"上書き保存", u"Ctrl+S", false, u"", [](W &w) { w.documents().save(); }, Id::None},
-    {Id::FilePageSetup, Id::FileMenu, K::Item, u"印刷設定", u"", false, u"", [](W &w) { w.printing().pageSetup(); }, Id::None},
-    {Id::FilePrintSelection, Id::FileMenu, K::Item, u"印刷(選択範囲のみ)", u"", false, u"", [](W &w) { w.printing().printSelectedLines(); }, Id::None},
-    {Id::FilePrintAll, Id::FileMenu, K::Item, u"印刷(全行\uFF09", u"", false, u"", [](W &w) { w.printing().printAllLines(); }, Id::None},
-    {Id::FileExit, Id::FileMenu, K::Item, u"終了", u"", false, u"", [](W &w) { w.documents().exit(); }, Id::None},
+    {Id::FileNew, Id::FileMenu, K::Item, u"新規", u"", false, u"", [](const S &s) { s.documents.newDocument(); }, Id::None},
+    {Id::FileOpen, Id::FileMenu, K::Item, u"ファイルを開く", u"", false, u"", [](const S &s) { s.documents.open(); }, Id::None},
+    {Id::FileSaveAs, Id::FileMenu, K::Item, u"名前を付けて保存", u"", false, u"", [](const S &s) { s.documents.saveAs(); }, Id::None},
+    {Id::FileSave, Id::FileMenu, K::Item, u"上書き保存", u"Ctrl+S", false, u"", [](const S &s) { s.documents.save(); }, Id::None},
+    {Id::FilePageSetup, Id::FileMenu, K::Item, u"印刷設定", u"", false, u"", [](const S &s) { s.printing.pageSetup(); }, Id::None},
+    {Id::FilePrintSelection, Id::FileMenu, K::Item, u"印刷(選択範囲のみ)", u"", false, u"", [](const S &s) { s.printing.printSelectedLines(); }, Id::None},
+    {Id::FilePrintAll, Id::FileMenu, K::Item, u"印刷(全行\uFF09", u"", false, u"", [](const S &s) { s.printing.printAllLines(); }, Id::None},
+    {Id::FileExit, Id::FileMenu, K::Item, u"終了", u"", false, u"", [](const S &s) { s.documents.exit(); }, Id::None},
 
     {Id::EditMenu, Id::MenuBar, K::Menu, u"編集(&E)", u"", false, u"", nullptr, Id::None},
     {Id::None, Id::EditMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
-    {Id::EditUndo, Id::EditMenu, K::Item, u"元に戻す", u"Ctrl+Z", false, u"", [](W &w) { w.textCommands().undo(); }, Id::None},
-    {Id::EditCut, Id::EditMenu, K::Item, u"切り取り", u"Ctrl+X", false, u"", [](W &w) { w.textCommands().cut(); }, Id::None},
-    {Id::EditCopy, Id::EditMenu, K::Item, u"コピー", u"Ctrl+C", false, u"", [](W &w) { w.textCommands().copy(); }, Id::None},
-    {Id::EditPaste, Id::EditMenu, K::Item, u"貼り付け", u"Ctrl+V", false, u"", [](W &w) { w.textCommands().paste(); }, Id::None},
-    {Id::EditSelectAll, Id::EditMenu, K::Item, u"すべて選択", u"Ctrl+A", false, u"", [](W &w) { w.textCommands().toggleSelectAll(); }, Id::None},
-    {Id::EditFind, Id::EditMenu, K::Item, u"検索", u"Ctrl+F", false, u"", [](W &w) { w.search().openFind(); }, Id::None},
-    {Id::EditReplace, Id::EditMenu, K::Item, u"置換", u"Ctrl+H", false, u"", [](W &w) { w.search().openReplace(); }, Id::None},
+    {Id::EditUndo, Id::EditMenu, K::Item, u"元に戻す", u"Ctrl+Z", false, u"", [](const S &s) { s.text.undo(); }, Id::None},
+    {Id::EditCut, Id::EditMenu, K::Item, u"切り取り", u"Ctrl+X", false, u"", [](const S &s) { s.text.cut(); }, Id::None},
+    {Id::EditCopy, Id::EditMenu, K::Item, u"コピー", u"Ctrl+C", false, u"", [](const S &s) { s.text.copy(); }, Id::None},
+    {Id::EditPaste, Id::EditMenu, K::Item, u"貼り付け", u"Ctrl+V", false, u"", [](const S &s) { s.text.paste(); }, Id::None},
+    {Id::EditSelectAll, Id::EditMenu, K::Item, u"すべて選択", u"Ctrl+A", false, u"", [](const S &s) { s.text.toggleSelectAll(); }, Id::None},
+    {Id::EditFind, Id::EditMenu, K::Item, u"検索", u"Ctrl+F", false, u"", [](const S &s) { s.search.openFind(); }, Id::None},
+    {Id::EditReplace, Id::EditMenu, K::Item, u"置換", u"Ctrl+H", false, u"", [](const S &s) { s.search.openReplace(); }, Id::None},
     {Id::None, Id::EditMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
-    {Id::EditGoToStart, Id::EditMenu, K::Item, u"先頭行に移動", u"Ctrl+B", false, u"", [](W &w) { w.textCommands().goToStart(); }, Id::None},
-    {Id::EditGoToEnd, Id::EditMenu, K::Item, u"末尾に移動", u"Ctrl+E", false, u"", [](W &w) { w.textCommands().goToEnd(); }, Id::None},
+    {Id::EditGoToStart, Id::EditMenu, K::Item, u"先頭行に移動", u"Ctrl+B", false, u"", [](const S &s) { s.text.goToStart(); }, Id::None},
+    {Id::EditGoToEnd, Id::EditMenu, K::Item, u"末尾に移動", u"Ctrl+E", false, u"", [](const S &s) { s.text.goToEnd(); }, Id::None},
 
     {Id::DeleteMenu, Id::MenuBar, K::Menu, u"  削除(&D)", u"", false, u"", nullptr, Id::None},
-    {Id::DeleteEmptyLines, Id::DeleteMenu, K::Item, u"空白行削除(全行)", u"Ctrl+K", false, u"半角全角のみの行は削除しません", [](W &w) { w.textCommands().removeEmptyLines(Scope::AllLines); }, Id::None},
-    {Id::DeleteEmptyLinesInSelection, Id::DeleteMenu, K::Item, u"空白行削除(選択範囲\uFF09", u"", false, u"", [](W &w) { w.textCommands().removeEmptyLines(Scope::Selection); }, Id::None},
-    {Id::DeleteBlanks, Id::DeleteMenu, K::Item, u"行中空白削除(全行)", u"Ctrl+P", false, u"先頭の半角と全角スペースもカット", [](W &w) { w.textCommands().removeBlanks(Scope::AllLines); }, Id::None},
-    {Id::DeleteBlanksInSelection, Id::DeleteMenu, K::Item, u"行中空白削除(選択範囲)", u"", false, u"", [](W &w) { w.textCommands().removeBlanks(Scope::Selection); }, Id::None},
-    {Id::DeleteEmptyLinesAndBlanks, Id::DeleteMenu, K::Item, u"空白＆行中空白削除(全行\uFF09", u"Ctrl+Q", false, u"", [](W &w) { w.textCommands().removeEmptyLinesAndBlanks(Scope::AllLines); }, Id::None},
-    {Id::DeleteEmptyLinesAndBlanksInSelection, Id::DeleteMenu, K::Item, u"空白＆行中空白削除(選択範囲)", u"", false, u"", [](W &w) { w.textCommands().removeEmptyLinesAndBlanks(Scope::Selection); }, Id::None},
+    {Id::DeleteEmptyLines, Id::DeleteMenu, K::Item, u"空白行削除(全行)", u"Ctrl+K", false, u"半角全角のみの行は削除しません", [](const S &s) { s.text.removeEmptyLines(Scope::AllLines); }, Id::None},
+    {Id::DeleteEmptyLinesInSelection, Id::DeleteMenu, K::Item, u"空白行削除(選択範囲\uFF09", u"", false, u"", [](const S &s) { s.text.removeEmptyLines(Scope::Selection); }, Id::None},
+    {Id::DeleteBlanks, Id::DeleteMenu, K::Item, u"行中空白削除(全行)", u"Ctrl+P", false, u"先頭の半角と全角スペースもカット", [](const S &s) { s.text.removeBlanks(Scope::AllLines); }, Id::None},
+    {Id::DeleteBlanksInSelection, Id::DeleteMenu, K::Item, u"行中空白削除(選択範囲)", u"", false, u"", [](const S &s) { s.text.removeBlanks(Scope::Selection); }, Id::None},
+    {Id::DeleteEmptyLinesAndBlanks, Id::DeleteMenu, K::Item, u"空白＆行中空白削除(全行\uFF09", u"Ctrl+Q", false, u"", [](const S &s) { s.text.removeEmptyLinesAndBlanks(Scope::AllLines); }, Id::None},
+    {Id::DeleteEmptyLinesAndBlanksInSelection, Id::DeleteMenu, K::Item, u"空白＆行中空白削除(選択範囲)", u"", false, u"", [](const S &s) { s.text.removeEmptyLinesAndBlanks(Scope::Selection); }, Id::None},
 
     {Id::InsertMenu, Id::MenuBar, K::Menu, u"挿入(&I)", u"", false, u"", nullptr, Id::None},
-    {Id::InsertSeparatorLine, Id::InsertMenu, K::Item, u"区切り線挿入", u"Ctrl+L", false, u"", [](W &w) { w.textCommands().insertSeparatorLine(); }, Id::None},
+    {Id::InsertSeparatorLine, Id::InsertMenu, K::Item, u"区切り線挿入", u"Ctrl+L", false, u"", [](const S &s) { s.text.insertSeparatorLine(); }, Id::None},
     {Id::None, Id::InsertMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
-    {Id::InsertQuoteAll, Id::InsertMenu, K::Item, u"引用文字\u2019＞'(全行)", u"Ctrl+I", false, u"", [](W &w) { w.textCommands().prefixAllLines(pre::kQuote); }, Id::None},
-    {Id::InsertQuoteSelection, Id::InsertMenu, K::Item, u"引用文字\u2019＞\u2019(選択範囲)", u"Ctrl+J", false, u"", [](W &w) { w.textCommands().prefixSelectedLines(pre::kQuote); }, Id::None},
-    {Id::InsertIndentAll, Id::InsertMenu, K::Item, u"スペース(全行)", u"Ctrl+T", false, u"", [](W &w) { w.textCommands().prefixAllLines(pre::kIndent); }, Id::None},
-    {Id::InsertIndentSelection, Id::InsertMenu, K::Item, u"スペース(選択範囲)", u"Ctrl+U", false, u"", [](W &w) { w.textCommands().prefixSelectedLines(pre::kIndent); }, Id::None},
+    {Id::InsertQuoteAll, Id::InsertMenu, K::Item, u"引用文字\u2019＞'(全行)", u"Ctrl+I", false, u"", [](const S &s) { s.text.prefixAllLines(pre::kQuote); }, Id::None},
+    {Id::InsertQuoteSelection, Id::InsertMenu, K::Item, u"引用文字\u2019＞\u2019(選択範囲)", u"Ctrl+J", false, u"", [](const S &s) { s.text.prefixSelectedLines(pre::kQuote); }, Id::None},
+    {Id::InsertIndentAll, Id::InsertMenu, K::Item, u"スペース(全行)", u"Ctrl+T", false, u"", [](const S &s) { s.text.prefixAllLines(pre::kIndent); }, Id::None},
+    {Id::InsertIndentSelection, Id::InsertMenu, K::Item, u"スペース(選択範囲)", u"Ctrl+U", false, u"", [](const S &s) { s.text.prefixSelectedLines(pre::kIndent); }, Id::None},
     {Id::None, Id::InsertMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
-    {Id::InsertLenticularBrackets, Id::InsertMenu, K::Item, u"【】(選択範囲前後)挿入", u"", false, u"", [](W &w) { w.textCommands().encloseSelection(brackets::kLenticular); }, Id::None},
-    {Id::InsertCornerBrackets, Id::InsertMenu, K::Item, u"「」(選択範囲前後)挿入", u"", false, u"", [](W &w) { w.textCommands().encloseSelection(brackets::kCorner); }, Id::None},
-    {Id::InsertWhiteCornerBrackets, Id::InsertMenu, K::Item, u"『』(選択範囲前後)挿入", u"", false, u"", [](W &w) { w.textCommands().encloseSelection(brackets::kWhiteCorner); }, Id::None},
-    {Id::InsertSquareBrackets, Id::InsertMenu, K::Item, u" [ ] (選択範囲前後)挿入", u"", false, u"", [](W &w) { w.textCommands().encloseSelection(brackets::kSquare); }, Id::None},
-    {Id::InsertAngleBrackets, Id::InsertMenu, K::Item, u"＜＞ (選択範囲前後)挿入", u"", false, u"", [](W &w) { w.textCommands().encloseSelection(brackets::kFullwidthAngle); }, Id::None},
-    {Id::InsertParentheses, Id::InsertMenu, K::Item, u" ( ) (選択範囲前後)挿入", u"", false, u"", [](W &w) { w.textCommands().encloseSelection(brackets::kFullwidthParenthesis); }, Id::None},
+    {Id::InsertLenticularBrackets, Id::InsertMenu, K::Item, u"【】(選択範囲前後)挿入", u"", false, u"", [](const S &s) { s.text.encloseSelection(brackets::kLenticular); }, Id::None},
+    {Id::InsertCornerBrackets, Id::InsertMenu, K::Item, u"「」(選択範囲前後)挿入", u"", false, u"", [](const S &s) { s.text.encloseSelection(brackets::kCorner); }, Id::None},
+    {Id::InsertWhiteCornerBrackets, Id::InsertMenu, K::Item, u"『』(選択範囲前後)挿入", u"", false, u"", [](const S &s) { s.text.encloseSelection(brackets::kWhiteCorner); }, Id::None},
+    {Id::InsertSquareBrackets, Id::InsertMenu, K::Item, u" [ ] (選択範囲前後)挿入", u"", false, u"", [](const S &s) { s.text.encloseSelection(brackets::kSquare); }, Id::None},
+    {Id::InsertAngleBrackets, Id::InsertMenu, K::Item, u"＜＞ (選択範囲前後)挿入", u"", false, u"", [](const S &s) { s.text.encloseSelection(brackets::kFullwidthAngle); }, Id::None},
+    {Id::InsertParentheses, Id::InsertMenu, K::Item, u" ( ) (選択範囲前後)挿入", u"", false, u"", [](const S &s) { s.text.encloseSelection(brackets::kFullwidthParenthesis); }, Id::None},
     {Id::None, Id::InsertMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
-    {Id::InsertBulletDoubleCircle, Id::InsertMenu, K::Item, u"行頭に'◎'挿入(選択範囲)", u"", false, u"", [](W &w) { w.textCommands().prefixSelectedLines(pre::kDoubleCircle); }, Id::None},
-    {Id::InsertBulletCircle, Id::InsertMenu, K::Item, u"行頭に'●'挿入(選択範囲)", u"", false, u"", [](W &w) { w.textCommands().prefixSelectedLines(pre::kBlackCircle); }, Id::None},
-    {Id::InsertBulletDiamond, Id::InsertMenu, K::Item, u"行頭に'◆'挿入(選択範囲)", u"", false, u"", [](W &w) { w.textCommands().prefixSelectedLines(pre::kBlackDiamond); }, Id::None},
-    {Id::InsertBulletSquare, Id::InsertMenu, K::Item, u"行頭に'■'挿入(選択範囲)", u"", false, u"", [](W &w) { w.textCommands().prefixSelectedLines(pre::kBlackSquare); }, Id::None},
-    {Id::InsertBulletDot, Id::InsertMenu, K::Item, u"行頭に'・'挿入(選択範囲)", u"", false, u"", [](W &w) { w.textCommands().prefixSelectedLines(pre::kMiddleDot); }, Id::None},
-    {Id::InsertBulletIndentedDot, Id::InsertMenu, K::Item, u"行頭に'\u3000・'挿入(選択範囲)", u"", false, u"", [](W &w) { w.textCommands().prefixSelectedLines(pre::kIndentedDot); }, Id::None},
-    {Id::InsertBulletIndentedBar, Id::InsertMenu, K::Item, u"行頭に'\u3000\u2015'挿入(選択範囲)", u"", false, u"", [](W &w) { w.textCommands().prefixSelectedLines(pre::kIndentedBar); }, Id::None},
+    {Id::InsertBulletDoubleCircle, Id::InsertMenu, K::Item, u"行頭に'◎'挿入(選択範囲)", u"", false, u"", [](const S &s) { s.text.prefixSelectedLines(pre::kDoubleCircle); }, Id::None},
+    {Id::InsertBulletCircle, Id::InsertMenu, K::Item, u"行頭に'●'挿入(選択範囲)", u"", false, u"", [](const S &s) { s.text.prefixSelectedLines(pre::kBlackCircle); }, Id::None},
+    {Id::InsertBulletDiamond, Id::InsertMenu, K::Item, u"行頭に'◆'挿入(選択範囲)", u"", false, u"", [](const S &s) { s.text.prefixSelectedLines(pre::kBlackDiamond); }, Id::None},
+    {Id::InsertBulletSquare, Id::InsertMenu, K::Item, u"行頭に'■'挿入(選択範囲)", u"", false, u"", [](const S &s) { s.text.prefixSelectedLines(pre::kBlackSquare); }, Id::None},
+    {Id::InsertBulletDot, Id::InsertMenu, K::Item, u"行頭に'・'挿入(選択範囲)", u"", false, u"", [](const S &s) { s.text.prefixSelectedLines(pre::kMiddleDot); }, Id::None},
+    {Id::InsertBulletIndentedDot, Id::InsertMenu, K::Item, u"行頭に'\u3000・'挿入(選択範囲)", u"", false, u"", [](const S &s) { s.text.prefixSelectedLines(pre::kIndentedDot); }, Id::None},
+    {Id::InsertBulletIndentedBar, Id::InsertMenu, K::Item, u"行頭に'\u3000\u2015'挿入(選択範囲)", u"", false, u"", [](const S &s) { s.text.prefixSelectedLines(pre::kIndentedBar); }, Id::None},
     {Id::None, Id::InsertMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
-    {Id::InsertDateFromCalendar, Id::InsertMenu, K::Item, u"カレンダーから日付入力", u"", false, u"", [](W &w) { w.showCalendar(); }, Id::None},
-    {Id::InsertDate, Id::InsertMenu, K::Item, u"日      付", u"Ctrl+D", false, u"", [](W &w) { w.textCommands().insertDate(); }, Id::None},
-    {Id::InsertTime, Id::InsertMenu, K::Item, u"現在時刻", u"Ctrl+N", false, u"", [](W &w) { w.textCommands().insertTime(); }, Id::None},
-    {Id::InsertDateTime, Id::InsertMenu, K::Item, u"日      時", u"Ctrl+G", false, u"", [](W &w) { w.textCommands().insertDateTime(); }, Id::None},
+    {Id::InsertDateFromCalendar, Id::InsertMenu, K::Item, u"カレンダーから日付入力", u"", false, u"", [](const S &s) { s.showCalendar(); }, Id::None},
+    {Id::InsertDate, Id::InsertMenu, K::Item, u"日      付", u"Ctrl+D", false, u"", [](const S &s) { s.text.insertDate(); }, Id::None},
+    {Id::InsertTime, Id::InsertMenu, K::Item, u"現在時刻", u"Ctrl+N", false, u"", [](const S &s) { s.text.insertTime(); }, Id::None},
+    {Id::InsertDateTime, Id::InsertMenu, K::Item, u"日      時", u"Ctrl+G", false, u"", [](const S &s) { s.text.insertDateTime(); }, Id::None},
 
     {Id::ViewMenu, Id::MenuBar, K::Menu, u"表示書式(&V)", u"", false, u"", nullptr, Id::None},
-    {Id::ViewOnTop, Id::ViewMenu, K::Tick, u"最前面表示", u"", true, u"", [](W &w) { w.presentation().toggleOnTop(); }, Id::None},
-    {Id::ViewWordWrap, Id::ViewMenu, K::Tick, u"右端で折り返す", u"", true, u"", [](W &w) { w.presentation().toggleWordWrap(); }, Id::None},
+    {Id::ViewOnTop, Id::ViewMenu, K::Tick, u"最前面表示", u"", true, u"", [](const S &s) { s.presentation.toggleOnTop(); }, Id::None},
+    {Id::ViewWordWrap, Id::ViewMenu, K::Tick, u"右端で折り返す", u"", true, u"", [](const S &s) { s.presentation.toggleWordWrap(); }, Id::None},
     {Id::None, Id::ViewMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
-    {Id::ViewFont, Id::ViewMenu, K::Item, u"フォントの設定", u"", false, u"", [](W &w) { w.presentation().chooseFont(); }, Id::None},
-    {Id::ViewFontBigger, Id::ViewMenu, K::Item, u"フォントサイズ拡大", u"Ctrl+Shift+B", false, u"", [](W &w) { w.presentation().enlargeFont(); }, Id::None},
-    {Id::ViewFontSmaller, Id::ViewMenu, K::Item, u"フォントサイズ縮小", u"Ctrl+Shift+S", false, u"", [](W &w) { w.presentation().shrinkFont(); }, Id::None},
-    {Id::ViewMemoColor, Id::ViewMenu, K::Item, u"背景色の設定", u"", false, u"", [](W &w) { w.presentation().chooseMemoColor(); }, Id::None},
+    {Id::ViewFont, Id::ViewMenu, K::Item, u"フォントの設定", u"", false, u"", [](const S &s) { s.presentation.chooseFont(); }, Id::None},
+    {Id::ViewFontBigger, Id::ViewMenu, K::Item, u"フォントサイズ拡大", u"Ctrl+Shift+B", false, u"", [](const S &s) { s.presentation.enlargeFont(); }, Id::None},
+    {Id::ViewFontSmaller, Id::ViewMenu, K::Item, u"フォントサイズ縮小", u"Ctrl+Shift+S", false, u"", [](const S &s) { s.presentation.shrinkFont(); }, Id::None},
+    {Id::ViewMemoColor, Id::ViewMenu, K::Item, u"背景色の設定", u"", false, u"", [](const S &s) { s.presentation.chooseMemoColor(); }, Id::None},
     {Id::None, Id::ViewMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
-    {Id::ViewOpaqueWhileActive, Id::ViewMenu, K::Tick, u"入力中は不透明", u"", false, u"", [](W &w) { w.presentation().toggleOpaqueWhileActive(); }, Id::None},
+    {Id::ViewOpaqueWhileActive, Id::ViewMenu, K::Tick, u"入力中は不透明", u"", false, u"", [](const S &s) { s.presentation.toggleOpaqueWhileActive(); }, Id::None},
 
     {Id::HelpMenu, Id::MenuBar, K::Menu, u"ヘルプ(&H)", u"", false, u"", nullptr, Id::None},
-    {Id::HelpAbout, Id::HelpMenu, K::Item, u"このソフトについて", u"", false, u"", [](W &w) { w.showAbout(); }, Id::None},
+    {Id::HelpAbout, Id::HelpMenu, K::Item, u"このソフトについて", u"", false, u"", [](const S &s) { s.showAbout(); }, Id::None},
 
     // The context menu: most items run a main-menu item's command.
-    {Id::ContextSearchGoogle, Id::ContextMenu, K::Item, u"選択文字列Goolge検索", u"", false, u"", [](W &w) { w.web().searchSelection(); }, Id::None},
-    {Id::ContextOpenLink, Id::ContextMenu, K::Item, u"選択したURLを開く", u"", false, u"URL以外の文字列では開きません", [](W &w) { w.web().openSelectedLink(); }, Id::None},
+    {Id::ContextSearchGoogle, Id::ContextMenu, K::Item, u"選択文字列Goolge検索", u"", false, u"", [](const S &s) { s.web.searchSelection(); }, Id::None},
+    {Id::ContextOpenLink, Id::ContextMenu, K::Item, u"選択したURLを開く", u"", false, u"URL以外の文字列では開きません", [](const S &s) { s.web.openSelectedLink(); }, Id::None},
     {Id::None, Id::ContextMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
-    {Id::ContextLineBreak, Id::ContextMenu, K::Item, u"改行挿入(1行)", u"", false, u"", [](W &w) { w.textCommands().insertLineBreaks(1); }, Id::None},
-    {Id::ContextTwoLineBreaks, Id::ContextMenu, K::Item, u"改行挿入(2行)", u"", false, u"", [](W &w) { w.textCommands().insertLineBreaks(2); }, Id::None},
-    {Id::ContextDeleteSelection, Id::ContextMenu, K::Item, u"選択文字列削除", u"", false, u"", [](W &w) { w.textCommands().deleteSelection(); }, Id::None},
+    {Id::ContextLineBreak, Id::ContextMenu, K::Item, u"改行挿入(1行)", u"", false, u"", [](const S &s) { s.text.insertLineBreaks(1); }, Id::None},
+    {Id::ContextTwoLineBreaks, Id::ContextMenu, K::Item, u"改行挿入(2行)", u"", false, u"", [](const S &s) { s.text.insertLineBreaks(2); }, Id::None},
+    {Id::ContextDeleteSelection, Id::ContextMenu, K::Item, u"選択文字列削除", u"", false, u"", [](const S &s) { s.text.deleteSelection(); }, Id::None},
     {Id::None, Id::ContextMenu, K::Separator, u"-", u"", false, u"", nullptr, Id::None},
     {Id::ContextUndo, Id::ContextMenu, K::Item, u"元に戻す", u"", false, u"", nullptr, Id::EditUndo},
     {Id::ContextCut, Id::ContextMenu, K::Item, u"切り取り", u"", false, u"", nullptr, Id::EditCut},
@@ -174,7 +173,7 @@ void hideRedundantSeparators(QMenu *menu)
     }
 }
 
-Actions build(MainWindow &window, QMenuBar &bar, QMenu &context)
+Actions build(QMenuBar &bar, QMenu &context)
 {
     std::map<MenuId, QMenu *> containers{{MenuId::ContextMenu, &context}};
     QList<QMenu *> built{&context};
@@ -204,17 +203,26 @@ Actions build(MainWindow &window, QMenuBar &bar, QMenu &context)
             action->setCheckable(true);
             action->setChecked(e.ticked);
         }
-        const Command command = e.sameAs == MenuId::None ? e.command : entry(e.sameAs).command;
-        QObject::connect(action, &QAction::triggered, &window, [&window, action, command] {
-            // Qt ticks a tick item by itself; the tick is the command's to set.
-            if (action->isCheckable())
-                action->setChecked(!action->isChecked());
-            failure::guard(&window, [&window, command] { command(window); });
-        });
     }
     for (QMenu *menu : built)
         hideRedundantSeparators(menu);
     return actions;
+}
+
+void bind(const Actions &actions, const Subsystems &subsystems, QWidget &window)
+{
+    for (const Entry &e : entries()) {
+        if (e.kind != Kind::Item && e.kind != Kind::Tick)
+            continue;
+        QAction *action = actions.at(e.id);
+        const Command command = e.sameAs == MenuId::None ? e.command : entry(e.sameAs).command;
+        QObject::connect(action, &QAction::triggered, &window, [&window, &subsystems, action, command] {
+            // Qt ticks a tick item by itself; the tick is the command's to set.
+            if (action->isCheckable())
+                action->setChecked(!action->isChecked());
+            failure::guard(&window, [&subsystems, command] { command(subsystems); });
+        });
+    }
 }
 
 } // namespace menus

@@ -2,13 +2,20 @@
 
 #include <QStringView>
 
+#include <functional>
 #include <map>
 #include <span>
 
-class MainWindow;
+class DocumentController;
+class PrintController;
+class Presentation;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
+class SearchController;
+class TextCommands;
+class WebCommands;
 
 // Every menu, item and submenu of the two menus, by a stable id.
 enum class MenuId {
@@ -120,8 +127,21 @@ namespace menus {
 // A tick item's tick is the state it stands for; `ticked` gives it at start.
 enum class Kind { Menu, Item, Tick, Separator };
 
-// What an item runs, on the window's parts.
-using Command = void (*)(MainWindow &);
+// What the items act on: one object per subsystem, and the two companion
+// windows.
+struct Subsystems {
+    TextCommands &text;
+    DocumentController &documents;
+    SearchController &search;
+    Presentation &presentation;
+    PrintController &printing;
+    WebCommands &web;
+    std::function<void()> showCalendar;
+    std::function<void()> showAbout;
+};
+
+// What an item runs.
+using Command = void (*)(const Subsystems &);
 
 struct Entry {
     MenuId id;
@@ -139,10 +159,16 @@ std::span<const Entry> entries();
 
 using Actions = std::map<MenuId, QAction *>;
 
-// Builds the menu bar and the context menu from the table. Every item runs
-// its command through the window's failure boundary. Separators at the
-// start or end of a menu, or right after another separator, are hidden.
-Actions build(MainWindow &window, QMenuBar &bar, QMenu &context);
+// Builds the menu bar and the context menu from the table, with their
+// captions, shortcuts, hints and ticks. Separators at the start or end of a
+// menu, or right after another separator, are hidden.
+Actions build(QMenuBar &bar, QMenu &context);
+
+// Binds every item to its command, once the subsystems are built (some of
+// them keep their state in the tick items). Each command runs through the
+// failure boundary, with `window` as the error box's parent; `subsystems`
+// must live as long as the actions.
+void bind(const Actions &actions, const Subsystems &subsystems, QWidget &window);
 
 void hideRedundantSeparators(QMenu *menu);
 

@@ -1,13 +1,11 @@
 #include "app/Startup.h"
 
-#include "about/AboutWindow.h"
 #include "app/CommandLine.h"
+#include "app/EndRequests.h"
 #include "app/MainWindow.h"
-#include "calendar/CalendarWindow.h"
 #include "common/AppTexts.h"
 #include "common/Fonts.h"
 #include "common/NativePath.h"
-#include "journal/EndRequests.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -73,9 +71,7 @@ int runVelkan(int argc, char **argv)
     fonts::installJapaneseTranslation(app);
 
     MainWindow window(request.files);
-    AboutWindow about(&window);
-    CalendarWindow calendar(&window, &window.textCommands());
-    window.setCompanions(&about, &calendar);
+    window.createCompanions();
     QObject::connect(&window, &MainWindow::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
     EndRequests endRequests;
     QObject::connect(&endRequests, &EndRequests::endRequested, &window, &MainWindow::endWithoutQuestions);

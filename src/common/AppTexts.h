@@ -21,6 +21,12 @@ inline const QString kFieldHint = QStringLiteral("メモ＆Google検索欄");
 inline const QString kGoogleButton = QStringLiteral("Google");
 inline const QString kStatusDesign = QStringLiteral("  ");
 
+// The program's question box and its buttons.
+inline const QString kConfirmTitle = QStringLiteral("確認");
+inline const QString kYes = QStringLiteral("はい(&Y)");
+inline const QString kNo = QStringLiteral("いいえ(&N)");
+inline const QString kCancel = QStringLiteral("キャンセル");
+
 inline const QString kMemoFontName = QStringLiteral("HGPｺﾞｼｯｸM");
 inline const QString kWindowFontName = QStringLiteral("Tahoma");
 

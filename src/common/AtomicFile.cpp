@@ -1,6 +1,7 @@
 #include "common/AtomicFile.h"
 
 #include "common/FileDescriptor.h"
+#include "common/FileWriting.h"
 #include "common/NativePath.h"
 
 #include <QDir>
@@ -46,30 +47,7 @@ bool stillExpected(const Options &options)
     return !options.stillExpected || options.stillExpected();
 }
 
-bool writeAll(int fd, QByteArrayView bytes, off_t offset, bool positioned)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const size_t chunk = size_t(std::min<qsizetype>(bytes.size() - done, qsizetype(1) << 24));
-        const ssize_t wrote = positioned ? ::pwrite(fd, bytes.data() + done, chunk, offset + off_t(done))
-                                         : ::write(fd, bytes.data() + done, chunk);
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (wrote == 0)
-            return false;
-        done += wrote;
-    }
-    return true;
-}
-
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
+using filewriting::folderOf;
 
 // The file a path finally names, following symbolic links (a link to a
 // link, a relative link, one whose target does not exist yet).
@@ -177,17 +155,6 @@ void discard(const Temporary &temporary)
         ::unlink(temporary.name.constData());
 }
 
-void syncFolder(const QString &folder)
-{
-    // The rename itself is on disk only once the folder is; a file system
-    // that cannot sync a folder has nothing to lose by it.
-    const int fd = ::open(nativepath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Rewrites an existing file in place. Room for the new content is reserved
 // first, so a full disk fails before the first old byte is overwritten.
 Result rewriteInPlace(const QString &target, const struct stat &old, QByteArrayView bytes, const Options &options)
@@ -206,7 +173,7 @@ Result rewriteInPlace(const QString &target, const struct stat &old, QByteArrayV
         return createFailure(errno);
     FileDescriptor file(fd);
     if (!regular) {
-        if (!writeAll(file.get(), bytes, 0, false) || !file.close())
+        if (!filewriting::writeAll(file.get(), bytes) || !file.close())
             return writeFailure();
         return std::nullopt;
     }
@@ -215,7 +182,7 @@ Result rewriteInPlace(const QString &target, const struct stat &old, QByteArrayV
         (void)::ftruncate(file.get(), old.st_size);
         return writeFailure();
     }
-    if (!writeAll(file.get(), bytes, 0, true) || ::ftruncate(file.get(), off_t(bytes.size())) != 0
+    if (!filewriting::writeAllAt(file.get(), bytes, 0) || ::ftruncate(file.get(), off_t(bytes.size())) != 0
         || ::fsync(file.get()) != 0 || !file.close())
         return writeFailure();
     return std::nullopt;
@@ -308,7 +275,7 @@ Result writeAndRename(const QString &target, const QString &folder, const struct
         file.close();
         return rewriteInPlace(target, *old, bytes, options);
     }
-    if (!writeAll(file.get(), bytes, 0, false) || ::fsync(file.get()) != 0) {
+    if (!filewriting::writeAll(file.get(), bytes) || ::fsync(file.get()) != 0) {
         discard(temporary);
         return writeFailure();
     }
@@ -334,9 +301,10 @@ Result writeAndRename(const QString &target, const QString &folder, const struct
         return createFailure(error);
     }
     // Written and flushed before the rename; the descriptor (and with it the
-    // lock) goes only once the file has its final name.
+    // lock) goes only once the file has its final name. The rename itself is
+    // on disk only once the folder is.
     file.close();
-    syncFolder(folder);
+    filewriting::syncFolder(folder);
     removeLeftovers(folder);
     return std::nullopt;
 }

@@ -1,9 +1,7 @@
 #include "common/FailureBoundary.h"
 
-#include "common/ModalDialogs.h"
 #include "common/AppTexts.h"
-
-#include <QMessageBox>
+#include "common/MessageBox.h"
 
 #include <cstdio>
 
@@ -18,8 +16,7 @@ QString boxText(const QString &message)
 
 void report(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, texts::kAppTitle, boxText(message), QMessageBox::Ok, parent);
-    modal::exec(box);
+    messagebox::tell(parent, texts::kAppTitle, boxText(message), messagebox::Icon::Error);
 }
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "common/Errors.h"
 #include "common/FailureBoundary.h"
+#include "common/MessageBox.h"
 #include "common/ModalDialogs.h"
 #include "common/NativePath.h"
-#include "document/ConfirmBox.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentTexts.h"
 #include "document/FileDialogFilter.h"
@@ -13,14 +13,12 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMimeData>
+#include <QFutureWatcher>
 #include <QScopeGuard>
-#include <QThreadPool>
-#include <QUrl>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 
@@ -29,24 +27,8 @@ using textencoding::Encoding;
 
 namespace {
 
-using confirmbox::Answer;
-
-// A 確認 box with はい / いいえ and, unless left out, キャンセル; はい is the
-// default, and closing the box counts as the last button.
-Answer ask(QWidget *parent, const QString &text, bool withCancel)
-{
-    return confirmbox::ask(parent, text, Answer::Yes, withCancel);
-}
-
-Answer askYesNoCancel(QWidget *parent, const QString &text)
-{
-    return ask(parent, text, true);
-}
-
-Answer askToSave(QWidget *parent)
-{
-    return askYesNoCancel(parent, t::kSavePrompt);
-}
+using messagebox::Answer;
+using messagebox::Buttons;
 
 // The question before a save that would lose the character at `at`: the
 // character itself (when it can be shown) and its code.
@@ -76,19 +58,47 @@ bool changedSince(const QString &path, const std::optional<fileidentity::Identit
     return now && (!known || *now != *known);
 }
 
-} // namespace
-
-// A file read and decoded on a worker thread. The controller may go away
-// meanwhile: the worker then finds no one to tell.
-struct DocumentController::BackgroundLoad {
-    QString path;
-    std::optional<fileidentity::Identity> identity;
-    std::function<void()> then;
-    // Written by the worker before it tells the controller.
+// What a read on a worker thread hands back: the file's text, or why it
+// could not be had.
+struct ReadResult {
     documentfile::Loaded loaded;
     std::optional<QString> error;
-    std::mutex mutex;
-    DocumentController *receiver = nullptr;   // under the mutex
+};
+
+ReadResult readInBackground(const QString &path, qsizetype capacity)
+{
+    ReadResult result;
+    try {
+        result.loaded = documentfile::load(path, capacity);
+    } catch (const VelkanError &error) {
+        result.error = error.message();
+    } catch (const std::bad_alloc &) {
+        result.error = t::kTooLarge;
+    }
+    return result;
+}
+
+} // namespace
+
+// A file read and decoded on a worker thread, then filled into the memo.
+// A load that ends (or is given up) lets go of its watcher: a read still
+// under way then finishes unheard. The watcher goes later, since a load
+// may end inside the watcher's own signal.
+struct DocumentController::BackgroundLoad {
+    explicit BackgroundLoad(QObject *owner) : read(new QFutureWatcher<ReadResult>(owner)) {}
+    ~BackgroundLoad()
+    {
+        read->disconnect();
+        read->deleteLater();
+    }
+    BackgroundLoad(const BackgroundLoad &) = delete;
+    BackgroundLoad &operator=(const BackgroundLoad &) = delete;
+
+    QFutureWatcher<ReadResult> *const read;
+    std::optional<fileidentity::Identity> identity;
+    std::function<void()> then;
+    // The read's result once its text went to the memo.
+    documentfile::Loaded loaded;
 };
 
 DocumentController::DocumentController(EditSurface &memo, QWidget &window, QObject *parent)
@@ -100,13 +110,7 @@ DocumentController::DocumentController(EditSurface &memo, QWidget &window, QObje
     connect(&m_memo, &EditSurface::fillFinished, this, &DocumentController::fillDone);
 }
 
-DocumentController::~DocumentController()
-{
-    if (m_load) {
-        std::lock_guard lock(m_load->mutex);
-        m_load->receiver = nullptr;
-    }
-}
+DocumentController::~DocumentController() = default;
 
 // --- the caption --------------------------------------------------------------
 
@@ -140,72 +144,59 @@ void DocumentController::loadFile(const QString &path, std::function<void()> the
     // before it is read: a change made meanwhile shows as one later.
     const std::optional<fileidentity::Identity> identity = fileidentity::of(path);
     if (!identity || identity->size < m_backgroundLoadFrom) {
-        documentfile::Loaded loaded = documentfile::load(path, m_state.capacity);
+        const documentfile::Loaded loaded = documentfile::load(path, m_capacity);
         m_memo.setText(loaded.text);
-        m_state.encoding = loaded.encoding;
-        m_state.writesBackAsRead = loaded.roundTrips;
-        m_state.identity = identity;
+        adoptLoaded(loaded, identity);
         then();
         return;
     }
     // The window stays live meanwhile; the memo takes no typing, which the
     // file's text would replace.
     cancelLoad();
-    auto load = std::make_shared<BackgroundLoad>();
-    load->path = path;
-    load->identity = identity;
-    load->then = std::move(then);
-    load->receiver = this;
-    m_load = load;
+    m_load = std::make_unique<BackgroundLoad>(this);
+    m_load->identity = identity;
+    m_load->then = std::move(then);
+    connect(m_load->read, &QFutureWatcher<ReadResult>::finished, this, &DocumentController::readDone);
     m_memo.setReadOnly(true);
     emit loadingChanged(true);
     emit loadProgress(0);
-    QThreadPool::globalInstance()->start([load, capacity = m_state.capacity] {
-        try {
-            load->loaded = documentfile::load(load->path, capacity);
-        } catch (const VelkanError &error) {
-            load->error = error.message();
-        } catch (const std::bad_alloc &) {
-            load->error = t::kTooLarge;
-        }
-        std::lock_guard lock(load->mutex);
-        if (load->receiver)
-            QMetaObject::invokeMethod(
-                load->receiver, [receiver = load->receiver, load] { receiver->readDone(load); }, Qt::QueuedConnection);
-    });
+    m_load->read->setFuture(QtConcurrent::run(readInBackground, path, m_capacity));
 }
 
-void DocumentController::readDone(const std::shared_ptr<BackgroundLoad> &load)
+void DocumentController::adoptLoaded(const documentfile::Loaded &loaded,
+                                     const std::optional<fileidentity::Identity> &identity)
 {
-    if (load != m_load)
-        return;   // cancelled meanwhile
-    if (load->error) {
-        const QString message = *load->error;
+    m_state.encoding = loaded.encoding;
+    m_state.writesBackAsRead = loaded.roundTrips;
+    m_state.identity = identity;
+}
+
+void DocumentController::readDone()
+{
+    // Taken, not copied: the memo gets the only reference to the text.
+    ReadResult result = m_load->read->future().takeResult();
+    if (result.error) {
         endLoad();
-        failure::guard(&m_window, [&] { throw VelkanError(message); });
+        failure::guard(&m_window, [&result] { throw VelkanError(*result.error); });
         return;
     }
-    m_memo.startFill(std::exchange(load->loaded.text, {}));
+    QString text = std::exchange(result.loaded.text, {});
+    m_load->loaded = std::move(result.loaded);
+    m_memo.startFill(std::move(text));
 }
 
 void DocumentController::fillDone()
 {
     if (!m_load)
         return;
-    const std::shared_ptr<BackgroundLoad> load = m_load;
-    m_state.encoding = load->loaded.encoding;
-    m_state.writesBackAsRead = load->loaded.roundTrips;
-    m_state.identity = load->identity;
+    const std::unique_ptr<BackgroundLoad> load = std::move(m_load);
+    adoptLoaded(load->loaded, load->identity);
     endLoad();
     load->then();
 }
 
 void DocumentController::endLoad()
 {
-    {
-        std::lock_guard lock(m_load->mutex);
-        m_load->receiver = nullptr;
-    }
     m_load.reset();
     m_memo.setReadOnly(false);
     emit loadingChanged(false);
@@ -228,7 +219,7 @@ QByteArray DocumentController::encodeMemo(Encoding &encoding)
     const QString text = m_memo.text();
     encoding = m_state.encoding;
     if (const qsizetype at = textencoding::firstUnrepresentable(text, encoding); at >= 0) {
-        switch (askYesNoCancel(&m_window, unrepresentableQuestion(text, at, encoding))) {
+        switch (messagebox::confirm(&m_window, unrepresentableQuestion(text, at, encoding))) {
         case Answer::Cancel:
             throw SilentAbort();
         case Answer::Yes:
@@ -241,7 +232,7 @@ QByteArray DocumentController::encodeMemo(Encoding &encoding)
         // Saved unchanged, the file would not come back as it was: the user
         // hears of it before anything is written.
         const bool utf16 = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
-        if (ask(&m_window, utf16 ? t::kStrayFinalByte : t::kSecondByteForm, false) != Answer::Yes)
+        if (messagebox::confirm(&m_window, utf16 ? t::kStrayFinalByte : t::kSecondByteForm, Buttons::YesNo) != Answer::Yes)
             throw SilentAbort();
     }
     return textencoding::encode(text, encoding);
@@ -260,7 +251,7 @@ DocumentController::Written DocumentController::writeMemo(const QString &path,
             // Asked here, the change is not told again when the window
             // comes back to the front.
             m_state.dismissedChange = fileidentity::of(path);
-            switch (confirmbox::ask(&m_window, t::kChangedBeforeSave.arg(path), Answer::No)) {
+            switch (messagebox::confirm(&m_window, t::kChangedBeforeSave.arg(path), Buttons::YesNoCancel, Answer::No)) {
             case Answer::Yes:
                 expected = m_state.dismissedChange;
                 break;
@@ -310,44 +301,55 @@ QString DocumentController::chooseFile(bool save)
     return last;
 }
 
-bool DocumentController::unsavedChangesSettled()
+DocumentController::SavePrompt DocumentController::askToSaveChanges()
 {
-    // True when the text may go: it was saved, or the user let it go; a Yes
-    // whose save did not happen keeps it.
     if (!m_memo.modified())
-        return true;
-    switch (askToSave(&m_window)) {
+        return SavePrompt::NotAsked;
+    switch (messagebox::confirm(&m_window, t::kSavePrompt)) {
     case Answer::Cancel:
-        return false;
-    case Answer::Yes:
-        save();
-        return !m_memo.modified();
+        return SavePrompt::Cancelled;
     case Answer::No:
+        return SavePrompt::LetGo;
+    case Answer::Yes:
         break;
     }
-    return true;
+    save();
+    return m_memo.modified() ? SavePrompt::NotSaved : SavePrompt::Saved;
+}
+
+bool DocumentController::unsavedChangesSettled()
+{
+    switch (askToSaveChanges()) {
+    case SavePrompt::NotAsked:
+    case SavePrompt::Saved:
+    case SavePrompt::LetGo:
+        return true;
+    case SavePrompt::NotSaved:
+    case SavePrompt::Cancelled:
+        break;
+    }
+    return false;
 }
 
 // --- the commands -------------------------------------------------------------
 
 void DocumentController::newDocument()
 {
-    if (m_memo.modified()) {
-        switch (askToSave(&m_window)) {
-        case Answer::Cancel:
-            return;
-        case Answer::Yes:
-            // Saved, and nothing more: the text stays for the user to look at.
-            save();
-            return;
-        case Answer::No:
-            m_memo.clear();
-            showPlaceholder(t::kNewTextCaption);
-            return;
-        }
+    switch (askToSaveChanges()) {
+    case SavePrompt::NotAsked:
+        m_memo.clear();
+        showPlaceholder(t::kNewFileCaption);
+        return;
+    case SavePrompt::LetGo:
+        m_memo.clear();
+        showPlaceholder(t::kNewTextCaption);
+        return;
+    case SavePrompt::Saved:
+        // Saved, and nothing more: the text stays for the user to look at.
+    case SavePrompt::NotSaved:
+    case SavePrompt::Cancelled:
+        return;
     }
-    m_memo.clear();
-    showPlaceholder(t::kNewFileCaption);
 }
 
 void DocumentController::open()
@@ -397,22 +399,12 @@ bool DocumentController::saveTo(const QString &path, std::optional<fileidentity:
 
 void DocumentController::exit()
 {
-    if (m_memo.modified()) {
-        switch (askToSave(&m_window)) {
-        case Answer::Cancel:
-            return;
-        case Answer::Yes:
-            save();
-            if (m_memo.modified())
-                return;   // the save did not happen: the text stays
-            break;
-        case Answer::No:
-            m_state.exitAnswered = true;
-            break;
-        }
-    }
+    // A save that did not happen keeps the text, and the window.
+    if (!unsavedChangesSettled())
+        return;
+    m_exitAnswered = true;
+    const auto answered = qScopeGuard([this] { m_exitAnswered = false; });
     m_window.close();
-    m_state.exitAnswered = false;
 }
 
 void DocumentController::openDroppedFiles(const QStringList &paths)
@@ -446,7 +438,7 @@ bool DocumentController::confirmClose()
 {
     // Exit has asked already; otherwise the save prompt, where a save that
     // did not happen keeps the window and the text.
-    return m_state.exitAnswered || unsavedChangesSettled();
+    return m_exitAnswered || unsavedChangesSettled();
 }
 
 void DocumentController::adoptRecovered(const RecoveredDocument &document)
@@ -471,7 +463,7 @@ void DocumentController::offerReloadIfChangedOnDisk()
     m_askingReload = true;
     const auto done = qScopeGuard([this] { m_askingReload = false; });
     m_state.dismissedChange = now;   // told once, whatever the answer
-    if (confirmbox::ask(&m_window, t::kChangedOnDisk.arg(path), Answer::Yes, false) != Answer::Yes
+    if (messagebox::confirm(&m_window, t::kChangedOnDisk.arg(path), Buttons::YesNo) != Answer::Yes
         || !unsavedChangesSettled())
         return;
     if (m_state.path != path)
@@ -481,26 +473,3 @@ void DocumentController::offerReloadIfChangedOnDisk()
         emit statusOutdated();
     });
 }
-
-namespace documentdrops {
-
-// The local files a drag carries, or nothing when it carries anything else.
-std::optional<QStringList> draggedFiles(const QMimeData *data)
-{
-    if (!data || !data->hasUrls())
-        return std::nullopt;
-    QStringList files;
-    for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
-            return std::nullopt;
-        QString path = url.toLocalFile();
-        // Bytes of the name that are no UTF-8 stay percent-encoded in the
-        // address: they are taken from there as they are.
-        if (nativepath::mayHaveLostBytes(path) && url.host().isEmpty())
-            path = nativepath::decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
-        files.append(path);
-    }
-    return files;
-}
-
-} // namespace documentdrops

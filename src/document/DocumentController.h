@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentFile.h"
 #include "document/DocumentState.h"
 
 #include <QObject>
@@ -20,7 +21,6 @@ struct RecoveredDocument {
     std::optional<fileidentity::Identity> identity;
 };
 
-class QMimeData;
 class QWidget;
 
 // The document commands (New, Open, Save, Save As, Exit, a dropped file, the
@@ -35,13 +35,13 @@ public:
 
     const DocumentState &state() const { return m_state; }
     // The most UTF-16 units a load takes; tests lower it.
-    void setCapacity(qsizetype units) { m_state.capacity = units; }
+    void setCapacity(qsizetype units) { m_capacity = units; }
     // Files of this many bytes and more load in the background; tests lower it.
     void setBackgroundLoadFrom(qint64 bytes) { m_backgroundLoadFrom = bytes; }
 
     // A file loads in the background: the memo is read-only, the commands
     // wait, and the load ends as one in the foreground would.
-    bool loading() const { return m_load != nullptr; }
+    bool loading() const { return bool(m_load); }
     // Ends a load under way without a word (the window is closing); the
     // memo is left empty.
     void cancelLoad();
@@ -75,6 +75,12 @@ signals:
     void loadProgress(int percent);
 
 private:
+    // How the save prompt ended: it is asked only while the memo holds
+    // unsaved changes, and its Yes saves them (or fails to).
+    enum class SavePrompt { NotAsked, Saved, NotSaved, LetGo, Cancelled };
+    SavePrompt askToSaveChanges();
+    // True when the text may go: it was saved, or the user let it go; a Yes
+    // whose save did not happen keeps it.
     bool unsavedChangesSettled();
     void setCaption(QString caption);
     void showPlaceholder(const QString &caption);
@@ -83,8 +89,11 @@ private:
     // the background and `then` follows when it is in. A failure leaves the
     // memo as it was and `then` is not run.
     void loadFile(const QString &path, std::function<void()> then);
+    // The file just loaded is the document's: its encoding, whether a save
+    // writes its bytes back as they were, and how it stood before the read.
+    void adoptLoaded(const documentfile::Loaded &loaded, const std::optional<fileidentity::Identity> &identity);
     struct BackgroundLoad;
-    void readDone(const std::shared_ptr<BackgroundLoad> &load);
+    void readDone();
     void fillDone();
     void endLoad();
     // The memo's text in the bytes of the memo encoding, or of the one the
@@ -104,13 +113,9 @@ private:
     QWidget &m_window;
     DocumentState m_state;
     bool m_askingReload = false;
+    // Exit has asked the save prompt: the close it starts does not ask again.
+    bool m_exitAnswered = false;
+    qsizetype m_capacity = documentfile::kMemoCapacity;
     qint64 m_backgroundLoadFrom = 4 * 1024 * 1024;
-    std::shared_ptr<BackgroundLoad> m_load;
+    std::unique_ptr<BackgroundLoad> m_load;
 };
-
-namespace documentdrops {
-
-// The local files a drag carries, or nothing when it carries anything else.
-std::optional<QStringList> draggedFiles(const QMimeData *data);
-
-} // namespace documentdrops

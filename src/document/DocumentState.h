@@ -1,6 +1,5 @@
 #pragma once
 
-#include "document/DocumentFile.h"
 #include "document/FileIdentity.h"
 #include "document/TextEncoding.h"
 
@@ -27,7 +26,4 @@ struct DocumentState {
     // The names last chosen in the open and the save dialog, offered again.
     QString lastOpenName;
     QString lastSaveName;
-    // Exit has asked the save prompt: the close it starts does not ask again.
-    bool exitAnswered = false;
-    qsizetype capacity = documentfile::kMemoCapacity;
 };

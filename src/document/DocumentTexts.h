@@ -14,11 +14,7 @@ inline const QString kFileFilter = QStringLiteral("テキストファイル(*.tx
 inline const QString kInitialSaveName = QStringLiteral("NewFile.txt");
 
 // The save prompt, and the question before a save that would lose characters.
-inline const QString kConfirmTitle = QStringLiteral("確認");
 inline const QString kSavePrompt = QStringLiteral("変更されています。保存しますか？");
-inline const QString kYes = QStringLiteral("はい(&Y)");
-inline const QString kNo = QStringLiteral("いいえ(&N)");
-inline const QString kCancel = QStringLiteral("キャンセル");
 
 // %1: the encoding's name; %2: the first such character; %3: its code.
 inline const QString kUnrepresentable = QStringLiteral(

@@ -1,5 +1,6 @@
 #include "editor/MemoView.h"
 
+#include "common/DroppedFiles.h"
 #include "editor/FontWidths.h"
 #include "editor/MemoAccessible.h"
 #include "editor/TextBreaks.h"
@@ -16,7 +17,6 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextCharFormat>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -1306,8 +1306,7 @@ bool MemoView::canInsert(const QMimeData *source) const
         return false;
     // Files dragged from the desktop are the main window's to open: the memo
     // turns the drag down, so it goes on to the window.
-    const QList<QUrl> urls = source->urls();
-    if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); }))
+    if (droppedfiles::localFiles(source))
         return false;
     return source->hasText();
 }

@@ -1,16 +1,14 @@
 #include "journal/JournalController.h"
 
 #include "common/AppTexts.h"
-#include "common/ModalDialogs.h"
+#include "common/MessageBox.h"
 #include "common/RegularFile.h"
-#include "document/ConfirmBox.h"
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
 #include "journal/JournalFolder.h"
 #include "journal/JournalTexts.h"
 
 #include <QDateTime>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,8 +23,7 @@ namespace {
 // A plain notice in the program's own box: its title, a warning, OK.
 void tell(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, texts::kAppTitle, text, QMessageBox::Ok, parent);
-    modal::exec(box);
+    messagebox::tell(parent, texts::kAppTitle, text, messagebox::Icon::Warning);
 }
 
 QString systemMessage(int error)
@@ -323,12 +320,12 @@ void JournalController::offerRecovered()
             continue;
         }
         const qsizetype others = qsizetype(found.size()) - i - 1;
-        const auto answer = confirmbox::ask(&m_window, question(parsed, orphan->asideName(), others));
-        if (answer == confirmbox::Answer::Cancel) {
+        const messagebox::Answer answer = messagebox::confirm(&m_window, question(parsed, orphan->asideName(), others));
+        if (answer == messagebox::Answer::Cancel) {
             orphan->keep();
             continue;
         }
-        if (answer == confirmbox::Answer::Yes) {
+        if (answer == messagebox::Answer::Yes) {
             const journalformat::Document &d = parsed.document;
             m_documents.adoptRecovered({parsed.text, d.caption, d.path, d.encoding, d.identity});
             m_memo.setSelectionStart(d.selectionStart);

@@ -18,15 +18,10 @@ namespace {
 const QString kJournalSuffix = QStringLiteral(".journal");
 const QString kLockSuffix = QStringLiteral(".lock");
 
-QByteArray native(const QString &path)
-{
-    return nativepath::encode(path);
-}
-
 bool exists(const QString &path)
 {
     struct stat st {};
-    return ::lstat(native(path).constData(), &st) == 0;
+    return ::lstat(nativepath::encode(path).constData(), &st) == 0;
 }
 
 // Makes the folder and any missing folder above it, each for the user only.
@@ -36,7 +31,7 @@ int makeFolder(const QString &absolute)
     for (;;) {
         const qsizetype slash = absolute.indexOf(u'/', from);
         const QString part = slash < 0 ? absolute : absolute.left(slash);
-        if (::mkdir(native(part).constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(nativepath::encode(part).constData(), 0700) != 0 && errno != EEXIST)
             return errno;
         if (slash < 0)
             break;
@@ -51,12 +46,12 @@ int checkFolder(const QString &path, FolderDistrust &distrust)
 {
     distrust = FolderDistrust::None;
     struct stat st {};
-    if (::lstat(native(path).constData(), &st) != 0)
+    if (::lstat(nativepath::encode(path).constData(), &st) != 0)
         return errno;
     if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
         return ENOTDIR;
     if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
-        const FileDescriptor folder(::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const FileDescriptor folder(::open(nativepath::encode(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.get() >= 0 && ::fchmod(folder.get(), 0700) == 0)
             ::fstat(folder.get(), &st);
     }
@@ -65,35 +60,34 @@ int checkFolder(const QString &path, FolderDistrust &distrust)
 }
 
 // Opens (making it if needed) and locks a lock file without waiting; the
-// descriptor, or -1 when another program holds it (`error` EWOULDBLOCK) or
-// it cannot be made.
-int lockFile(const QString &path, int *error = nullptr)
+// held lock, or none when another program holds it (`error` EWOULDBLOCK)
+// or it cannot be made.
+FileDescriptor lockFile(const QString &path, int *error = nullptr)
 {
     int ignored = 0;
     int &failure = error ? *error : ignored;
     failure = EWOULDBLOCK;
+    const QByteArray name = nativepath::encode(path);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
+        FileDescriptor file(::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!file.isOpen()) {
             failure = errno;
-            return -1;
+            return {};
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
             failure = errno;
-            ::close(fd);
-            return -1;
+            return {};
         }
         // The file may have been removed (by the program that held it)
         // between the open and the lock: the lock counts only on the file
         // that is still there.
         struct stat held {};
         struct stat named {};
-        if (::fstat(fd, &held) == 0 && ::stat(native(path).constData(), &named) == 0 && held.st_dev == named.st_dev
+        if (::fstat(file.get(), &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino)
-            return fd;
-        ::close(fd);
+            return file;
     }
-    return -1;
+    return {};
 }
 
 QString randomId()
@@ -120,37 +114,35 @@ JournalFolder::~JournalFolder()
 {
     // The lock goes with the program; the journal, if any, stays for the
     // next start.
-    if (m_lockFd >= 0) {
-        ::unlink(native(m_path + u'/' + m_id + kLockSuffix).constData());
-        ::close(m_lockFd);
-    }
+    if (m_lock.isOpen())
+        ::unlink(nativepath::encode(m_path + u'/' + m_id + kLockSuffix).constData());
 }
 
 int JournalFolder::open()
 {
-    if (m_lockFd >= 0)
+    if (m_lock.isOpen())
         return 0;
     if (const int error = makeFolder(m_path))
         return error;
     if (const int error = checkFolder(m_path, m_distrust))
         return error;
-    for (int attempt = 0; attempt < 8 && m_lockFd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !m_lock.isOpen(); ++attempt) {
         const QString id = randomId();
         if (exists(m_path + u'/' + id + kJournalSuffix))
             continue;
         int error = 0;
-        m_lockFd = lockFile(m_path + u'/' + id + kLockSuffix, &error);
-        if (m_lockFd >= 0)
+        m_lock = lockFile(m_path + u'/' + id + kLockSuffix, &error);
+        if (m_lock.isOpen())
             m_id = id;
         else if (error != EWOULDBLOCK)
             return error;
     }
-    return m_lockFd >= 0 ? 0 : EEXIST;
+    return m_lock.isOpen() ? 0 : EEXIST;
 }
 
 QString JournalFolder::ownJournal() const
 {
-    return m_lockFd >= 0 ? m_path + u'/' + m_id + kJournalSuffix : QString();
+    return m_lock.isOpen() ? m_path + u'/' + m_id + kJournalSuffix : QString();
 }
 
 std::vector<std::unique_ptr<JournalFolder::Orphan>> JournalFolder::takeOrphans(int *error)
@@ -159,7 +151,7 @@ std::vector<std::unique_ptr<JournalFolder::Orphan>> JournalFolder::takeOrphans(i
     if (error)
         *error = 0;
     // Journals come back only from a folder that open() trusted.
-    if (m_lockFd < 0) {
+    if (!m_lock.isOpen()) {
         if (error)
             *error = m_distrust != FolderDistrust::None ? EPERM : 0;
         return orphans;
@@ -178,25 +170,24 @@ std::vector<std::unique_ptr<JournalFolder::Orphan>> JournalFolder::takeOrphans(i
         if (id == m_id || (!journal && names.contains(id + kJournalSuffix)))
             continue;
         const QString lockPath = m_path + u'/' + id + kLockSuffix;
-        const int fd = lockFile(lockPath);
-        if (fd < 0)
+        FileDescriptor held = lockFile(lockPath);
+        if (!held.isOpen())
             continue;   // its program still runs (or the lock cannot be made)
         // A whole text its program did not finish writing: the journal it
         // was to replace, if any, is whole.
-        ::unlink(native(m_path + u'/' + id + kJournalSuffix + QStringLiteral(".new")).constData());
+        ::unlink(nativepath::encode(m_path + u'/' + id + kJournalSuffix + QStringLiteral(".new")).constData());
         if (!journal) {
             // A lock left by a program that ended without a journal.
-            ::unlink(native(lockPath).constData());
-            ::close(fd);
+            ::unlink(nativepath::encode(lockPath).constData());
             continue;
         }
-        orphans.push_back(std::unique_ptr<Orphan>(new Orphan(m_path + u'/' + name, lockPath, fd)));
+        orphans.push_back(std::unique_ptr<Orphan>(new Orphan(m_path + u'/' + name, lockPath, std::move(held))));
     }
     return orphans;
 }
 
-JournalFolder::Orphan::Orphan(QString journal, QString lock, int fd)
-    : m_journal(std::move(journal)), m_lock(std::move(lock)), m_fd(fd)
+JournalFolder::Orphan::Orphan(QString journal, QString lock, FileDescriptor held)
+    : m_journal(std::move(journal)), m_lock(std::move(lock)), m_held(std::move(held))
 {
 }
 
@@ -207,19 +198,18 @@ JournalFolder::Orphan::~Orphan()
 
 void JournalFolder::Orphan::release(bool removeLock)
 {
-    if (m_fd < 0)
+    if (!m_held.isOpen())
         return;
     if (removeLock)
-        ::unlink(native(m_lock).constData());
-    ::close(m_fd);
-    m_fd = -1;
+        ::unlink(nativepath::encode(m_lock).constData());
+    m_held.reset();
 }
 
 void JournalFolder::Orphan::remove()
 {
-    if (m_fd < 0)
+    if (!m_held.isOpen())
         return;
-    ::unlink(native(m_journal).constData());
+    ::unlink(nativepath::encode(m_journal).constData());
     release(true);
 }
 
@@ -236,10 +226,10 @@ QString JournalFolder::Orphan::asideName()
 
 QString JournalFolder::Orphan::putAside()
 {
-    if (m_fd < 0)
+    if (!m_held.isOpen())
         return {};
     const QString aside = asideName();
-    if (::rename(native(m_journal).constData(), native(aside).constData()) != 0) {
+    if (::rename(nativepath::encode(m_journal).constData(), nativepath::encode(aside).constData()) != 0) {
         release(false);
         return {};
     }

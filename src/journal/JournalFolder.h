@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileDescriptor.h"
+
 #include <QString>
 
 #include <memory>
@@ -72,12 +74,12 @@ public:
 
     private:
         friend class JournalFolder;
-        Orphan(QString journal, QString lock, int fd);
+        Orphan(QString journal, QString lock, FileDescriptor held);
         void release(bool removeLock);
         QString m_journal;
         QString m_lock;
         QString m_aside;
-        int m_fd;
+        FileDescriptor m_held;   // the lock, while the journal is this program's
     };
 
     // The journals whose programs are gone, each now held by this program.
@@ -88,6 +90,6 @@ public:
 private:
     QString m_path;
     QString m_id;
-    int m_lockFd = -1;
+    FileDescriptor m_lock;   // this program's own lock
     FolderDistrust m_distrust = FolderDistrust::None;
 };

@@ -1,51 +1,19 @@
 #include "journal/JournalWriter.h"
 
-#include <QElapsedTimer>
+#include "common/FileWriting.h"
 #include "common/NativePath.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 // Edits are appended until they outgrow the whole text (and this much).
 constexpr qint64 kEditBytesBeforeRewrite = 256 * 1024;
-
-QByteArray native(const QString &path)
-{
-    return nativepath::encode(path);
-}
-
-bool writeAll(int fd, QByteArrayView bytes, qint64 offset)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::pwrite(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(offset + done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            if (wrote == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        done += wrote;
-    }
-    return true;
-}
-
-void syncFolderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 } // namespace
 
@@ -58,7 +26,6 @@ JournalWriter::~JournalWriter()
 {
     push(Stop{});
     m_thread.join();
-    closeFile();
 }
 
 void JournalWriter::push(Job job)
@@ -144,7 +111,7 @@ void JournalWriter::apply(Batch &batch)
         // the copy holds it as CR LF.
         const qsizetype units = m_text.unitsOfCharacters(change.position, change.removedCharacters);
         m_text.replace(change.position, units, change.inserted);
-        if (m_fd >= 0 && !m_wholeTextDue)
+        if (m_file.isOpen() && !m_wholeTextDue)
             m_unwritten.push_back({change.position, units, std::move(change.inserted)});
     }
     if (m_inStep && m_text.size() != batch.expectedSize)
@@ -169,7 +136,7 @@ void JournalWriter::record(const journalformat::Document &document)
 {
     QElapsedTimer clock;
     clock.start();
-    const bool rewrite = m_fd < 0 || m_wholeTextDue || m_editBytes > std::max(kEditBytesBeforeRewrite, m_wholeTextBytes);
+    const bool rewrite = !m_file.isOpen() || m_wholeTextDue || m_editBytes > std::max(kEditBytesBeforeRewrite, m_wholeTextBytes);
     const bool ok = rewrite ? writeWholeText(document) : appendEdits(document);
     const int error = ok ? 0 : errno;
     m_failed = !ok;
@@ -184,14 +151,13 @@ void JournalWriter::record(const journalformat::Document &document)
 
 bool JournalWriter::writeWholeText(const journalformat::Document &document)
 {
-    const QString fresh = m_path + QStringLiteral(".new");
-    const QByteArray name = native(fresh);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    const QByteArray name = nativepath::encode(m_path + QStringLiteral(".new"));
+    FileDescriptor file(::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!file.isOpen())
         return false;
     qint64 offset = 0;
-    const auto sink = [fd, &offset](QByteArrayView bytes) {
-        if (!writeAll(fd, bytes, offset))
+    const auto sink = [fd = file.get(), &offset](QByteArrayView bytes) {
+        if (!filewriting::writeAllAt(fd, bytes, off_t(offset)))
             return false;
         offset += bytes.size();
         return true;
@@ -199,18 +165,18 @@ bool JournalWriter::writeWholeText(const journalformat::Document &document)
     journalformat::TextRecordWriter text(m_text.size(), sink);
     const bool ok = sink(journalformat::header()) && sink(journalformat::documentRecord(document))
                     && m_text.forEachPiece([&text](QStringView piece) { return text.add(piece); })
-                    && text.finish() && ::fsync(fd) == 0
-                    && ::rename(name.constData(), native(m_path).constData()) == 0;
+                    && text.finish() && ::fsync(file.get()) == 0
+                    && ::rename(name.constData(), nativepath::encode(m_path).constData()) == 0;
     if (!ok) {
         const int error = errno;
-        ::close(fd);
+        file.reset();
         ::unlink(name.constData());
         errno = error;
         return false;
     }
-    syncFolderOf(m_path);
-    closeFile();
-    m_fd = fd;
+    filewriting::syncFolderOf(m_path);
+    // The old journal's descriptor goes; appends go to the new one.
+    m_file = std::move(file);
     m_fileBytes = m_wholeTextBytes = offset;
     m_editBytes = 0;
     m_wholeTextDue = false;
@@ -224,12 +190,12 @@ bool JournalWriter::appendEdits(const journalformat::Document &document)
     if (!m_unwritten.empty())
         bytes = journalformat::editsRecord(m_unwritten);
     bytes += journalformat::documentRecord(document);
-    if (!writeAll(m_fd, bytes, m_fileBytes) || ::fdatasync(m_fd) != 0) {
+    if (!filewriting::writeAllAt(m_file.get(), bytes, off_t(m_fileBytes)) || ::fdatasync(m_file.get()) != 0) {
         // A record cut short would hide every later one: it goes, and the
         // next write begins a new file.
         const int error = errno;
-        if (::ftruncate(m_fd, off_t(m_fileBytes)) != 0)
-            closeFile();
+        if (::ftruncate(m_file.get(), off_t(m_fileBytes)) != 0)
+            m_file.reset();
         m_wholeTextDue = true;
         errno = error;
         return false;
@@ -242,19 +208,11 @@ bool JournalWriter::appendEdits(const journalformat::Document &document)
 
 void JournalWriter::removeFile()
 {
-    closeFile();
-    ::unlink(native(m_path).constData());
-    ::unlink(native(m_path + QStringLiteral(".new")).constData());
+    m_file.reset();
+    ::unlink(nativepath::encode(m_path).constData());
+    ::unlink(nativepath::encode(m_path + QStringLiteral(".new")).constData());
     m_fileBytes = m_wholeTextBytes = m_editBytes = 0;
     m_wholeTextDue = true;
     m_unwritten.clear();
     m_failed = false;
-}
-
-void JournalWriter::closeFile()
-{
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FileDescriptor.h"
 #include "editor/SharedText.h"
 #include "journal/JournalFormat.h"
 
@@ -101,7 +102,6 @@ private:
     bool writeWholeText(const journalformat::Document &document);
     bool appendEdits(const journalformat::Document &document);
     void removeFile();
-    void closeFile();
 
     const QString m_path;
     const Listener m_listener;
@@ -117,7 +117,7 @@ private:
     std::atomic<bool> m_inStep = true;   // read by outOfStep() on other threads
     bool m_failed = false;
     std::vector<journalformat::Edit> m_unwritten;   // edits since the file's last record
-    int m_fd = -1;                   // the journal, open for appending
+    FileDescriptor m_file;           // the journal, open for appending
     qint64 m_fileBytes = 0;
     qint64 m_wholeTextBytes = 0;
     qint64 m_editBytes = 0;          // appended since the whole text

@@ -1,6 +1,7 @@
 #include "printing/PrintController.h"
 
 #include "common/AppTexts.h"
+#include "common/MessageBox.h"
 #include "common/ModalDialogs.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoView.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -98,8 +98,7 @@ bool PrintController::printerIdle()
 {
     if (!m_jobRunning)
         return true;
-    QMessageBox box(QMessageBox::NoIcon, texts::kAppTitle, printtexts::kJobBeingSent, QMessageBox::Ok, &m_window);
-    modal::exec(box);
+    messagebox::tell(&m_window, texts::kAppTitle, printtexts::kJobBeingSent, messagebox::Icon::None);
     return false;
 }
 

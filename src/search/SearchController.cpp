@@ -2,7 +2,7 @@
 
 #include "common/AppTexts.h"
 #include "common/FailureBoundary.h"
-#include "common/ModalDialogs.h"
+#include "common/MessageBox.h"
 #include "common/WindowStacking.h"
 #include "editor/EditSurface.h"
 #include "editor/UndoSnapshot.h"
@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QPointer>
 
 namespace {
@@ -23,8 +22,7 @@ constexpr qint64 kSliceMs = 16;
 // A plain box: the application title, no icon, OK.
 void showPlainMessage(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, texts::kAppTitle, text, QMessageBox::Ok, parent);
-    modal::exec(box);
+    messagebox::tell(parent, texts::kAppTitle, text, messagebox::Icon::None);
 }
 
 QString presetFromSelection(const EditSurface &memo)

@@ -83,6 +83,7 @@ public:
         }
     }
 
+    QStringView pattern() const { return m_pattern; }
     qsizetype length() const { return m_pattern.size(); }
 
     // The state after reading c in state q (q < length()).
@@ -110,110 +111,159 @@ private:
 
 constexpr unsigned kProgressEvery = 1u << 16;
 
+// One Replace All over a text that holds the find text at `first`.
+//
+// `out` is the text built so far; in the cycle it holds no occurrence. The
+// text still to read is the unread rest of the replacements in `pending`
+// (the latest, read first, at the back), then the text from `next` on.
+// Together they always make the text as it stands after `count` cycles.
+class ReplaceAllRun {
+public:
+    ReplaceAllRun(QStringView text, QStringView find, QStringView replacement, qsizetype first,
+                  ReplaceAllLimits limits)
+        : m_text(text), m_replacement(replacement), m_matcher(find), m_first(first), m_limits(limits),
+          // Where the replacement holds the find text the cycle never ends: one pass.
+          m_cascade(!replacement.contains(find)), m_maxCycles(text.size() + limits.extraCycles)
+    {
+        m_out.reserve(text.size());
+        m_result.changedFrom = text.size();
+    }
+
+    ReplaceAllResult run(const std::function<bool()> &progress)
+    {
+        using End = ReplaceAllResult::End;
+        for (unsigned ticks = 1;; ++ticks) {
+            if (ticks % kProgressEvery == 0 && progress && !progress())
+                return finish(End::Stopped);
+            if (tooLong())
+                return tooLongResult();
+            if (!readOn())
+                break;
+            if (m_state == m_matcher.length()) {
+                replaceLast();
+                if (m_result.count >= m_maxCycles)
+                    return finish(End::Capped);
+            }
+        }
+        return tooLong() ? tooLongResult() : finish(End::Done);
+    }
+
+private:
+    // Reads a character of the latest replacement, or of the text, or where
+    // nothing read so far can begin an occurrence, up to the end of the
+    // next occurrence at once. False once everything is read.
+    bool readOn()
+    {
+        if (!m_pending.empty()) {
+            readFromReplacement();
+            return true;
+        }
+        if (m_next >= m_text.size())
+            return false;
+        if (m_state == 0)
+            return jumpToNextOccurrence();
+        read(m_text[m_next++]);
+        return true;
+    }
+
+    void read(QChar c)
+    {
+        m_out.append(c);
+        m_state = m_matcher.step(m_state, c);
+    }
+
+    void readFromReplacement()
+    {
+        const QChar c = m_replacement[m_pending.back()];
+        if (++m_pending.back() == m_replacement.size())
+            m_pending.pop_back();
+        read(c);
+    }
+
+    // False, with the rest of the text read, when no occurrence is left.
+    bool jumpToNextOccurrence()
+    {
+        const qsizetype length = m_matcher.length();
+        const qsizetype at = m_next == 0 ? m_first : firstOccurrence(m_text, m_matcher.pattern(), m_next);
+        if (at < 0) {
+            m_out.append(m_text.mid(m_next));
+            m_next = m_text.size();
+            return false;
+        }
+        m_out.append(m_text.mid(m_next, at + length - m_next));
+        m_next = at + length;
+        m_state = length;
+        return true;
+    }
+
+    // `out` ends with an occurrence: it is replaced.
+    void replaceLast()
+    {
+        m_out.chop(m_matcher.length());
+        ++m_result.count;
+        m_result.changedFrom = std::min(m_result.changedFrom, m_out.size());
+        m_result.changedTo = m_next;
+        if (m_cascade) {
+            // The replacement is read next: an occurrence it forms with what
+            // stands before it is replaced in turn.
+            m_result.caret = m_out.size() + m_replacement.size();
+            m_state = m_matcher.stateAfter(m_out);
+            if (!m_replacement.isEmpty())
+                m_pending.push_back(0);
+        } else {
+            m_out.append(m_replacement);
+            m_result.caret = m_out.size();
+            m_state = 0;
+        }
+    }
+
+    bool tooLong() const { return m_out.size() > m_limits.maxLength; }
+
+    ReplaceAllResult tooLongResult()
+    {
+        m_result.text.clear();
+        m_result.end = ReplaceAllResult::End::TooLong;
+        return std::move(m_result);
+    }
+
+    // What is left to read goes after `out` as it stands.
+    ReplaceAllResult finish(ReplaceAllResult::End end)
+    {
+        for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
+            m_out.append(m_replacement.mid(*it));
+        m_out.append(m_text.mid(m_next));
+        m_result.text = std::move(m_out);
+        m_result.end = end;
+        return std::move(m_result);
+    }
+
+    const QStringView m_text;
+    const QStringView m_replacement;
+    const Matcher m_matcher;
+    const qsizetype m_first;
+    const ReplaceAllLimits m_limits;
+    const bool m_cascade;
+    const qsizetype m_maxCycles;
+    QString m_out;
+    std::vector<qsizetype> m_pending;   // read offsets into the replacement
+    qsizetype m_next = 0;                // the next unread position of the text
+    qsizetype m_state = 0;               // the matcher's, after `out`
+    ReplaceAllResult m_result;
+};
+
 } // namespace
 
 ReplaceAllResult replaceAll(QStringView text, QStringView find, QStringView replacement,
                             const std::function<bool()> &progress, ReplaceAllLimits limits)
 {
-    using End = ReplaceAllResult::End;
-    ReplaceAllResult result;
-    const qsizetype n = text.size();
     const qsizetype first = firstOccurrence(text, find);
     if (first < 0) {
-        result.text = text.toString();
-        result.changedFrom = result.changedTo = n;
-        return result;
+        ReplaceAllResult unchanged;
+        unchanged.text = text.toString();
+        unchanged.changedFrom = unchanged.changedTo = text.size();
+        return unchanged;
     }
-
-    const Matcher matcher(find);
-    const qsizetype m = find.size();
-    // Where the replacement holds the find text the cycle never ends: one pass.
-    const bool cascade = !replacement.contains(find);
-    const qsizetype maxCycles = n + limits.extraCycles;
-
-    // `out` is the text built so far; in the cycle it holds no occurrence.
-    // The text still to read is the unread rest of the replacements in
-    // `pending` (the latest, read first, at the back), then text[i...].
-    // Together they always make the text as it stands after `count` cycles.
-    QString out;
-    out.reserve(n);
-    std::vector<qsizetype> pending;   // read offsets into the replacement
-    qsizetype i = 0;
-    qsizetype q = 0;
-    result.changedFrom = n;
-    unsigned ticks = 0;
-
-    const auto finish = [&](End end) {
-        for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-            out.append(replacement.mid(*it));
-        out.append(text.mid(i));
-        result.text = std::move(out);
-        result.end = end;
-        return result;
-    };
-
-    // `out` ends with an occurrence: replace it.
-    const auto replaceLast = [&] {
-        out.chop(m);
-        ++result.count;
-        result.changedFrom = std::min(result.changedFrom, out.size());
-        result.changedTo = i;
-        if (cascade) {
-            result.caret = out.size() + replacement.size();
-            q = matcher.stateAfter(out);
-            if (!replacement.isEmpty())
-                pending.push_back(0);
-        } else {
-            out.append(replacement);
-            result.caret = out.size();
-            q = 0;
-        }
-    };
-
-    for (;;) {
-        if (++ticks % kProgressEvery == 0 && progress && !progress())
-            return finish(End::Stopped);
-        if (out.size() > limits.maxLength) {
-            result.text.clear();
-            result.end = End::TooLong;
-            return result;
-        }
-        if (!pending.empty()) {
-            const QChar c = replacement[pending.back()];
-            if (++pending.back() == replacement.size())
-                pending.pop_back();
-            out.append(c);
-            q = matcher.step(q, c);
-        } else if (i >= n) {
-            break;
-        } else if (q == 0) {
-            // Nothing read so far can begin an occurrence: jump to the next one.
-            const qsizetype p = i == 0 ? first : firstOccurrence(text, find, i);
-            if (p < 0) {
-                out.append(text.mid(i));
-                i = n;
-                break;
-            }
-            out.append(text.mid(i, p + m - i));
-            i = p + m;
-            q = m;
-        } else {
-            const QChar c = text[i++];
-            out.append(c);
-            q = matcher.step(q, c);
-        }
-        if (q == m) {
-            replaceLast();
-            if (result.count >= maxCycles)
-                return finish(End::Capped);
-        }
-    }
-    if (out.size() > limits.maxLength) {
-        result.text.clear();
-        result.end = End::TooLong;
-        return result;
-    }
-    return finish(End::Done);
+    return ReplaceAllRun(text, find, replacement, first, limits).run(progress);
 }
 
 } // namespace search

@@ -1,13 +1,12 @@
 #include "web/WebCommands.h"
 
-#include "common/ModalDialogs.h"
+#include "common/MessageBox.h"
 #include "editor/EditSurface.h"
 #include "web/SearchAddress.h"
 #include "web/WebTexts.h"
 
 #include <QDesktopServices>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QUrl>
 
 namespace {
@@ -15,8 +14,7 @@ namespace {
 // The web commands' box: "情報", the error icon, OK.
 void showInfo(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, webtexts::kInfoTitle, text, QMessageBox::Ok, parent);
-    modal::exec(box);
+    messagebox::tell(parent, webtexts::kInfoTitle, text, messagebox::Icon::Error);
 }
 
 // Hands a web address to the desktop's browser. Only an http or https

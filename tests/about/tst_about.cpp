@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QWindow>
 
+using testsupport::parts;
+
 using testsupport::makeWindow;
 using testsupport::ModalScript;
 
@@ -38,8 +40,8 @@ struct Fixture {
         window->setCompanions(about.get(), nullptr);
         window->show();
     }
-    bool frontTicked() const { return window->action(MenuId::ViewOnTop)->isChecked(); }
-    QString frontCaption() const { return window->bottomBar().onTopButton()->caption(); }
+    bool frontTicked() const { return parts(*window).action(MenuId::ViewOnTop)->isChecked(); }
+    QString frontCaption() const { return parts(*window).bottomBar.onTopButton()->caption(); }
 };
 
 QColor labelColor(const AboutWindow &about)
@@ -91,8 +93,8 @@ private slots:
         QFETCH(QString, closeBy);
         Fixture f;
         if (!onTopBefore)
-            f.window->presentation().toggleOnTopFromButton();   // off, with the bar button's lowered bevel
-        const auto bevel = f.window->bottomBar().onTopButton()->innerBevel();
+            parts(*f.window).presentation.toggleOnTopFromButton();   // off, with the bar button's lowered bevel
+        const auto bevel = parts(*f.window).bottomBar.onTopButton()->innerBevel();
         bool topmostDuring = true;
         bool tickDuring = true;
         QString captionDuring;
@@ -109,7 +111,7 @@ private slots:
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             return dialog.result();
         });
-        f.window->showAbout();
+        parts(*f.window).action(MenuId::HelpAbout)->trigger();
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown().first().title, QStringLiteral("Velkanについて"));
         QVERIFY(!topmostDuring);
@@ -120,20 +122,20 @@ private slots:
         QVERIFY(stacking::staysOnTop(*f.window));
         QVERIFY(f.frontTicked());
         QCOMPARE(f.frontCaption(), QStringLiteral("最前面表示\u3000"));
-        QCOMPARE(f.window->bottomBar().onTopButton()->innerBevel(), bevel);
+        QCOMPARE(parts(*f.window).bottomBar.onTopButton()->innerBevel(), bevel);
     }
 
     // The real modal showing, closed by the window system's close.
     void realModalShowing()
     {
         Fixture f;
-        f.window->presentation().toggleOnTop();
+        parts(*f.window).presentation.toggleOnTop();
         bool wasModal = false;
         QTimer::singleShot(0, f.about.get(), [&] {
             wasModal = QApplication::activeModalWidget() == f.about.get();
             f.about->close();
         });
-        f.window->showAbout();
+        parts(*f.window).action(MenuId::HelpAbout)->trigger();
         QVERIFY(wasModal);
         QVERIFY(!f.about->isVisible());
         QVERIFY(stacking::staysOnTop(*f.window));
@@ -157,7 +159,7 @@ private slots:
             QTRY_COMPARE(f.about->pos(), QPoint(30, 40));
             f.about->close();
         });
-        f.window->showAbout();
+        parts(*f.window).action(MenuId::HelpAbout)->trigger();
         QVERIFY(qAbs(first.center().x() - f.window->frameGeometry().center().x()) <= 1);
         QVERIFY(qAbs(first.center().y() - f.window->frameGeometry().center().y()) <= 1);
         for (int showing = 2; showing <= 3; ++showing) {
@@ -166,7 +168,7 @@ private slots:
                 at = f.about->pos();
                 f.about->close();
             });
-            f.window->showAbout();
+            parts(*f.window).action(MenuId::HelpAbout)->trigger();
             QCOMPARE(at, QPoint(30, 40));
         }
     }
@@ -174,9 +176,9 @@ private slots:
     void copiesOpacityAndMemoColours()
     {
         Fixture f;
-        f.window->bottomBar().opacitySlider()->setValue(155);
-        f.window->presentation().memoLook().setColor(memolook::fromColor(Qt::yellow));
-        f.window->presentation().memoLook().setFontColor(memolook::fromColor(Qt::blue));
+        parts(*f.window).bottomBar.opacitySlider()->setValue(155);
+        parts(*f.window).presentation.memoLook().setColor(memolook::fromColor(Qt::yellow));
+        parts(*f.window).presentation.memoLook().setFontColor(memolook::fromColor(Qt::blue));
         qreal opacity = 0;
         QPalette palette;
         ModalScript script([&](QDialog &) {
@@ -184,21 +186,21 @@ private slots:
             palette = f.about->textBox()->palette();
             return int(QDialog::Rejected);
         });
-        f.window->showAbout();
+        parts(*f.window).action(MenuId::HelpAbout)->trigger();
         QCOMPARE(qRound(opacity * 255), 155);
         QCOMPARE(palette.color(QPalette::Base), QColor(Qt::yellow));
         QCOMPARE(palette.color(QPalette::Text), QColor(Qt::blue));
         // Each opening copies them again.
-        f.window->bottomBar().opacitySlider()->setValue(255);
-        f.window->showAbout();
+        parts(*f.window).bottomBar.opacitySlider()->setValue(255);
+        parts(*f.window).action(MenuId::HelpAbout)->trigger();
         QCOMPARE(qRound(opacity * 255), 255);
         // Kept opaque while the program is active, the main window still
         // gives the About window the slider's opacity.
-        f.window->bottomBar().opacitySlider()->setValue(155);
-        f.window->action(MenuId::ViewOpaqueWhileActive)->trigger();
+        parts(*f.window).bottomBar.opacitySlider()->setValue(155);
+        parts(*f.window).action(MenuId::ViewOpaqueWhileActive)->trigger();
         QVERIFY(testsupport::showActive(*f.window));
         QTRY_COMPARE(qRound(f.window->windowOpacity() * 255), 255);
-        f.window->showAbout();
+        parts(*f.window).action(MenuId::HelpAbout)->trigger();
         QCOMPARE(qRound(opacity * 255), 155);
     }
 

@@ -21,13 +21,15 @@
 #include <QTest>
 #include <QTimer>
 
+using testsupport::parts;
+
 using testsupport::makeWindow;
 using testsupport::ModalScript;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    static QString status(MainWindow &window) { return window.bottomBar().statusLabel()->text(); }
+    static QString status(MainWindow &window) { return parts(window).bottomBar.statusLabel()->text(); }
 
     static QWidget *nextTabStop(QWidget *from)
     {
@@ -40,8 +42,8 @@ class TestMainWindow : public QObject {
 
     static void hover(MainWindow &window)
     {
-        QTest::mouseMove(window.memoView().viewport(), QPoint(20, 20));
-        QTest::mouseMove(window.memoView().viewport(), QPoint(21, 21));
+        QTest::mouseMove(parts(window).memoView.viewport(), QPoint(20, 20));
+        QTest::mouseMove(parts(window).memoView.viewport(), QPoint(21, 21));
     }
 
 private slots:
@@ -58,43 +60,43 @@ private slots:
         QCOMPARE(window->frameGeometry().center().x(), work.left() + (work.width() - 655) / 2 + 655 / 2);
         QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(window->windowOpacity(), 1.0);
-        QVERIFY(window->memo().wordWrap());
-        QVERIFY(!window->memo().modified());
-        QCOMPARE(window->memo().text(), QString());
+        QVERIFY(parts(*window).memo.wordWrap());
+        QVERIFY(!parts(*window).memo.modified());
+        QCOMPARE(parts(*window).memo.text(), QString());
         QCOMPARE(status(*window), QStringLiteral("  "));
 
-        QCOMPARE(window->bottomBar().onTopButton()->caption(), QStringLiteral(" 最前面表示"));
-        QCOMPARE(window->bottomBar().onTopButton()->toolTip(), QStringLiteral("クリックで表示切替"));
-        QCOMPARE(window->bottomBar().onTopButton()->geometry(), QRect(1, 1, 72, 25));
-        QCOMPARE(window->bottomBar().onTopButton()->innerBevel(), PanelButton::Bevel::None);
-        QCOMPARE(window->bottomBar().translucencyButton()->caption(), QStringLiteral("非透明"));
-        QCOMPARE(window->bottomBar().translucencyButton()->toolTip(), QStringLiteral("クリックで半透明切替"));
-        QCOMPARE(window->bottomBar().translucencyButton()->geometry(), QRect(73, 1, 41, 25));
-        QCOMPARE(window->bottomBar().opacitySlider()->geometry(), QRect(114, 1, 82, 25));
-        QCOMPARE(window->bottomBar().opacitySlider()->minimum(), 55);
-        QCOMPARE(window->bottomBar().opacitySlider()->maximum(), 255);
-        QCOMPARE(window->bottomBar().opacitySlider()->value(), 255);
-        QCOMPARE(window->bottomBar().opacitySlider()->toolTip(), QStringLiteral("スライドで透明度を調整出来ます"));
-        QCOMPARE(window->bottomBar().noteField()->geometry(), QRect(196, 3, 173, 21));
-        QCOMPARE(window->bottomBar().noteField()->toolTip(), QStringLiteral("メモ＆Google検索欄"));
-        QCOMPARE(window->bottomBar().googleButton()->geometry(), QRect(369, 2, 49, 23));
-        QCOMPARE(window->bottomBar().googleButton()->text(), QStringLiteral("Google"));
-        QCOMPARE(window->bottomBar().height(), 27);
-        QCOMPARE(window->bottomBar().statusLabel()->geometry().right(), window->bottomBar().width() - 2);
+        QCOMPARE(parts(*window).bottomBar.onTopButton()->caption(), QStringLiteral(" 最前面表示"));
+        QCOMPARE(parts(*window).bottomBar.onTopButton()->toolTip(), QStringLiteral("クリックで表示切替"));
+        QCOMPARE(parts(*window).bottomBar.onTopButton()->geometry(), QRect(1, 1, 72, 25));
+        QCOMPARE(parts(*window).bottomBar.onTopButton()->innerBevel(), PanelButton::Bevel::None);
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->caption(), QStringLiteral("非透明"));
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->toolTip(), QStringLiteral("クリックで半透明切替"));
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->geometry(), QRect(73, 1, 41, 25));
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->geometry(), QRect(114, 1, 82, 25));
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->minimum(), 55);
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->maximum(), 255);
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->value(), 255);
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->toolTip(), QStringLiteral("スライドで透明度を調整出来ます"));
+        QCOMPARE(parts(*window).bottomBar.noteField()->geometry(), QRect(196, 3, 173, 21));
+        QCOMPARE(parts(*window).bottomBar.noteField()->toolTip(), QStringLiteral("メモ＆Google検索欄"));
+        QCOMPARE(parts(*window).bottomBar.googleButton()->geometry(), QRect(369, 2, 49, 23));
+        QCOMPARE(parts(*window).bottomBar.googleButton()->text(), QStringLiteral("Google"));
+        QCOMPARE(parts(*window).bottomBar.height(), 27);
+        QCOMPARE(parts(*window).bottomBar.statusLabel()->geometry().right(), parts(*window).bottomBar.width() - 2);
 
-        QCOMPARE(window->memoView().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
-        QCOMPARE(window->memoView().font().pointSize(), 12);
+        QCOMPARE(parts(*window).memoView.font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
+        QCOMPARE(parts(*window).memoView.font().pointSize(), 12);
         QCOMPARE(window->font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(window->font().pointSize(), 8);
-        QCOMPARE(window->bottomBar().statusLabel()->font().pointSize(), 9);
+        QCOMPARE(parts(*window).bottomBar.statusLabel()->font().pointSize(), 9);
 
         // Tab goes from the memo's neighbours in the design's order; the field
         // and the slider are no tab stops.
-        QCOMPARE(window->bottomBar().noteField()->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(window->bottomBar().opacitySlider()->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(nextTabStop(&window->memoView()), static_cast<QWidget *>(window->bottomBar().googleButton()));
-        QCOMPARE(nextTabStop(window->bottomBar().googleButton()), static_cast<QWidget *>(window->bottomBar().onTopButton()));
-        QCOMPARE(nextTabStop(window->bottomBar().onTopButton()), static_cast<QWidget *>(window->bottomBar().translucencyButton()));
+        QCOMPARE(parts(*window).bottomBar.noteField()->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(nextTabStop(&parts(*window).memoView), static_cast<QWidget *>(parts(*window).bottomBar.googleButton()));
+        QCOMPARE(nextTabStop(parts(*window).bottomBar.googleButton()), static_cast<QWidget *>(parts(*window).bottomBar.onTopButton()));
+        QCOMPARE(nextTabStop(parts(*window).bottomBar.onTopButton()), static_cast<QWidget *>(parts(*window).bottomBar.translucencyButton()));
     }
 
     void windowsFontsAndQtsOwnTextsAreJapanese()
@@ -114,13 +116,13 @@ private slots:
     {
         auto window = makeWindow();
         window->show();
-        EditSurface *memo = &window->memo();
+        EditSurface *memo = &parts(*window).memo;
         hover(*window);
         QCOMPARE(status(*window), QStringLiteral("文字数:0 編集行:1"));
 
         memo->setText(QStringLiteral("ab\r\nc"));   // a change recomputes at once
         QCOMPARE(status(*window), QStringLiteral("文字数:3 編集行:1"));
-        window->memoView().setSelection(5, 5);   // a caret move does not...
+        parts(*window).memoView.setSelection(5, 5);   // a caret move does not...
         QCOMPARE(status(*window), QStringLiteral("文字数:3 編集行:1"));
         hover(*window);   // ...until the mouse moves over the memo
         QCOMPARE(status(*window), QStringLiteral("文字数:3 編集行:2"));
@@ -151,10 +153,10 @@ private slots:
         QFETCH(QString, shown);
         auto window = makeWindow();
         window->show();
-        window->memo().setText(text);
-        window->textCommands().goToEnd();
-        QCOMPARE(window->memo().selectionStart(), caret);
-        QCOMPARE(window->memo().selectionLength(), 0);
+        parts(*window).memo.setText(text);
+        parts(*window).textCommands.goToEnd();
+        QCOMPARE(parts(*window).memo.selectionStart(), caret);
+        QCOMPARE(parts(*window).memo.selectionLength(), 0);
         QCOMPARE(status(*window), shown);
     }
 
@@ -165,30 +167,30 @@ private slots:
         QString text;
         for (int i = 0; i < 300; ++i)
             text += QStringLiteral("line %1\r\n").arg(i);
-        EditSurface *memo = &window->memo();
+        EditSurface *memo = &parts(*window).memo;
         memo->setText(text);
-        window->bottomBar().noteField()->setFocus();
+        parts(*window).bottomBar.noteField()->setFocus();
         memo->setSelectionStart(memo->lineStart(1));
-        window->memoView().verticalScrollBar()->setValue(100);
-        window->textCommands().goToStart();
+        parts(*window).memoView.verticalScrollBar()->setValue(100);
+        parts(*window).textCommands.goToStart();
         QCOMPARE(memo->selectionStart(), 0);
-        QCOMPARE(window->memoView().verticalScrollBar()->value(), 99);   // scrolled up by the caret's line only
+        QCOMPARE(parts(*window).memoView.verticalScrollBar()->value(), 99);   // scrolled up by the caret's line only
         QCOMPARE(status(*window), QStringLiteral("文字数:%1 編集行:1").arg(text.size() - 600));
-        QVERIFY(window->memoView().hasFocus());
+        QVERIFY(parts(*window).memoView.hasFocus());
     }
 
     void selectAllToggles()
     {
         auto window = makeWindow();
-        EditSurface *memo = &window->memo();
-        window->textCommands().toggleSelectAll();   // empty memo: nothing to see
+        EditSurface *memo = &parts(*window).memo;
+        parts(*window).textCommands.toggleSelectAll();   // empty memo: nothing to see
         QCOMPARE(memo->selectionLength(), 0);
         memo->setText(QStringLiteral("ab\r\ncd"));
         memo->setSelectionStart(2);
-        window->textCommands().toggleSelectAll();
+        parts(*window).textCommands.toggleSelectAll();
         QCOMPARE(memo->selectionStart(), 0);
         QCOMPARE(memo->selectionLength(), 6);
-        window->textCommands().toggleSelectAll();
+        parts(*window).textCommands.toggleSelectAll();
         QCOMPARE(memo->selectionStart(), 0);
         QCOMPARE(memo->selectionLength(), 0);
     }
@@ -197,38 +199,38 @@ private slots:
     {
         auto window = makeWindow();
         window->show();
-        EditSurface *memo = &window->memo();
+        EditSurface *memo = &parts(*window).memo;
         memo->setText(QStringLiteral("before"));
-        window->textCommands().undoSnapshot().hold(memo->text());
+        parts(*window).textCommands.undoSnapshot().hold(memo->text());
         memo->setSelectionStart(6);
         memo->replaceSelection(QStringLiteral(" after"));
         QVERIFY(memo->modified());
         QSignalSpy changes(memo, &EditSurface::changed);
-        window->textCommands().undo();
+        parts(*window).textCommands.undo();
         QCOMPARE(memo->text(), QStringLiteral("before"));
         QCOMPARE(memo->selectionStart(), 0);
         QVERIFY(!memo->modified());
         QCOMPARE(changes.count(), 1);
-        QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
+        QVERIFY(parts(*window).textCommands.undoSnapshot().text().isEmpty());
 
         // No snapshot: the control's own undo, which a Text write emptied.
-        window->textCommands().undo();
+        parts(*window).textCommands.undo();
         QCOMPARE(memo->text(), QStringLiteral("before"));
 
         // A snapshot equal to the text: nothing moves, the snapshot goes.
         memo->setSelectionStart(3);
-        window->textCommands().undoSnapshot().hold(QStringLiteral("before"));
-        window->textCommands().undo();
+        parts(*window).textCommands.undoSnapshot().hold(QStringLiteral("before"));
+        parts(*window).textCommands.undo();
         QCOMPARE(memo->selectionStart(), 3);
-        QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
+        QVERIFY(parts(*window).textCommands.undoSnapshot().text().isEmpty());
 
         // Typing without a snapshot: Undo takes the typing back, a second Undo brings it again.
-        window->memoView().setFocus();
-        QTest::keyClick(&window->memoView(), Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(&window->memoView(), "xyz");
-        window->textCommands().undo();
+        parts(*window).memoView.setFocus();
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(&parts(*window).memoView, "xyz");
+        parts(*window).textCommands.undo();
         QCOMPARE(memo->text(), QStringLiteral("before"));
-        window->textCommands().undo();
+        parts(*window).textCommands.undo();
         QCOMPARE(memo->text(), QStringLiteral("beforexyz"));
     }
 
@@ -237,15 +239,15 @@ private slots:
         auto window = makeWindow();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        EditSurface *memo = &window->memo();
+        EditSurface *memo = &parts(*window).memo;
         memo->setText(QStringLiteral("hello world"));
         memo->setSelectionStart(6);
         memo->setSelectionLength(5);
-        QTest::mouseClick(window->memoView().viewport(), Qt::RightButton, {}, QPoint(5, 5));
-        QTRY_VERIFY(window->contextMenu().isVisible());
+        QTest::mouseClick(parts(*window).memoView.viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(parts(*window).contextMenu.isVisible());
         QCOMPARE(memo->selectedText(), QStringLiteral("world"));
-        QVERIFY(window->memoView().hasFocus());
-        window->contextMenu().close();
+        QVERIFY(parts(*window).memoView.hasFocus());
+        parts(*window).contextMenu.close();
     }
 
     void failureBoxText_data()
@@ -321,13 +323,13 @@ private slots:
         const QString odd = QString::fromUtf16(u"\0\xD800\u2028\u2029\u00a0日本\t", 8);
         while (text.size() < (1 << 21))
             text += odd + QStringLiteral("line\r\n");
-        window->memo().setText(text);
-        QCOMPARE(window->memo().text(), text);
+        parts(*window).memo.setText(text);
+        QCOMPARE(parts(*window).memo.text(), text);
         hover(*window);
         QVERIFY(status(*window).startsWith(QStringLiteral("文字数:")));
-        window->textCommands().goToEnd();
-        window->textCommands().goToStart();
-        QCOMPARE(window->memo().text(), text);
+        parts(*window).textCommands.goToEnd();
+        parts(*window).textCommands.goToStart();
+        QCOMPARE(parts(*window).memo.text(), text);
     }
 };
 

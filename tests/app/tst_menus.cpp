@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QTest>
 
+using testsupport::parts;
+
 namespace {
 
 struct Shown {
@@ -119,35 +121,35 @@ private slots:
         QList<MenuId> expected;
         for (const Shown &s : kMainMenu) {
             expected.append(s.id);
-            QAction *a = window->action(s.id);
+            QAction *a = parts(*window).action(s.id);
             QVERIFY(a);
             QCOMPARE(a->text(), QString::fromUtf16(s.caption));
             QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(s.shortcut)));
         }
         QCOMPARE(names, expected);
-        QVERIFY(window->action(MenuId::ViewOnTop)->isChecked());
-        QVERIFY(window->action(MenuId::ViewWordWrap)->isChecked());
-        QVERIFY(window->action(MenuId::ViewOpaqueWhileActive)->isCheckable());
-        QVERIFY(!window->action(MenuId::ViewOpaqueWhileActive)->isChecked());
-        QCOMPARE(window->action(MenuId::DeleteEmptyLines)->statusTip(), QStringLiteral("半角全角のみの行は削除しません"));
-        QCOMPARE(window->action(MenuId::DeleteBlanks)->statusTip(), QStringLiteral("先頭の半角と全角スペースもカット"));
+        QVERIFY(parts(*window).action(MenuId::ViewOnTop)->isChecked());
+        QVERIFY(parts(*window).action(MenuId::ViewWordWrap)->isChecked());
+        QVERIFY(parts(*window).action(MenuId::ViewOpaqueWhileActive)->isCheckable());
+        QVERIFY(!parts(*window).action(MenuId::ViewOpaqueWhileActive)->isChecked());
+        QCOMPARE(parts(*window).action(MenuId::DeleteEmptyLines)->statusTip(), QStringLiteral("半角全角のみの行は削除しません"));
+        QCOMPARE(parts(*window).action(MenuId::DeleteBlanks)->statusTip(), QStringLiteral("先頭の半角と全角スペースもカット"));
     }
 
     void contextMenuShowsEveryItem()
     {
         auto window = testsupport::makeWindow();
         QList<MenuId> names;
-        collect(&window->contextMenu(), names);
+        collect(&parts(*window).contextMenu, names);
         QList<MenuId> expected;
         for (const Shown &s : kContextMenu) {
             expected.append(s.id);
-            QAction *a = window->action(s.id);
+            QAction *a = parts(*window).action(s.id);
             QVERIFY(a);
             QCOMPARE(a->text(), QString::fromUtf16(s.caption));
             QVERIFY(a->shortcut().isEmpty());
         }
         QCOMPARE(names, expected);
-        QCOMPARE(window->action(MenuId::ContextOpenLink)->statusTip(), QStringLiteral("URL以外の文字列では開きません"));
+        QCOMPARE(parts(*window).action(MenuId::ContextOpenLink)->statusTip(), QStringLiteral("URL以外の文字列では開きません"));
     }
 
     void separatorsAtTheEdgesAreHidden()
@@ -155,18 +157,18 @@ private slots:
         auto window = testsupport::makeWindow();
         // The Edit menu starts with a separator and the context menu ends
         // with one: those two are hidden, every other one shows.
-        QMenu *edit = window->action(MenuId::EditMenu)->menu();
+        QMenu *edit = parts(*window).action(MenuId::EditMenu)->menu();
         QVERIFY(edit->actions().first()->isSeparator());
         QVERIFY(!edit->actions().first()->isVisible());
-        QVERIFY(window->contextMenu().actions().last()->isSeparator());
-        QVERIFY(!window->contextMenu().actions().last()->isVisible());
+        QVERIFY(parts(*window).contextMenu.actions().last()->isSeparator());
+        QVERIFY(!parts(*window).contextMenu.actions().last()->isVisible());
         QList<QAction *> all;
         for (QAction *top : window->menuBar()->actions())
             separators(top->menu(), all);
-        separators(&window->contextMenu(), all);
+        separators(&parts(*window).contextMenu, all);
         QCOMPARE(all.size(), 14);
         for (QAction *a : all) {
-            const bool edge = a == edit->actions().first() || a == window->contextMenu().actions().last();
+            const bool edge = a == edit->actions().first() || a == parts(*window).contextMenu.actions().last();
             QCOMPARE(a->isVisible(), !edge);
         }
 
@@ -238,35 +240,35 @@ private slots:
     {
         auto window = testsupport::makeWindow();
         QVERIFY(testsupport::showActive(*window));
-        EditSurface *memo = &window->memo();
+        EditSurface *memo = &parts(*window).memo;
         memo->setText(QStringLiteral("memo text"));
 
         // In the one-line field: Ctrl+A selects the memo, Ctrl+C copies it, Ctrl+V pastes into it.
-        window->bottomBar().noteField()->setText(QStringLiteral("field"));
-        window->bottomBar().noteField()->setFocus();
-        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_A, Qt::ControlModifier);
+        parts(*window).bottomBar.noteField()->setText(QStringLiteral("field"));
+        parts(*window).bottomBar.noteField()->setFocus();
+        QTest::keyClick(parts(*window).bottomBar.noteField(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(memo->selectedText(), QStringLiteral("memo text"));
-        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(parts(*window).bottomBar.noteField(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("memo text"));
         memo->setSelectionStart(4);
         QGuiApplication::clipboard()->setText(QStringLiteral("!"));
-        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(parts(*window).bottomBar.noteField(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("memo! text"));
-        QCOMPARE(window->bottomBar().noteField()->text(), QStringLiteral("field"));
-        QVERIFY(window->bottomBar().noteField()->hasFocus());
+        QCOMPARE(parts(*window).bottomBar.noteField()->text(), QStringLiteral("field"));
+        QVERIFY(parts(*window).bottomBar.noteField()->hasFocus());
 
         // In the memo, Ctrl+Z is the program's Undo: the snapshot comes back.
-        window->memoView().setFocus();
-        window->textCommands().undoSnapshot().hold(QStringLiteral("snapshot"));
-        QTest::keyClicks(&window->memoView(), "typed");
-        QTest::keyClick(&window->memoView(), Qt::Key_Z, Qt::ControlModifier);
+        parts(*window).memoView.setFocus();
+        parts(*window).textCommands.undoSnapshot().hold(QStringLiteral("snapshot"));
+        QTest::keyClicks(&parts(*window).memoView, "typed");
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("snapshot"));
-        QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
+        QVERIFY(parts(*window).textCommands.undoSnapshot().text().isEmpty());
 
         // Ctrl+A twice: select all, then nothing selected.
-        QTest::keyClick(&window->memoView(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(memo->selectionLength(), memo->textLength());
-        QTest::keyClick(&window->memoView(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(memo->selectionLength(), 0);
         QCOMPARE(memo->selectionStart(), 0);
     }

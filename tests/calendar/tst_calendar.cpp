@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QWindow>
 
+using testsupport::parts;
+
 using testsupport::makeWindow;
 
 namespace {
@@ -26,18 +28,18 @@ const QDate kToday(2018, 8, 3);
 // the regional short date yyyy/MM/dd and today fixed on 3 August 2018.
 struct Fixture {
     std::unique_ptr<MainWindow> window = makeWindow();
-    std::unique_ptr<CalendarWindow> calendar = std::make_unique<CalendarWindow>(window.get(), &window->textCommands());
+    std::unique_ptr<CalendarWindow> calendar = std::make_unique<CalendarWindow>(window.get(), &parts(*window).textCommands);
     MonthCalendar *month = calendar->monthCalendar();
 
     Fixture()
     {
-        window->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+        parts(*window).textCommands.setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
         window->setCompanions(nullptr, calendar.get());
         month->setFirstDayOfWeek(Qt::Sunday);
         month->setToday(kToday);
         month->setSelection(kToday, kToday);
         window->show();
-        window->showCalendar();
+        parts(*window).action(MenuId::InsertDateFromCalendar)->trigger();
     }
 
     QPoint at(QDate day) const
@@ -54,7 +56,7 @@ struct Fixture {
         QTest::mouseMove(month, at(to));
         QTest::mouseRelease(month, Qt::LeftButton, {}, at(to));
     }
-    QString memoText() const { return window->memo().text(); }
+    QString memoText() const { return parts(*window).memo.text(); }
 };
 
 } // namespace
@@ -67,7 +69,7 @@ private slots:
     void opensOnTodayCentredOverTheMainWindow()
     {
         auto window = makeWindow();
-        CalendarWindow calendar(window.get(), &window->textCommands());
+        CalendarWindow calendar(window.get(), &parts(*window).textCommands);
         window->setCompanions(nullptr, &calendar);
         QCOMPARE(calendar.monthCalendar()->selectionStart(), QDate::currentDate());
         QCOMPARE(calendar.monthCalendar()->selectionEnd(), QDate::currentDate());
@@ -75,7 +77,7 @@ private slots:
         QCOMPARE(calendar.size(), QSize(218, 213));
         window->move(300, 200);
         window->show();
-        window->showCalendar();
+        parts(*window).action(MenuId::InsertDateFromCalendar)->trigger();
         QVERIFY(calendar.isVisible());
         QVERIFY(!calendar.isModal());
         QCOMPARE(calendar.windowTitle(), QStringLiteral("カレンダーから日付入力"));
@@ -87,13 +89,13 @@ private slots:
     void firstPlacementStaysInsideTheDesktop()
     {
         auto window = makeWindow();
-        CalendarWindow calendar(window.get(), &window->textCommands());
+        CalendarWindow calendar(window.get(), &parts(*window).textCommands);
         window->setCompanions(nullptr, &calendar);
         calendar.showMonths(12);
         const QRect desktop = window->screen()->virtualGeometry();
-        window->outerGeometry().set(desktop.top() + 1, desktop.left() + 1, 100, 200);
+        parts(*window).outerGeometry.set(desktop.top() + 1, desktop.left() + 1, 100, 200);
         window->show();
-        window->showCalendar();
+        parts(*window).action(MenuId::InsertDateFromCalendar)->trigger();
         QCOMPARE(calendar.frameGeometry().topLeft(), desktop.topLeft());
     }
 
@@ -103,7 +105,7 @@ private slots:
     void staysOnTopAndKeepsItsStateWhenClosed()
     {
         Fixture f;
-        f.window->presentation().toggleOnTop();
+        parts(*f.window).presentation.toggleOnTop();
         QVERIFY(!stacking::staysOnTop(*f.window));
         QVERIFY(f.calendar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         f.drag(QDate(2018, 8, 6), QDate(2018, 8, 9));
@@ -113,7 +115,7 @@ private slots:
         QVERIFY(f.calendar->close());
         QVERIFY(alive);
         QVERIFY(!f.calendar->isVisible());
-        f.window->showCalendar();
+        parts(*f.window).action(MenuId::InsertDateFromCalendar)->trigger();
         QVERIFY(f.calendar->isVisible());
         QCOMPARE(f.calendar->pos(), QPoint(40, 50));
         QCOMPARE(f.calendar->windowTitle(), caption);
@@ -135,9 +137,9 @@ private slots:
         QVERIFY(!f.calendar->parentWidget());
         const Qt::WindowFlags buttons = Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
         QCOMPARE(f.calendar->windowFlags() & buttons, buttons);
-        f.window->presentation().toggleOnTop();
+        parts(*f.window).presentation.toggleOnTop();
         QVERIFY(f.calendar->close());
-        f.window->showCalendar();
+        parts(*f.window).action(MenuId::InsertDateFromCalendar)->trigger();
         QCOMPARE(f.calendar->windowHandle()->transientParent(), f.window->windowHandle());
         QVERIFY(stacking::staysOnTop(*f.calendar));
         QVERIFY(!stacking::staysOnTop(*f.window));
@@ -195,15 +197,15 @@ private slots:
     void rangeButtonInsertsTheRange()
     {
         Fixture f;
-        f.window->memo().setText(QStringLiteral("予定\r\n"));
-        f.window->memo().setSelectionStart(4);
+        parts(*f.window).memo.setText(QStringLiteral("予定\r\n"));
+        parts(*f.window).memo.setSelectionStart(4);
         f.drag(QDate(2018, 8, 1), QDate(2018, 8, 18));
         QTest::mouseClick(f.calendar->rangeButton(), Qt::LeftButton);
         QCOMPARE(f.memoText(), QStringLiteral("予定\r\n2018/08/01～2018/08/18\r\n"));
-        QCOMPARE(f.window->memo().selectionStart(), f.memoText().size());
-        QCOMPARE(f.window->textCommands().undoSnapshot().text(), QStringLiteral("予定\r\n"));
+        QCOMPARE(parts(*f.window).memo.selectionStart(), f.memoText().size());
+        QCOMPARE(parts(*f.window).textCommands.undoSnapshot().text(), QStringLiteral("予定\r\n"));
         QCOMPARE(f.calendar->windowTitle(), QStringLiteral("2018/08/01～2018/08/18をメモに挿入しました"));
-        QVERIFY(f.window->memo().modified());
+        QVERIFY(parts(*f.window).memo.modified());
         // A single day is a range from it to itself.
         f.click(QDate(2018, 8, 3));
         QTest::mouseClick(f.calendar->rangeButton(), Qt::LeftButton);
@@ -223,9 +225,9 @@ private slots:
         QFETCH(bool, byEnter);
         Fixture f;
         const QString before = QStringLiteral("会議 XYZ 予定");
-        f.window->memo().setText(before);
-        f.window->memo().setSelectionStart(3);
-        f.window->memo().setSelectionLength(3);
+        parts(*f.window).memo.setText(before);
+        parts(*f.window).memo.setSelectionStart(3);
+        parts(*f.window).memo.setSelectionLength(3);
         if (byEnter) {
             f.click(QDate(2018, 8, 3));
             QTest::keyClick(f.month, Qt::Key_Return);
@@ -234,8 +236,8 @@ private slots:
         }
         QCOMPARE(f.memoText(), QStringLiteral("会議 2018/08/03\r\n 予定"));
         QCOMPARE(f.calendar->windowTitle(), QStringLiteral("2018/08/03をメモに挿入しました"));
-        QCOMPARE(f.window->textCommands().undoSnapshot().text(), before);
-        f.window->textCommands().undo();
+        QCOMPARE(parts(*f.window).textCommands.undoSnapshot().text(), before);
+        parts(*f.window).textCommands.undo();
         QCOMPARE(f.memoText(), before);
     }
 

@@ -1,3 +1,5 @@
+#include "common/FileDescriptor.h"
+#include "common/FileWriting.h"
 #include "common/NativePath.h"
 #include "common/RegularFile.h"
 
@@ -7,6 +9,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +118,65 @@ private slots:
         QCOMPARE(failed->kind, kind);
         QCOMPARE(failed->error, error);
         QVERIFY(read.isEmpty());
+    }
+
+    // A buffer goes out whole: at the descriptor's position, or at an offset
+    // that leaves the position where it was; a device that takes nothing
+    // fails with the system's reason.
+    void writesWholeBuffers()
+    {
+        FileDescriptor file(::open(native("written").constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        QVERIFY(file.isOpen());
+        const QByteArray big(3 * 1024 * 1024 + 7, 'x');
+        QVERIFY(filewriting::writeAll(file.get(), "head "));
+        QVERIFY(filewriting::writeAll(file.get(), big));
+        QVERIFY(filewriting::writeAllAt(file.get(), "HEAD", 0));
+        QVERIFY(filewriting::writeAll(file.get(), " tail"));
+        QVERIFY(file.close());
+        QByteArray read;
+        QVERIFY(!regularfile::read(path("written"), read));
+        QCOMPARE(read, "HEAD " + big + " tail");
+
+        FileDescriptor full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+        if (!full.isOpen())
+            QSKIP("no /dev/full here");
+        errno = 0;
+        QVERIFY(!filewriting::writeAll(full.get(), "lost"));
+        QCOMPARE(errno, ENOSPC);
+    }
+
+    // A descriptor has one owner at a time and is closed by the last.
+    void descriptorsHaveOneOwner()
+    {
+        FileDescriptor first(::open(native("owned").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        const int fd = first.get();
+        QVERIFY(fd >= 0);
+        FileDescriptor second(std::move(first));
+        QVERIFY(!first.isOpen());
+        QCOMPARE(second.get(), fd);
+        FileDescriptor third;
+        third = std::move(second);
+        QCOMPARE(third.get(), fd);
+        QVERIFY(::fcntl(fd, F_GETFD) >= 0);
+        third.reset();
+        QVERIFY(!third.isOpen());
+        QCOMPARE(::fcntl(fd, F_GETFD), -1);
+        QCOMPARE(errno, EBADF);
+    }
+
+    void theFolderOfAPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("nested") << "/home/u/memo.txt" << "/home/u";
+        QTest::newRow("at the root") << "/memo.txt" << "/";
+        QTest::newRow("a folder's own name") << "/home/u/" << "/home/u";
+    }
+    void theFolderOfAPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QCOMPARE(filewriting::folderOf(path), folder);
     }
 };
 

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+using testsupport::parts;
+
 using testsupport::makeWindow;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -34,8 +36,8 @@ void changeBehindTheProgramsBack(const QString &path, const QByteArray &bytes)
 
 void type(MainWindow &window, const QString &text)
 {
-    window.memo().setSelectionStart(window.memo().textLength());
-    window.memo().replaceSelection(text);
+    parts(window).memo.setSelectionStart(parts(window).memo.textLength());
+    parts(window).memo.replaceSelection(text);
 }
 
 } // namespace
@@ -93,7 +95,7 @@ private slots:
             defaultButton = box->defaultButton()->text();
             return answer;
         });
-        window->documents().save();
+        parts(*window).documents.save();
         QCOMPARE(script.texts().size(), answer ? (answer == QMessageBox::No ? 2 : 1) : 0);
         if (answer) {
             QCOMPARE(script.texts()[0], QStringLiteral("ファイル %1 は、読み込んだ後または保存した後に、ほかのプログラムによって変更されています。\n"
@@ -105,14 +107,14 @@ private slots:
             QCOMPARE(defaultButton, QStringLiteral("いいえ(&N)"));
         }
         QCOMPARE(readFile(doc), onDisk);
-        QCOMPARE(window->memo().modified(), modified);
+        QCOMPARE(parts(*window).memo.modified(), modified);
         QCOMPARE(window->windowTitle(), answer == QMessageBox::No ? elsewhere : doc);
         if (answer == QMessageBox::No)
             QCOMPARE(readFile(elsewhere), QByteArray("text mine"));
         // Once saved, the file as written is the one remembered.
         if (!modified) {
             type(*window, QStringLiteral("!"));
-            window->documents().save();
+            parts(*window).documents.save();
             QCOMPARE(script.texts().size(), answer ? (answer == QMessageBox::No ? 2 : 1) : 0);
         }
     }
@@ -143,11 +145,11 @@ private slots:
             }
             return answer;
         });
-        window->documents().save();
+        parts(*window).documents.save();
         QCOMPARE(script.texts().size(), 2);
         QVERIFY(script.texts()[1].startsWith(QStringLiteral("ファイル %1 は、読み込んだ後または保存した後に").arg(doc)));
         QCOMPARE(readFile(doc), onDisk);
-        QCOMPARE(window->memo().modified(), answer == QMessageBox::Cancel);
+        QCOMPARE(parts(*window).memo.modified(), answer == QMessageBox::Cancel);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".velkan2018-")),
                  QStringList());
     }
@@ -160,9 +162,9 @@ private slots:
         type(*window, QStringLiteral("!"));
         QVERIFY(QFile::remove(doc));
         ModalScript script;
-        window->documents().offerReloadIfChangedOnDisk();
+        parts(*window).documents.offerReloadIfChangedOnDisk();
         QVERIFY(script.shown().isEmpty());
-        window->documents().save();
+        parts(*window).documents.save();
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown()[0].className, QStringLiteral("QFileDialog"));
     }
@@ -191,7 +193,7 @@ private slots:
         QFETCH(bool, modified);
         const QString doc = file("text");
         auto window = makeWindow({doc});
-        window->memo().setModified(false);
+        parts(*window).memo.setModified(false);
         if (edited)
             type(*window, QStringLiteral(" mine"));
         QVERIFY(testsupport::showActive(*window));
@@ -209,8 +211,8 @@ private slots:
                                         .arg(doc));
         if (edited)
             QCOMPARE(script.texts()[1], kSavePrompt);
-        QCOMPARE(window->memo().text(), memo);
-        QCOMPARE(window->memo().modified(), modified);
+        QCOMPARE(parts(*window).memo.text(), memo);
+        QCOMPARE(parts(*window).memo.modified(), modified);
 
         // The same change is told once; a new one again.
         elsewhere.activateWindow();

@@ -29,8 +29,11 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+using testsupport::parts;
 
 using testsupport::makeWindow;
 using testsupport::readFile;
@@ -169,8 +172,8 @@ private:
 
 void edit(MainWindow &window, const QString &text)
 {
-    window.memo().setSelectionStart(window.memo().textLength());
-    window.memo().replaceSelection(text);
+    parts(window).memo.setSelectionStart(parts(window).memo.textLength());
+    parts(window).memo.replaceSelection(text);
 }
 
 // A drag from the desktop's file manager, dropped on a widget of the window
@@ -213,7 +216,7 @@ class TestDocuments : public QObject {
     std::unique_ptr<MainWindow> editedDocument(const QString &p)
     {
         auto window = makeWindow({p});
-        window->memo().setModified(false);
+        parts(*window).memo.setModified(false);
         edit(*window, QStringLiteral(" edited"));
         return window;
     }
@@ -332,19 +335,19 @@ private slots:
         const QString p = this->file(file);
         auto window = makeWindow();
         Answers answers({choose(p)});
-        window->documents().open();
+        parts(*window).documents.open();
         // A big file loads in the background.
-        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }, kLoadWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return !parts(*window).documents.loading(); }, kLoadWaitMs));
         QCOMPARE(window->windowTitle(), p);
-        QVERIFY(!window->memo().modified());
-        QCOMPARE(window->documents().state().encoding, encoding);
+        QVERIFY(!parts(*window).memo.modified());
+        QCOMPARE(parts(*window).documents.state().encoding, encoding);
         if (!shown.isNull())
-            QCOMPARE(window->memo().text(), shown);
-        window->documents().save();
+            QCOMPARE(parts(*window).memo.text(), shown);
+        parts(*window).documents.save();
         QVERIFY(answers.allUsed());
         QCOMPARE(answers.fileDialogs().size(), 1);   // Save wrote to the file it had
         QCOMPARE(readFile(p), saved);
-        QVERIFY(!window->memo().modified());
+        QVERIFY(!parts(*window).memo.modified());
     }
 
     void commandLineFile()
@@ -355,16 +358,16 @@ private slots:
         auto window = makeWindow({QString(), QFileInfo(p).fileName(), QStringLiteral("ignored-second.txt")});
         QDir::setCurrent(QDir::tempPath());
         QCOMPARE(window->windowTitle(), QFileInfo(p).fileName());   // as it was passed
-        QCOMPARE(window->memo().text(), QStringLiteral("command line"));
-        QVERIFY(window->memo().modified());
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("command line"));
+        QVERIFY(parts(*window).memo.modified());
         // The relative name stays the file it named at start.
         Answers answers;
         edit(*window, QStringLiteral("!"));
-        window->documents().save();
+        parts(*window).documents.save();
         QDir::setCurrent(previous);
         QVERIFY(answers.fileDialogs().isEmpty());
         QCOMPARE(readFile(p), QByteArray("command line!"));
-        QVERIFY(!window->memo().modified());
+        QVERIFY(!parts(*window).memo.modified());
     }
 
     void commandLineFileMissing()
@@ -374,8 +377,8 @@ private slots:
         auto window = makeWindow({p});
         QCOMPARE(answers.texts(), QStringList(QStringLiteral("ファイル %1 は開けません。 %2 ").arg(p, systemMessage(ENOENT))));
         QCOMPARE(window->windowTitle(), QStringLiteral("Velkan"));
-        QCOMPARE(window->memo().text(), QString());
-        QVERIFY(!window->memo().modified());
+        QCOMPARE(parts(*window).memo.text(), QString());
+        QVERIFY(!parts(*window).memo.modified());
     }
 
     void newDocument_data()
@@ -399,20 +402,20 @@ private slots:
         QFETCH(bool, saved);
         const QString p = file("text");
         auto window = makeWindow({p});
-        window->memo().setModified(false);
+        parts(*window).memo.setModified(false);
         if (modified)
             edit(*window, QStringLiteral(" more"));
-        const QString text = window->memo().text();
+        const QString text = parts(*window).memo.text();
         Answers answers(answer ? QList<Step>{press(QMessageBox::StandardButton(answer))} : QList<Step>{});
-        window->documents().newDocument();
+        parts(*window).documents.newDocument();
         QCOMPARE(answers.savePrompts(), answer ? 1 : 0);
         QCOMPARE(window->windowTitle(), caption.isEmpty() ? p : caption);
-        QCOMPARE(window->memo().text(), cleared ? QString() : text);
-        QCOMPARE(window->memo().modified(), !cleared && !saved);
+        QCOMPARE(parts(*window).memo.text(), cleared ? QString() : text);
+        QCOMPARE(parts(*window).memo.modified(), !cleared && !saved);
         QCOMPARE(readFile(p), saved ? QByteArray("text more") : QByteArray("text"));
         if (saved) {
             // The save went through: the next New asks nothing.
-            window->documents().newDocument();
+            parts(*window).documents.newDocument();
             QCOMPARE(answers.savePrompts(), 1);
             QCOMPARE(window->windowTitle(), QStringLiteral("NewFile"));
         }
@@ -435,7 +438,7 @@ private slots:
             escapeCancel = box.escapeButton() == box.button(QMessageBox::Cancel);
             return int(QMessageBox::Cancel);
         });
-        window->documents().newDocument();
+        parts(*window).documents.newDocument();
         QCOMPARE(title, QStringLiteral("確認"));
         QCOMPARE(text, kSavePrompt);
         QCOMPARE(yes, QStringLiteral("はい(&Y)"));
@@ -458,10 +461,10 @@ private slots:
             seen = box->text() == kSavePrompt;
             box->close();
         });
-        window->documents().newDocument();
+        parts(*window).documents.newDocument();
         QVERIFY(seen);
-        QCOMPARE(window->memo().text(), QStringLiteral("kept"));
-        QVERIFY(window->memo().modified());
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("kept"));
+        QVERIFY(parts(*window).memo.modified());
     }
 
     // The close box and Exit on a modified memo.
@@ -502,7 +505,7 @@ private slots:
         QSignalSpy ended(window.get(), &MainWindow::terminated);
         Answers answers(steps);
         if (viaExit)
-            failure::guard(window.get(), [&] { window->documents().exit(); });
+            failure::guard(window.get(), [&] { parts(*window).documents.exit(); });
         else
             window->close();
         QVERIFY(answers.allUsed());
@@ -511,8 +514,8 @@ private slots:
         QCOMPARE(window->isVisible(), !closed);
         QCOMPARE(readFile(p), saved ? QByteArray("old edited") : QByteArray("old"));
         if (!closed) {
-            QCOMPARE(window->memo().text(), QStringLiteral("old edited"));
-            QVERIFY(window->memo().modified());
+            QCOMPARE(parts(*window).memo.text(), QStringLiteral("old edited"));
+            QVERIFY(parts(*window).memo.modified());
         }
     }
 
@@ -542,32 +545,32 @@ private slots:
             steps << choose(other);
         Answers answers(steps);
         if (viaDrop)
-            window->documents().openDroppedFiles({other});
+            parts(*window).documents.openDroppedFiles({other});
         else
-            window->documents().open();
+            parts(*window).documents.open();
         QVERIFY(answers.allUsed());
         QCOMPARE(answers.savePrompts(), 1);
         QCOMPARE(answers.fileDialogs().contains(QFileDialog::AcceptOpen), replaced && !viaDrop);
-        QCOMPARE(window->memo().text(), replaced ? QStringLiteral("other") : QStringLiteral("unsaved"));
+        QCOMPARE(parts(*window).memo.text(), replaced ? QStringLiteral("other") : QStringLiteral("unsaved"));
         QCOMPARE(window->windowTitle(), replaced ? other : QStringLiteral("Velkan"));
-        QCOMPARE(window->memo().modified(), !replaced || viaDrop);
+        QCOMPARE(parts(*window).memo.modified(), !replaced || viaDrop);
     }
 
     void openNeverAsksForAnUnmodifiedMemo()
     {
         const QString p = file("same");
         auto window = makeWindow();
-        window->memo().setText(QStringLiteral("same"));
+        parts(*window).memo.setText(QStringLiteral("same"));
         Answers answers({choose(p)});
-        window->documents().open();
+        parts(*window).documents.open();
         QCOMPARE(answers.savePrompts(), 0);
         QCOMPARE(window->windowTitle(), p);
         // Opening the text the memo holds leaves the modified flag as it was.
-        window->memo().setModified(true);
+        parts(*window).memo.setModified(true);
         Answers again({press(QMessageBox::No), choose(p)});
-        window->documents().open();
-        QVERIFY(window->memo().modified());
-        QCOMPARE(window->memo().text(), QStringLiteral("same"));
+        parts(*window).documents.open();
+        QVERIFY(parts(*window).memo.modified());
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("same"));
     }
 
     // A load that fails changes nothing: memo, caption, flag, memo encoding.
@@ -604,29 +607,29 @@ private slots:
             writeFile(path(name), bytes);
         const QString start = file(QByteArray("\xFF\xFE" "a\0", 4));
         auto window = makeWindow();
-        window->documents().setCapacity(1000);
+        parts(*window).documents.setCapacity(1000);
         Answers answers({choose(start), choose(path(name))});
-        window->documents().open();
+        parts(*window).documents.open();
         if (background) {
-            window->documents().setBackgroundLoadFrom(0);
-            QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }, kLoadWaitMs));
+            parts(*window).documents.setBackgroundLoadFrom(0);
+            QVERIFY(QTest::qWaitFor([&] { return !parts(*window).documents.loading(); }, kLoadWaitMs));
         }
-        failure::guard(window.get(), [&] { window->documents().open(); });
-        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }, kLoadWaitMs));
-        QVERIFY(!window->memoView().isReadOnly());
-        QVERIFY(window->action(MenuId::FileSave)->isEnabled());
+        failure::guard(window.get(), [&] { parts(*window).documents.open(); });
+        QVERIFY(QTest::qWaitFor([&] { return !parts(*window).documents.loading(); }, kLoadWaitMs));
+        QVERIFY(!parts(*window).memoView.isReadOnly());
+        QVERIFY(parts(*window).action(MenuId::FileSave)->isEnabled());
         QCOMPARE(answers.texts(), QStringList(failure::boxText(message)));
-        QCOMPARE(window->memo().text(), QStringLiteral("a"));
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("a"));
         QCOMPARE(window->windowTitle(), start);
-        QVERIFY(!window->memo().modified());
-        QCOMPARE(window->documents().state().encoding, Encoding::Utf16Le);
+        QVERIFY(!parts(*window).memo.modified());
+        QCOMPARE(parts(*window).documents.state().encoding, Encoding::Utf16Le);
         // The drop and the command line fail the same way.
-        failure::guard(window.get(), [&] { window->documents().openDroppedFiles({path(name)}); });
-        QVERIFY(QTest::qWaitFor([&] { return !window->documents().loading(); }, kLoadWaitMs));
+        failure::guard(window.get(), [&] { parts(*window).documents.openDroppedFiles({path(name)}); });
+        QVERIFY(QTest::qWaitFor([&] { return !parts(*window).documents.loading(); }, kLoadWaitMs));
         QCOMPARE(answers.texts().size(), 2);
         QCOMPARE(window->windowTitle(), start);
-        QVERIFY(!window->memo().modified());
-        QCOMPARE(window->documents().state().encoding, Encoding::Utf16Le);
+        QVERIFY(!parts(*window).memo.modified());
+        QCOMPARE(parts(*window).documents.state().encoding, Encoding::Utf16Le);
     }
 
     // A big file loads in the background: the window is live, the memo
@@ -650,59 +653,59 @@ private slots:
         const QString p = file(bytes);
         auto window = makeWindow();
         QVERIFY(testsupport::showActive(*window));
-        window->documents().setBackgroundLoadFrom(0);
+        parts(*window).documents.setBackgroundLoadFrom(0);
         Answers answers({choose(p), press(QMessageBox::Yes)});
         if (way == u"open") {
-            window->documents().open();
+            parts(*window).documents.open();
         } else if (way == u"drop") {
-            window->documents().openDroppedFiles({p});
+            parts(*window).documents.openDroppedFiles({p});
         } else {
-            window->documents().setBackgroundLoadFrom(1 << 30);
-            window->documents().open();
-            window->documents().setBackgroundLoadFrom(0);
+            parts(*window).documents.setBackgroundLoadFrom(1 << 30);
+            parts(*window).documents.open();
+            parts(*window).documents.setBackgroundLoadFrom(0);
             edit(*window, QStringLiteral("gone"));
-            window->memo().setModified(false);
+            parts(*window).memo.setModified(false);
             QTest::qWait(20);
             writeFile(p, bytes + "!");
-            window->documents().offerReloadIfChangedOnDisk();
+            parts(*window).documents.offerReloadIfChangedOnDisk();
             text += u'!';
         }
-        QVERIFY(window->documents().loading());
-        QVERIFY(window->memoView().isReadOnly());
-        QVERIFY(!window->action(MenuId::FileSave)->isEnabled());
+        QVERIFY(parts(*window).documents.loading());
+        QVERIFY(parts(*window).memoView.isReadOnly());
+        QVERIFY(!parts(*window).action(MenuId::FileSave)->isEnabled());
         // Commands that reach the memo some other way change nothing meanwhile,
         // the Undo snapshot included.
-        window->textCommands().undoSnapshot().clear();
-        window->textCommands().insertDate();
-        window->textCommands().prefixAllLines(lineprefixes::kQuote);
-        window->textCommands().removeEmptyLines(Scope::AllLines);
-        window->textCommands().undo();
-        QVERIFY(window->textCommands().undoSnapshot().isEmpty());
+        parts(*window).textCommands.undoSnapshot().clear();
+        parts(*window).textCommands.insertDate();
+        parts(*window).textCommands.prefixAllLines(lineprefixes::kQuote);
+        parts(*window).textCommands.removeEmptyLines(Scope::AllLines);
+        parts(*window).textCommands.undo();
+        QVERIFY(parts(*window).textCommands.undoSnapshot().isEmpty());
         QStringList progress;
         bool everModified = false;
         // The window keeps drawing while the file loads.
-        const PaintCounter paintsWhileLoading(window->memoView().viewport(), [&] { return window->documents().loading(); });
+        const PaintCounter paintsWhileLoading(parts(*window).memoView.viewport(), [&] { return parts(*window).documents.loading(); });
         QVERIFY(QTest::qWaitFor([&] {
-            progress.append(window->bottomBar().statusLabel()->text());
-            const bool loading = window->documents().loading();
-            everModified = everModified || (loading && window->memo().modified());
+            progress.append(parts(*window).bottomBar.statusLabel()->text());
+            const bool loading = parts(*window).documents.loading();
+            everModified = everModified || (loading && parts(*window).memo.modified());
             return !loading;
         }, kLoadWaitMs));
         QVERIFY(!everModified);
         QVERIFY(paintsWhileLoading.count() > 0);
         QVERIFY(progress.first().startsWith(QStringLiteral("読み込み中")));
-        QCOMPARE(window->memo().text(), text);
-        QCOMPARE(window->documents().state().encoding, Encoding::Cp932);
+        QCOMPARE(parts(*window).memo.text(), text);
+        QCOMPARE(parts(*window).documents.state().encoding, Encoding::Cp932);
         QCOMPARE(window->windowTitle(), p);
-        QCOMPARE(window->memo().modified(), way == u"drop");
-        QVERIFY(!window->memoView().isReadOnly());
-        QVERIFY(window->action(MenuId::FileSave)->isEnabled());
-        QVERIFY(window->bottomBar().statusLabel()->text().startsWith(QStringLiteral("文字数:")));
-        QCOMPARE(window->memo().selectionStart(), 0);
-        QVERIFY(window->textCommands().undoSnapshot().isEmpty());
+        QCOMPARE(parts(*window).memo.modified(), way == u"drop");
+        QVERIFY(!parts(*window).memoView.isReadOnly());
+        QVERIFY(parts(*window).action(MenuId::FileSave)->isEnabled());
+        QVERIFY(parts(*window).bottomBar.statusLabel()->text().startsWith(QStringLiteral("文字数:")));
+        QCOMPARE(parts(*window).memo.selectionStart(), 0);
+        QVERIFY(parts(*window).textCommands.undoSnapshot().isEmpty());
         // Saved unchanged, the file comes back byte for byte.
-        window->memo().setModified(false);
-        window->documents().save();
+        parts(*window).memo.setModified(false);
+        parts(*window).documents.save();
         QCOMPARE(readFile(p), textencoding::encode(text, Encoding::Cp932));
     }
 
@@ -714,21 +717,44 @@ private slots:
         for (const bool reading : {true, false}) {
             auto window = makeWindow();
             window->show();
-            window->documents().setBackgroundLoadFrom(0);
+            parts(*window).documents.setBackgroundLoadFrom(0);
             Answers answers;
-            window->documents().openDroppedFiles({p});
-            if (!reading)
-                QVERIFY(QTest::qWaitFor([&] { return window->memo().textLength() > 0; }, kLoadWaitMs));
-            QVERIFY(window->documents().loading());
-            QVERIFY(window->close());
+            std::optional<bool> loadingAtClose;
+            bool closed = false;
+            const auto close = [&] {
+                loadingAtClose = parts(*window).documents.loading();
+                closed = window->close();
+            };
+            if (reading) {
+                parts(*window).documents.openDroppedFiles({p});
+                close();
+            } else {
+                // The close comes as the user's would, as an event after the
+                // text went in: its timer runs out before the memo's own that
+                // tells the fill is done.
+                QTimer closer;
+                closer.setSingleShot(true);
+                connect(&closer, &QTimer::timeout, window.get(), close);
+                QMetaObject::Connection once;
+                once = connect(&parts(*window).memo, &EditSurface::changed, window.get(), [&] {
+                    if (parts(*window).memo.textLength() == 0)
+                        return;
+                    disconnect(once);
+                    closer.start(0);
+                });
+                parts(*window).documents.openDroppedFiles({p});
+                QVERIFY(QTest::qWaitFor([&] { return loadingAtClose.has_value(); }, kLoadWaitMs));
+            }
+            QCOMPARE(loadingAtClose, true);
+            QVERIFY(closed);
             QVERIFY(answers.texts().isEmpty());
-            QVERIFY(!window->documents().loading());
-            QCOMPARE(window->memo().text(), QString());
+            QVERIFY(!parts(*window).documents.loading());
+            QCOMPARE(parts(*window).memo.text(), QString());
         }
         // A window that goes away while its file is read takes nothing down with it.
         auto window = makeWindow();
-        window->documents().setBackgroundLoadFrom(0);
-        window->documents().openDroppedFiles({p});
+        parts(*window).documents.setBackgroundLoadFrom(0);
+        parts(*window).documents.openDroppedFiles({p});
         window.reset();
         QTest::qWait(200);
     }
@@ -745,13 +771,13 @@ private slots:
         {
             // Right after start, and after New: Save asks for a name.
             Answers answers({cancelDialog(), press(QMessageBox::No), cancelDialog()});
-            window->documents().save();
-            window->documents().newDocument();
+            parts(*window).documents.save();
+            parts(*window).documents.newDocument();
             edit(*window, QStringLiteral("y"));
-            window->documents().save();
+            parts(*window).documents.save();
             QCOMPARE(answers.fileDialogs(), QList<QFileDialog::AcceptMode>({QFileDialog::AcceptSave, QFileDialog::AcceptSave}));
             QCOMPARE(readFile(path("NewFile")), QByteArray("placeholder's namesake"));
-            QVERIFY(window->memo().modified());   // a cancelled Save As changes nothing
+            QVERIFY(parts(*window).memo.modified());   // a cancelled Save As changes nothing
             QCOMPARE(window->windowTitle(), QStringLiteral("NewText"));
         }
         QDir::setCurrent(previous);
@@ -760,7 +786,7 @@ private slots:
         auto other = editedDocument(p);
         QFile::remove(p);
         Answers answers({cancelDialog()});
-        other->documents().save();
+        parts(*other).documents.save();
         QCOMPARE(answers.fileDialogs().size(), 1);
         QVERIFY(!QFile::exists(p));
     }
@@ -786,7 +812,7 @@ private slots:
         const QString second = path("second");   // no extension is added
         {
             Answers answers({[&](QDialog &d) { look(d); return choose(first)(d); }});
-            window->documents().saveAs();
+            parts(*window).documents.saveAs();
         }
         QCOMPARE(filters, QStringList({QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("すべてのファイル(*)")}));
         QCOMPARE(selectedFilter, filters.first());
@@ -796,29 +822,29 @@ private slots:
         QCOMPARE(suffix, QString());
         QCOMPARE(window->windowTitle(), first);
         QCOMPARE(readFile(first), QByteArray("body"));
-        QVERIFY(!window->memo().modified());
+        QVERIFY(!parts(*window).memo.modified());
 
         // The open dialog offers nothing at first, then its own last name;
         // Save As goes on offering the save dialog's last name.
         {
             Answers answers({[&](QDialog &d) { look(d); return choose(first)(d); }});
-            window->documents().open();
+            parts(*window).documents.open();
         }
         QCOMPARE(offered, QString());
         {
             Answers answers({[&](QDialog &d) { look(d); return choose(second)(d); }});
-            window->documents().saveAs();
+            parts(*window).documents.saveAs();
         }
         QCOMPARE(offered, first);
         QCOMPARE(readFile(second), QByteArray("body"));
         {
             Answers answers({[&](QDialog &d) { look(d); return int(QDialog::Rejected); }});
-            window->documents().open();
+            parts(*window).documents.open();
         }
         QCOMPARE(offered, first);
         {
             Answers answers({[&](QDialog &d) { look(d); return int(QDialog::Rejected); }});
-            window->documents().saveAs();
+            parts(*window).documents.saveAs();
         }
         QCOMPARE(offered, second);
     }
@@ -832,7 +858,7 @@ private slots:
         QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
         writeFile(a + "/doc.txt", "doc");
         auto window = makeWindow({a + "/doc.txt"});
-        window->memo().setModified(false);
+        parts(*window).memo.setModified(false);
         QString folder, offered;
         const Step look = [&](QDialog &d) {
             auto &f = static_cast<QFileDialog &>(d);
@@ -843,7 +869,7 @@ private slots:
         const auto shown = [&](auto command) {
             folder = offered = QStringLiteral("unset");
             Answers answers({look});
-            (window->documents().*command)();
+            (parts(*window).documents.*command)();
             return folder + u'|' + offered;
         };
         using Documents = DocumentController;
@@ -852,21 +878,21 @@ private slots:
 
         {
             Answers answers({choose(b + "/x.txt")});
-            window->documents().saveAs();
+            parts(*window).documents.saveAs();
         }
         QCOMPARE(shown(&Documents::open), b + u'|');
         // A document dropped from elsewhere: its folder, the dialog's last name.
         writeFile(a + "/dropped.txt", "dropped");
         {
             Answers answers;
-            window->documents().openDroppedFiles({a + "/dropped.txt"});
+            parts(*window).documents.openDroppedFiles({a + "/dropped.txt"});
             QCOMPARE(window->windowTitle(), a + "/dropped.txt");
         }
         QCOMPARE(shown(&Documents::saveAs), a + u'|' + a + "/x.txt");
         // No document: where the dialog chose last.
         {
             Answers answers({press(QMessageBox::No)});
-            window->documents().newDocument();
+            parts(*window).documents.newDocument();
         }
         QCOMPARE(shown(&Documents::saveAs), b + u'|' + b + "/x.txt");
     }
@@ -877,11 +903,11 @@ private slots:
         edit(*window, QStringLiteral("text"));
         const QString nowhere = path("missing-folder/x.txt");
         Answers answers({choose(nowhere)});
-        failure::guard(window.get(), [&] { window->documents().saveAs(); });
+        failure::guard(window.get(), [&] { parts(*window).documents.saveAs(); });
         QCOMPARE(answers.texts(),
                  QStringList(failure::boxText(QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(nowhere, systemMessage(ENOENT)))));
         QCOMPARE(window->windowTitle(), QStringLiteral("Velkan"));
-        QVERIFY(window->memo().modified());
+        QVERIFY(parts(*window).memo.modified());
     }
 
     // A full disk part-way through the write, in this very process.
@@ -897,13 +923,13 @@ private slots:
         limited.rlim_cur = 16 * 1024;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
         Answers answers;
-        failure::guard(window.get(), [&] { window->documents().save(); });
+        failure::guard(window.get(), [&] { parts(*window).documents.save(); });
         ::setrlimit(RLIMIT_FSIZE, &before);
         ::signal(SIGXFSZ, previousHandler);
         QCOMPARE(answers.texts(), QStringList(failure::boxText(QStringLiteral("ストリームへの書き込みエラー"))));
         QCOMPARE(readFile(p), QByteArray("old content"));
         QCOMPARE(window->windowTitle(), p);
-        QVERIFY(window->memo().modified());
+        QVERIFY(parts(*window).memo.modified());
         const QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
         QVERIFY(!left.join(u' ').contains(QStringLiteral(".velkan")));
     }
@@ -925,12 +951,12 @@ private slots:
         QFETCH(QByteArray, opened);
         QFETCH(QByteArray, saved);
         auto window = opened.isNull() ? makeWindow() : makeWindow({file(opened)});
-        window->memo().setModified(false);
+        parts(*window).memo.setModified(false);
         const QString target = path(QStringLiteral("enc-%1.txt").arg(QTest::currentDataTag()));
         Answers answers({choose(target)});
-        window->documents().newDocument();
+        parts(*window).documents.newDocument();
         edit(*window, QStringLiteral("newあ"));
-        window->documents().saveAs();
+        parts(*window).documents.saveAs();
         QCOMPARE(readFile(target), saved);
     }
 
@@ -951,7 +977,7 @@ private slots:
         QFETCH(Encoding, encoding);
         const QString p = file("\x93\xFA\x96\x7B");
         auto window = makeWindow({p});
-        QCOMPARE(window->documents().state().encoding, Encoding::Cp932);
+        QCOMPARE(parts(*window).documents.state().encoding, Encoding::Cp932);
         edit(*window, QStringLiteral("😀"));
         QString title;
         QString text;
@@ -960,15 +986,15 @@ private slots:
             text = static_cast<QMessageBox &>(d).text();
             return answer;
         });
-        failure::guard(window.get(), [&] { window->documents().save(); });
+        failure::guard(window.get(), [&] { parts(*window).documents.save(); });
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(title, QStringLiteral("確認"));
         QVERIFY2(text.contains(QStringLiteral("Shift_JIS")) && text.contains(QStringLiteral("😀"))
                      && text.contains(QStringLiteral("U+1F600")),
                  qPrintable(text));
         QCOMPARE(readFile(p), saved);
-        QCOMPARE(window->documents().state().encoding, encoding);
-        QCOMPARE(window->memo().modified(), answer == int(QMessageBox::Cancel));
+        QCOMPARE(parts(*window).documents.state().encoding, encoding);
+        QCOMPARE(parts(*window).memo.modified(), answer == int(QMessageBox::Cancel));
     }
 
     // EUC-JP and ISO-2022-JP lack characters too: the same question, naming
@@ -990,7 +1016,7 @@ private slots:
         auto window = makeWindow({p});
         edit(*window, typed);
         Answers answers({press(QMessageBox::No)});
-        failure::guard(window.get(), [&] { window->documents().save(); });
+        failure::guard(window.get(), [&] { parts(*window).documents.save(); });
         QCOMPARE(answers.texts().size(), 1);
         QVERIFY2(answers.texts()[0].contains(QStringLiteral("(%1)").arg(name)), qPrintable(answers.texts()[0]));
         QCOMPARE(readFile(p), file + "?");
@@ -1028,8 +1054,8 @@ private slots:
             return int(QMessageBox::No);
         };
         Answers answers({choose(p), look});
-        window->documents().open();
-        failure::guard(window.get(), [&] { window->documents().save(); });
+        parts(*window).documents.open();
+        failure::guard(window.get(), [&] { parts(*window).documents.save(); });
         QCOMPARE(answers.texts(), QStringList(question));
         buttons.sort();
         QCOMPARE(buttons, QStringList({QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
@@ -1037,25 +1063,25 @@ private slots:
         QCOMPARE(readFile(p), file);   // No: nothing written
         {
             Answers yes({press(QMessageBox::Yes)});
-            window->documents().save();
+            parts(*window).documents.save();
             QCOMPARE(yes.texts(), QStringList(question));
             QCOMPARE(readFile(p), saved);
-            QVERIFY(!window->memo().modified());
+            QVERIFY(!parts(*window).memo.modified());
         }
         {
             // Written once, the file comes back as it is now.
             Answers none;
-            window->documents().save();
+            parts(*window).documents.save();
             QVERIFY(none.texts().isEmpty());
             QCOMPARE(readFile(p), saved);
         }
         // A new document has no file's bytes to keep.
         Answers again({choose(p), choose(path(QStringLiteral("new-%1.txt").arg(QTest::currentDataTag())))});
         writeFile(p, file);
-        window->documents().open();
-        window->documents().newDocument();
+        parts(*window).documents.open();
+        parts(*window).documents.newDocument();
         edit(*window, QStringLiteral("x"));
-        window->documents().saveAs();
+        parts(*window).documents.saveAs();
         QVERIFY(again.texts().isEmpty());
         QVERIFY(again.allUsed());
     }
@@ -1081,17 +1107,17 @@ private slots:
         const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
 
         auto window = makeWindow({nativepath::decode(name)});   // as the program reads its arguments
-        QCOMPARE(window->memo().text(), QStringLiteral("latin"));
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("latin"));
         edit(*window, QStringLiteral(" saved"));
-        window->documents().save();
+        parts(*window).documents.save();
         QCOMPARE(content(), QByteArray("latin saved"));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
 
         auto dropped = makeWindow();
         dropped->show();
         const QUrl url = QUrl::fromEncoded("file://" + name.toPercentEncoding("/"));
-        dropOn(dropped->memoView().viewport(), {url});
-        QCOMPARE(dropped->memo().text(), QStringLiteral("latin saved"));
+        dropOn(parts(*dropped).memoView.viewport(), {url});
+        QCOMPARE(parts(*dropped).memo.text(), QStringLiteral("latin saved"));
     }
 
     void dropOnTheMemo()
@@ -1100,30 +1126,30 @@ private slots:
         auto window = makeWindow();
         window->show();
         Answers answers({press(QMessageBox::Cancel)});
-        dropOn(window->memoView().viewport(), {QUrl::fromLocalFile(p)});
-        QCOMPARE(window->memo().text(), QStringLiteral("dropped"));   // opened, not pasted as its name
+        dropOn(parts(*window).memoView.viewport(), {QUrl::fromLocalFile(p)});
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("dropped"));   // opened, not pasted as its name
         QCOMPARE(window->windowTitle(), p);
-        QVERIFY(window->memo().modified());
-        QCOMPARE(window->documents().state().path, p);
+        QVERIFY(parts(*window).memo.modified());
+        QCOMPARE(parts(*window).documents.state().path, p);
 
         // Two files at once: nothing happens and nothing is shown.
         const QString q = file("second");
-        dropOn(window->memoView().viewport(), {QUrl::fromLocalFile(q), QUrl::fromLocalFile(p)});
-        QCOMPARE(window->memo().text(), QStringLiteral("dropped"));
+        dropOn(parts(*window).memoView.viewport(), {QUrl::fromLocalFile(q), QUrl::fromLocalFile(p)});
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("dropped"));
         QCOMPARE(window->windowTitle(), p);
         QVERIFY(answers.texts().isEmpty());
 
         // The one-line field passes files on to the window too.
-        dropOn(window->bottomBar().noteField(), {QUrl::fromLocalFile(q)});
+        dropOn(parts(*window).bottomBar.noteField(), {QUrl::fromLocalFile(q)});
         QCOMPARE(answers.savePrompts(), 1);   // the memo holds the dropped file, unsaved
         QCOMPARE(window->windowTitle(), p);
-        QVERIFY(window->bottomBar().noteField()->text().isEmpty());
+        QVERIFY(parts(*window).bottomBar.noteField()->text().isEmpty());
 
         // A drag of plain text is still the memo's.
         QMimeData plain;
         plain.setText(QStringLiteral("words"));
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window->memoView().viewport(), &enter);
+        QApplication::sendEvent(parts(*window).memoView.viewport(), &enter);
         QVERIFY(enter.isAccepted());
     }
 };

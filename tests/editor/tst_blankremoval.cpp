@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using testsupport::parts;
+
 // The blank-line and blank-space removal commands on the real window.
 class TestBlankRemoval : public QObject {
     Q_OBJECT
@@ -17,15 +19,15 @@ class TestBlankRemoval : public QObject {
     std::unique_ptr<MainWindow> window;
     EditSurface *memo = nullptr;
 
-    void trigger(MenuId item) { window->action(item)->trigger(); }
+    void trigger(MenuId item) { parts(*window).action(item)->trigger(); }
 
 private slots:
     void init()
     {
         window = testsupport::makeWindow();
         QVERIFY(testsupport::showActive(*window));
-        memo = &window->memo();
-        window->memoView().setFocus();
+        memo = &parts(*window).memo;
+        parts(*window).memoView.setFocus();
     }
     void cleanup() { window.reset(); }
 
@@ -52,12 +54,12 @@ private slots:
         QFETCH(QString, expected);
         const QList<std::function<void()>> ways = {
             [&] { trigger(item); },
-            [&] { QTest::keyClick(&window->memoView(), shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
+            [&] { QTest::keyClick(&parts(*window).memoView, shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
         for (const auto &run : ways) {
             memo->setText(text);
             memo->setSelectionStart(5);
             memo->setModified(true);
-            window->textCommands().undoSnapshot().clear();
+            parts(*window).textCommands.undoSnapshot().clear();
             run();
             QCOMPARE(memo->text(), expected);
             QCOMPARE(memo->selectionStart(), 0);
@@ -90,10 +92,10 @@ private slots:
         QFETCH(QString, snapshot);
         memo->setText(QStringLiteral("a \r\n\r\n\r\nb"));
         memo->selectAll();
-        window->textCommands().undoSnapshot().hold(held);
+        parts(*window).textCommands.undoSnapshot().hold(held);
         trigger(item);
-        QCOMPARE(window->textCommands().undoSnapshot().text(), snapshot);
-        window->textCommands().undo();
+        QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), snapshot);
+        parts(*window).textCommands.undo();
         QCOMPARE(memo->text(), snapshot);
     }
 
@@ -104,7 +106,7 @@ private slots:
         trigger(MenuId::InsertLenticularBrackets);
         trigger(MenuId::DeleteEmptyLines);
         QCOMPARE(memo->text(), QStringLiteral("\u3010\u3011x\r\ny"));
-        QTest::keyClick(&window->memoView(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("x\r\n\r\ny"));
     }
 
@@ -153,7 +155,7 @@ private slots:
         // selected nothing is written.
         QCOMPARE(memo->modified(), length > 0);
         QCOMPARE(changes.count(), length > 0 ? 1 : 0);
-        window->textCommands().undo();
+        parts(*window).textCommands.undo();
         QCOMPARE(memo->text(), text);
     }
 
@@ -162,9 +164,9 @@ private slots:
     void bothOverAllLinesThenUndo()
     {
         memo->setText(QStringLiteral("a b\r\n\r\n\r\nc"));
-        QTest::keyClick(&window->memoView(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("ab\r\nc"));
-        QTest::keyClick(&window->memoView(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo->text(), QStringLiteral("a b\r\nc"));
     }
 };

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using testsupport::parts;
+
 // The insertions at the caret on the real window.
 class TestInsertions : public QObject {
     Q_OBJECT
@@ -20,7 +22,7 @@ class TestInsertions : public QObject {
     std::unique_ptr<MainWindow> window;
     EditSurface *memo = nullptr;
 
-    void trigger(MenuId item) { window->action(item)->trigger(); }
+    void trigger(MenuId item) { parts(*window).action(item)->trigger(); }
     void select(int start, int length)
     {
         memo->setSelectionStart(start);
@@ -31,8 +33,8 @@ class TestInsertions : public QObject {
     int expectedHyphens() const
     {
         QFont face = window->font();
-        face.setPointSizeF(window->memoView().font().pointSizeF());
-        return (window->memoView().width() / 2) / QFontMetrics(face).horizontalAdvance(QLatin1Char('-'));
+        face.setPointSizeF(parts(*window).memoView.font().pointSizeF());
+        return (parts(*window).memoView.width() / 2) / QFontMetrics(face).horizontalAdvance(QLatin1Char('-'));
     }
 
 private slots:
@@ -40,8 +42,8 @@ private slots:
     {
         window = testsupport::makeWindow();
         QVERIFY(testsupport::showActive(*window));
-        memo = &window->memo();
-        window->memoView().setFocus();
+        memo = &parts(*window).memo;
+        parts(*window).memoView.setFocus();
     }
     void cleanup() { window.reset(); }
 
@@ -73,9 +75,9 @@ private slots:
             trigger(name);
             QCOMPARE(memo->text(), "a" + opening + "bc\r\nd" + closing + "ef");
             QCOMPARE(memo->selectionStart(), 1 + 5 + int(opening.size() + closing.size()));
-            QCOMPARE(window->textCommands().undoSnapshot().text(), text);
+            QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), text);
             QVERIFY(memo->modified());
-            window->textCommands().undo();
+            parts(*window).textCommands.undo();
             QCOMPARE(memo->text(), text);
 
             select(3, 0);
@@ -102,16 +104,16 @@ private slots:
         trigger(item);
         QCOMPARE(memo->text(), "a" + inserted + "d");
         QCOMPARE(memo->selectionStart(), 1 + int(inserted.size()));
-        QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("abcd"));
-        window->textCommands().undo();
+        QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), QStringLiteral("abcd"));
+        parts(*window).textCommands.undo();
         QCOMPARE(memo->text(), QStringLiteral("abcd"));
 
         // At a bare caret; deleting nothing still takes the snapshot.
-        window->textCommands().undoSnapshot().hold(QStringLiteral("older"));
+        parts(*window).textCommands.undoSnapshot().hold(QStringLiteral("older"));
         select(2, 0);
         trigger(item);
         QCOMPARE(memo->text(), "ab" + inserted + "cd");
-        QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("abcd"));
+        QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), QStringLiteral("abcd"));
     }
 
     void stamps_data()
@@ -129,11 +131,11 @@ private slots:
         QFETCH(MenuId, item);
         QFETCH(QKeySequence, shortcut);
         QFETCH(QString, stamp);
-        window->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-        window->textCommands().setClock([] { return QDateTime(QDate(2018, 8, 1), QTime(9, 5, 3)); });
+        parts(*window).textCommands.setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+        parts(*window).textCommands.setClock([] { return QDateTime(QDate(2018, 8, 1), QTime(9, 5, 3)); });
         const QList<std::function<void()>> ways = {
             [&] { trigger(item); },
-            [&] { QTest::keyClick(&window->memoView(), shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
+            [&] { QTest::keyClick(&parts(*window).memoView, shortcut[0].key(), shortcut[0].keyboardModifiers()); }};
         for (const auto &run : ways) {
             memo->setText(QStringLiteral("memo"));
             select(0, 2);
@@ -141,17 +143,17 @@ private slots:
             QCOMPARE(memo->text(), stamp + "mo");
             QCOMPARE(memo->selectionStart(), int(stamp.size()));
             QCOMPARE(memo->lineOfPosition(-1), 1);
-            QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("memo"));
+            QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), QStringLiteral("memo"));
         }
     }
 
     // The time-and-date stamp reads the clock twice, for the time first.
     void timeAndDateReadTheClockInTurn()
     {
-        window->textCommands().setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+        parts(*window).textCommands.setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
         QList<QDateTime> readings = {QDateTime(QDate(2018, 7, 31), QTime(23, 59, 59)),
                                      QDateTime(QDate(2018, 8, 1), QTime(0, 0, 0))};
-        window->textCommands().setClock([&readings] { return readings.takeFirst(); });
+        parts(*window).textCommands.setClock([&readings] { return readings.takeFirst(); });
         trigger(MenuId::InsertDateTime);
         QCOMPARE(memo->text(), QStringLiteral("23:59:59 2018/08/01\r\n"));
     }
@@ -167,7 +169,7 @@ private slots:
         const QList<std::function<void()>> ways = {
             [&] { trigger(MenuId::InsertSeparatorLine); },
             [&] { trigger(MenuId::ContextSeparatorLine); },
-            [&] { QTest::keyClick(&window->memoView(), Qt::Key_L, Qt::ControlModifier); }};
+            [&] { QTest::keyClick(&parts(*window).memoView, Qt::Key_L, Qt::ControlModifier); }};
         for (const auto &run : ways) {
             QFont big = window->font();
             big.setPointSize(14);
@@ -181,8 +183,8 @@ private slots:
             QCOMPARE(clipboard->text(), QStringLiteral("kept\non the clipboard"));
             QCOMPARE(window->font().pointSize(), 8);
             QCOMPARE(window->font().family(), face);
-            QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("above\r\nbelow"));
-            window->textCommands().undo();
+            QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), QStringLiteral("above\r\nbelow"));
+            parts(*window).textCommands.undo();
             QCOMPARE(memo->text(), QStringLiteral("above\r\nbelow"));
         }
     }
@@ -199,9 +201,9 @@ private slots:
         QCOMPARE(memo->text(), QString(wide, QLatin1Char('-')) + "\r\n");
 
         window->resize(200, window->height());
-        QFont huge = window->memoView().font();
+        QFont huge = parts(*window).memoView.font();
         huge.setPointSize(600);
-        window->memoView().setFont(huge);
+        parts(*window).memoView.setFont(huge);
         QCoreApplication::processEvents();
         QCOMPARE(expectedHyphens(), 0);
         memo->setText(QString());

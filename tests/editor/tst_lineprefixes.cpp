@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using testsupport::parts;
+
 // The selected-line range and the line-prefix commands on the real window.
 class TestLinePrefixes : public QObject {
     Q_OBJECT
@@ -26,11 +28,11 @@ class TestLinePrefixes : public QObject {
         memo->setSelectionLength(length);
     }
     // A key released in the memo refreshes the selected-line range.
-    void releaseKey() { QTest::keyRelease(&window->memoView(), Qt::Key_Shift); }
-    void trigger(MenuId item) { window->action(item)->trigger(); }
+    void releaseKey() { QTest::keyRelease(&parts(*window).memoView, Qt::Key_Shift); }
+    void trigger(MenuId item) { parts(*window).action(item)->trigger(); }
     QPoint pointOfLine(int block) const
     {
-        MemoView &view = window->memoView();
+        MemoView &view = parts(*window).memoView;
         return view.rectOf(view.document().text().paragraphStart(block)).center();
     }
     static QString lines(int count, const QString &prefix = {}, int prefixedFrom = 0)
@@ -46,9 +48,9 @@ private slots:
     {
         window = testsupport::makeWindow();
         QVERIFY(testsupport::showActive(*window));
-        memo = &window->memo();
+        memo = &parts(*window).memo;
         memo->setWordWrap(false);
-        window->memoView().setFocus();
+        parts(*window).memoView.setFocus();
     }
     void cleanup() { window.reset(); }
 
@@ -85,22 +87,22 @@ private slots:
                                           : "one\r\n" + prefix + "two\r\nthree";
         const int caret = allLines ? int(prefix.size()) + 3 : 5 + int(prefix.size()) + 3;
 
-        QList<std::function<void()>> ways = {[&] { window->action(item)->trigger(); },
-                                             [&] { window->action(contextItem)->trigger(); }};
+        QList<std::function<void()>> ways = {[&] { parts(*window).action(item)->trigger(); },
+                                             [&] { parts(*window).action(contextItem)->trigger(); }};
         if (!shortcut.isEmpty())
-            ways.append([&] { QTest::keyClick(&window->memoView(), shortcut[0].key(), shortcut[0].keyboardModifiers()); });
+            ways.append([&] { QTest::keyClick(&parts(*window).memoView, shortcut[0].key(), shortcut[0].keyboardModifiers()); });
         for (const auto &run : ways) {
             memo->setText(text);
             select(6, 1);
             releaseKey();
-            window->textCommands().undoSnapshot().clear();
+            parts(*window).textCommands.undoSnapshot().clear();
             run();
             QCOMPARE(memo->text(), expected);
-            QCOMPARE(window->textCommands().undoSnapshot().text(), text);
+            QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), text);
             QVERIFY(memo->modified());
             QCOMPARE(memo->selectionStart(), caret);
             QCOMPARE(memo->selectionLength(), 0);
-            QTest::keyClick(&window->memoView(), Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(&parts(*window).memoView, Qt::Key_Z, Qt::ControlModifier);
             QCOMPARE(memo->text(), text);
         }
     }
@@ -128,16 +130,16 @@ private slots:
         QFETCH(int, last);
         QFETCH(QString, quoted);
         memo->setText(text);
-        window->textCommands().setSelectedLines({-5, -5});
+        parts(*window).textCommands.setSelectedLines({-5, -5});
         select(start, length);
         releaseKey();
-        QCOMPARE(window->textCommands().selectedLines().first, first);
-        QCOMPARE(window->textCommands().selectedLines().last, last);
+        QCOMPARE(parts(*window).textCommands.selectedLines().first, first);
+        QCOMPARE(parts(*window).textCommands.selectedLines().last, last);
         trigger(MenuId::InsertQuoteSelection);
         QCOMPARE(memo->text(), quoted);
         // The range outlives the run that used it.
-        QCOMPARE(window->textCommands().selectedLines().first, first);
-        QCOMPARE(window->textCommands().selectedLines().last, last);
+        QCOMPARE(parts(*window).textCommands.selectedLines().first, first);
+        QCOMPARE(parts(*window).textCommands.selectedLines().last, last);
     }
 
     // Only releases in the memo refresh the range: a command chosen from the
@@ -150,18 +152,18 @@ private slots:
         QCOMPARE(memo->text(), QStringLiteral(">a\r\nb\r\nc"));
 
         // A click in the memo puts the caret on line 2 and refreshes on its release.
-        QTest::mouseClick(window->memoView().viewport(), Qt::LeftButton, {}, pointOfLine(2));
-        QCOMPARE(window->textCommands().selectedLines().first, 2);
-        QCOMPARE(window->textCommands().selectedLines().last, 2);
+        QTest::mouseClick(parts(*window).memoView.viewport(), Qt::LeftButton, {}, pointOfLine(2));
+        QCOMPARE(parts(*window).textCommands.selectedLines().first, 2);
+        QCOMPARE(parts(*window).textCommands.selectedLines().last, 2);
 
         // The right click's release comes before the context menu's command.
         select(0, 4);
-        QTest::mouseClick(window->memoView().viewport(), Qt::RightButton, {}, pointOfLine(2));
-        QTRY_VERIFY(window->contextMenu().isVisible());
-        QCOMPARE(window->textCommands().selectedLines().first, 0);
-        QCOMPARE(window->textCommands().selectedLines().last, 1);
+        QTest::mouseClick(parts(*window).memoView.viewport(), Qt::RightButton, {}, pointOfLine(2));
+        QTRY_VERIFY(parts(*window).contextMenu.isVisible());
+        QCOMPARE(parts(*window).textCommands.selectedLines().first, 0);
+        QCOMPARE(parts(*window).textCommands.selectedLines().last, 1);
         trigger(MenuId::ContextBulletDiamond);
-        window->contextMenu().close();
+        parts(*window).contextMenu.close();
         QCOMPARE(memo->text(), QStringLiteral("\u25C6>a\r\n\u25C6b\r\nc"));
     }
 
@@ -172,8 +174,8 @@ private slots:
     {
         memo->setText(QStringLiteral("a\r\nb\r\nc"));
         trigger(MenuId::InsertIndentAll);
-        QCOMPARE(window->textCommands().selectedLines().first, 0);
-        QCOMPARE(window->textCommands().selectedLines().last, 3);
+        QCOMPARE(parts(*window).textCommands.selectedLines().first, 0);
+        QCOMPARE(parts(*window).textCommands.selectedLines().last, 3);
         trigger(MenuId::InsertBulletSquare);
         QCOMPARE(memo->text(), QStringLiteral("\u25A0  a\r\n\u25A0  b\r\n\u25A0  c"));
         QCOMPARE(memo->selectionStart(), memo->textLength());
@@ -183,9 +185,9 @@ private slots:
         memo->setText(QStringLiteral("a\r\nb\r\n"));
         trigger(MenuId::InsertQuoteAll);
         QCOMPARE(memo->text(), QStringLiteral(">a\r\n>b\r\n>"));
-        QCOMPARE(window->textCommands().selectedLines().last, 2);
+        QCOMPARE(parts(*window).textCommands.selectedLines().last, 2);
         QCOMPARE(memo->selectionStart(), 2);
-        QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("a\r\nb\r\n"));
+        QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), QStringLiteral("a\r\nb\r\n"));
         QVERIFY(memo->modified());
     }
 
@@ -198,11 +200,11 @@ private slots:
     void emptyMemoGetsThePrefixAlone()
     {
         QFETCH(MenuId, item);
-        window->action(item)->trigger();
+        parts(*window).action(item)->trigger();
         QCOMPARE(memo->text(), QStringLiteral(">"));
         // The snapshot of an empty memo counts as none: Undo has nothing to bring back.
-        QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
-        window->textCommands().undo();
+        QVERIFY(parts(*window).textCommands.undoSnapshot().text().isEmpty());
+        parts(*window).textCommands.undo();
         QCOMPARE(memo->text(), QStringLiteral(">"));
     }
 
@@ -214,7 +216,7 @@ private slots:
         trigger(MenuId::InsertQuoteSelection);
         trigger(MenuId::InsertQuoteSelection);
         QCOMPARE(memo->text(), QStringLiteral("a\r\n>>b\r\n>>c"));
-        window->textCommands().undo();   // one step: the text before the second run
+        parts(*window).textCommands.undo();   // one step: the text before the second run
         QCOMPARE(memo->text(), QStringLiteral("a\r\n>b\r\n>c"));
     }
 
@@ -231,7 +233,7 @@ private slots:
         memo->setText(longLine + "\r\n" + longLine + "y");
         select(0, memo->textLength());
         releaseKey();
-        window->action(item)->trigger();
+        parts(*window).action(item)->trigger();
         QCOMPARE(memo->text(), "  " + longLine + "\r\n  " + longLine + "y");
     }
 
@@ -272,11 +274,11 @@ private slots:
         const int caret = memo->selectionStart();
 
         memo->setText(text);
-        window->textCommands().setSelectedLines({first, last});
-        window->textCommands().prefixSelectedLines(prefix);
+        parts(*window).textCommands.setSelectedLines({first, last});
+        parts(*window).textCommands.prefixSelectedLines(prefix);
         QCOMPARE(memo->text(), expected);
         QCOMPARE(memo->selectionStart(), caret);
-        QCOMPARE(window->textCommands().undoSnapshot().text(), text);
+        QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), text);
         // The counts behind the display lines stay true after the batch.
         const int count = memo->controlLineCount();
 
@@ -299,17 +301,17 @@ private slots:
     {
         constexpr int kLines = 600000;   // many slices of work, however fast each line goes
         memo->setText(lines(kLines));
-        window->textCommands().setSelectedLines({0, kLines - 1});
+        parts(*window).textCommands.setSelectedLines({0, kLines - 1});
         int doneBeforeUndo = -1;
         QTimer::singleShot(0, window.get(), [&] {
             const QStringList sofar = memo->text().split(QStringLiteral("\r\n"));
             doneBeforeUndo = int(std::count_if(sofar.begin(), sofar.end(), [](const QString &l) { return l.startsWith(u'>'); }));
-            window->action(MenuId::EditUndo)->trigger();
+            parts(*window).action(MenuId::EditUndo)->trigger();
         });
         trigger(MenuId::InsertQuoteSelection);
         QVERIFY2(doneBeforeUndo > 0 && doneBeforeUndo < kLines, qPrintable(QString::number(doneBeforeUndo)));
         QCOMPARE(memo->text(), lines(kLines, QStringLiteral(">"), doneBeforeUndo));
-        QVERIFY(window->textCommands().undoSnapshot().text().isEmpty());
+        QVERIFY(parts(*window).textCommands.undoSnapshot().text().isEmpty());
     }
 
     // Another prefix command run in between keeps its own prefix, and so
@@ -318,7 +320,7 @@ private slots:
     {
         constexpr int kLines = 600000;   // many slices of work, however fast each line goes
         memo->setText(lines(kLines));
-        window->textCommands().setSelectedLines({0, kLines - 1});
+        parts(*window).textCommands.setSelectedLines({0, kLines - 1});
         int doneBefore = -1;
         QTimer::singleShot(0, window.get(), [&] {
             doneBefore = 0;
@@ -337,7 +339,7 @@ private slots:
     {
         constexpr int kLines = 600000;   // many slices of work, however fast each line goes
         memo->setText(lines(kLines));
-        window->textCommands().setSelectedLines({0, kLines - 1});
+        parts(*window).textCommands.setSelectedLines({0, kLines - 1});
         QTimer::singleShot(0, window.get(), [&] {
             memo->setModified(false);   // nothing to save: the close goes through at once
             window->close();
@@ -352,9 +354,9 @@ private slots:
     {
         constexpr int kLines = 600000;   // many slices of work, however fast each line goes
         memo->setText(lines(kLines));
-        window->textCommands().setSelectedLines({0, kLines - 1});
+        parts(*window).textCommands.setSelectedLines({0, kLines - 1});
         const QPointer<MainWindow> watch(window.get());
-        QAction *item = window->action(MenuId::InsertQuoteSelection);
+        QAction *item = parts(*window).action(MenuId::InsertQuoteSelection);
         bool destroyed = false;
         QTimer::singleShot(0, [&] {
             window.reset();

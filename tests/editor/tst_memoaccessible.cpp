@@ -102,6 +102,7 @@ class TestMemoAccessible : public QObject {
     void setText(const QString &text)
     {
         view->document().setText(TextStore(text));
+        view->document().setModified(false);   // as a file just opened
         view->setSelection(0, 0);
     }
     void settle() { QTRY_VERIFY(view->document().index().allExact()); }

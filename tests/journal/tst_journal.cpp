@@ -2,7 +2,6 @@
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoView.h"
-#include "journal/EndRequests.h"
 #include "journal/JournalController.h"
 #include "journal/JournalFolder.h"
 #include "journal/JournalFormat.h"
@@ -20,9 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using testsupport::parts;
 
 Q_DECLARE_METATYPE(FolderDistrust)
 
@@ -67,13 +67,13 @@ struct Watchdog {
 
 Parsed journalOf(MainWindow &window)
 {
-    return journalformat::parse(readFile(window.journal().journalPath()));
+    return journalformat::parse(readFile(parts(window).journal.journalPath()));
 }
 
 void type(MainWindow &window, const QString &text)
 {
-    window.memo().setSelectionStart(window.memo().textLength());
-    window.memo().replaceSelection(text);
+    parts(window).memo.setSelectionStart(parts(window).memo.textLength());
+    parts(window).memo.replaceSelection(text);
 }
 
 // The journal folder of windows reading this settings file.
@@ -91,14 +91,14 @@ QStringList filesIn(const QString &folder)
 // A window that ends as if killed: its journal is on disk, its lock gone.
 void crash(std::unique_ptr<MainWindow> &window)
 {
-    QVERIFY(window->journal().recordAndKeep());
+    QVERIFY(parts(*window).journal.recordAndKeep());
     window.reset();
 }
 
 // A window that ends cleanly without a question.
 void closeClean(std::unique_ptr<MainWindow> &window)
 {
-    window->journal().discard();
+    parts(*window).journal.discard();
     window.reset();
 }
 
@@ -127,12 +127,12 @@ private slots:
     {
         auto window = makeWindow();
         QVERIFY(testsupport::showActive(*window));
-        EditSurface &memo = window->memo();
-        MemoView *edit = &window->memoView();
+        EditSurface &memo = parts(*window).memo;
+        MemoView *edit = &parts(*window).memoView;
         const auto check = [&](const char *step) {
-            QVERIFY2(window->journal().recordAndKeep(), step);
+            QVERIFY2(parts(*window).journal.recordAndKeep(), step);
             if (!memo.modified()) {
-                QVERIFY2(!QFile::exists(window->journal().journalPath()), step);
+                QVERIFY2(!QFile::exists(parts(*window).journal.journalPath()), step);
                 return;
             }
             const Parsed parsed = journalOf(*window);
@@ -186,7 +186,7 @@ private slots:
         memo.setSelectionLength(3);
         check("after the clear");
         // The copy followed on its own: the whole text was never sent again.
-        QCOMPARE(window->journal().writerStats().outOfStep, 0);
+        QCOMPARE(parts(*window).journal.writerStats().outOfStep, 0);
     }
 
     // Killed after typing into a code page 932 file: the next start offers
@@ -206,9 +206,9 @@ private slots:
         const QString settings = testsupport::freshSettingsPath();
         auto before = makeWindowWithSettings(settings, {doc});
         type(*before, QStringLiteral("追記"));
-        before->memo().setSelectionStart(2);
-        before->memo().setSelectionLength(3);
-        const QString journal = before->journal().journalPath();
+        parts(*before).memo.setSelectionStart(2);
+        parts(*before).memo.setSelectionLength(3);
+        const QString journal = parts(*before).journal.journalPath();
         crash(before);
         QVERIFY(QFile::exists(journal));
 
@@ -224,25 +224,25 @@ private slots:
         QVERIFY(!question.contains(QStringLiteral("ほかにも")));
 
         if (answer == QMessageBox::Yes) {
-            QCOMPARE(window->memo().text(), QStringLiteral("日本語\r\n追記"));
+            QCOMPARE(parts(*window).memo.text(), QStringLiteral("日本語\r\n追記"));
             QCOMPARE(window->windowTitle(), doc);
-            QCOMPARE(window->documents().state().path, doc);
-            QCOMPARE(window->documents().state().encoding, Encoding::Cp932);
-            QVERIFY(window->memo().modified());
-            QCOMPARE(window->memo().selectionStart(), 2);
-            QCOMPARE(window->memo().selectionLength(), 3);
+            QCOMPARE(parts(*window).documents.state().path, doc);
+            QCOMPARE(parts(*window).documents.state().encoding, Encoding::Cp932);
+            QVERIFY(parts(*window).memo.modified());
+            QCOMPARE(parts(*window).memo.selectionStart(), 2);
+            QCOMPARE(parts(*window).memo.selectionLength(), 3);
             // The old journal went once this program's own held the text.
             QVERIFY(!QFile::exists(journal));
-            QCOMPARE(journalOf(*window).text, window->memo().text());
-            window->documents().save();
+            QCOMPARE(journalOf(*window).text, parts(*window).memo.text());
+            parts(*window).documents.save();
             QCOMPARE(readFile(doc), QByteArray("\x93\xFA\x96\x7B\x8C\xEA\r\n\x92\xC7\x8B\x4C"));
-            QVERIFY(window->journal().recordAndKeep());
-            QVERIFY(!QFile::exists(window->journal().journalPath()));
+            QVERIFY(parts(*window).journal.recordAndKeep());
+            QVERIFY(!QFile::exists(parts(*window).journal.journalPath()));
             return;
         }
-        QCOMPARE(window->memo().text(), QString());
+        QCOMPARE(parts(*window).memo.text(), QString());
         QCOMPARE(window->windowTitle(), QStringLiteral("Velkan"));
-        QVERIFY(!window->memo().modified());
+        QVERIFY(!parts(*window).memo.modified());
         QCOMPARE(QFile::exists(journal), answer == QMessageBox::Cancel);
         closeClean(window);
         ModalScript later;
@@ -264,7 +264,7 @@ private slots:
         auto window = makeWindowWithSettings(settings, {doc});
         QCOMPARE(script.texts().size(), 2);
         QCOMPARE(script.texts()[1], kSavePrompt);
-        QCOMPARE(window->memo().text(), QStringLiteral("on the command line"));
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("on the command line"));
         QCOMPARE(window->windowTitle(), doc);
     }
 
@@ -275,19 +275,19 @@ private slots:
         const QString settings = testsupport::freshSettingsPath();
         auto first = makeWindowWithSettings(settings);
         type(*first, QStringLiteral("first's"));
-        QVERIFY(first->journal().recordAndKeep());
+        QVERIFY(parts(*first).journal.recordAndKeep());
         ModalScript none;
         auto second = makeWindowWithSettings(settings);
         type(*second, QStringLiteral("second's"));
-        QVERIFY(second->journal().recordAndKeep());
+        QVERIFY(parts(*second).journal.recordAndKeep());
         QVERIFY(none.shown().isEmpty());
-        QCOMPARE(second->memo().text(), QStringLiteral("second's"));
+        QCOMPARE(parts(*second).memo.text(), QStringLiteral("second's"));
 
         crash(first);
         ModalScript script;
         auto third = makeWindowWithSettings(settings);
         QCOMPARE(script.shown().size(), 1);
-        QCOMPARE(third->memo().text(), QStringLiteral("first's"));
+        QCOMPARE(parts(*third).memo.text(), QStringLiteral("first's"));
         QCOMPARE(journalOf(*second).text, QStringLiteral("second's"));
     }
 
@@ -314,7 +314,7 @@ private slots:
         QVERIFY(script.texts()[0].contains(QStringLiteral("ほかにも保存されていないメモが 2 件")));
         QVERIFY(script.texts()[1].contains(QStringLiteral("先頭の行: middle\n")));
         QVERIFY(script.texts()[1].contains(QStringLiteral("ほかにも保存されていないメモが 1 件")));
-        QCOMPARE(window->memo().text(), QStringLiteral("middle"));
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("middle"));
         closeClean(window);
 
         ModalScript next;
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(next.texts().size(), 1);
         QVERIFY(next.texts()[0].contains(QStringLiteral("先頭の行: oldest\n")));
         QVERIFY(!next.texts()[0].contains(QStringLiteral("ほかにも")));
-        QCOMPARE(last->memo().text(), QStringLiteral("oldest"));
+        QCOMPARE(parts(*last).memo.text(), QStringLiteral("oldest"));
     }
 
     // What cannot be read is never restored, never deleted and never stops
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QVERIFY(script.texts()[0].contains(folder + u'/' + aside[0]));
         QCOMPARE(readFile(folder + u'/' + aside[0]), bytes);
-        QCOMPARE(window->memo().text(), QString());
+        QCOMPARE(parts(*window).memo.text(), QString());
         QVERIFY(window->isEnabled());
     }
 
@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(script.texts().size(), 1);
         QVERIFY(script.texts()[0].contains(QStringLiteral("ファイル: (なし)")));
         QVERIFY(script.texts()[0].contains(QStringLiteral("記録の末尾が壊れていたため")));
-        QCOMPARE(window->memo().text(), QStringLiteral("whole part"));
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("whole part"));
         QCOMPARE(window->windowTitle(), QStringLiteral("NewText"));
         QVERIFY(!QFile::exists(journal));
         const QStringList aside = filesIn(folder).filter(QStringLiteral("00000000cafef00d.journal.damaged-"));
@@ -425,7 +425,7 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QVERIFY(script.texts()[0].contains(folder + u'/' + aside[0]));
         QCOMPARE(modeOf(journal), mode_t(-1));   // nothing is left under the journal's name
-        QCOMPARE(window->memo().text(), QString());
+        QCOMPARE(parts(*window).memo.text(), QString());
     }
 
     // The journals' folder must be the user's own: a folder of another
@@ -464,19 +464,19 @@ private slots:
         if (reason.isEmpty()) {
             QVERIFY(script.texts()[0].startsWith(kRestoreStart));
             QCOMPARE(modeOf(folder), mode_t(0700));
-            QCOMPARE(window->memo().text(), QStringLiteral("planted"));
+            QCOMPARE(parts(*window).memo.text(), QStringLiteral("planted"));
             return;
         }
         QCOMPARE(script.texts()[0].section(u'\n', 0, 0),
                  QStringLiteral("保存していないメモを記録するフォルダー %1 は、%2ため使いません。このフォルダーにある記録からの復元もしません。")
                      .arg(folder, reason));
-        QCOMPARE(window->memo().text(), QString());
+        QCOMPARE(parts(*window).memo.text(), QString());
         type(*window, QStringLiteral("typed on"));
-        QVERIFY(!window->journal().recordAndKeep());
+        QVERIFY(!parts(*window).journal.recordAndKeep());
         QCOMPARE(script.texts().size(), 1);   // told once
         QCOMPARE(filesIn(real), QStringList{QStringLiteral("7777777777777777.journal")});
         QCOMPARE(readFile(victim), QByteArray("the user's own file"));
-        QCOMPARE(window->memo().text(), QStringLiteral("typed on"));
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("typed on"));
     }
 
     void judgeFolder_data()
@@ -530,12 +530,12 @@ private slots:
         QList<int> answers = {QMessageBox::Yes, QMessageBox::Cancel};
         ModalScript script([&answers](QDialog &) { return answers.takeFirst(); });
         auto window = makeWindowWithSettings(settings);
-        QVERIFY(window->memo().modified());
-        window->documents().save();
+        QVERIFY(parts(*window).memo.modified());
+        parts(*window).documents.save();
         QCOMPARE(script.texts().size(), 2);
         QVERIFY(script.texts()[1].startsWith(kChangedBeforeSave.arg(doc)));
         QCOMPARE(readFile(doc), onDisk);
-        QVERIFY(window->memo().modified());
+        QVERIFY(parts(*window).memo.modified());
     }
 
     // A record that failed (a full disk, or as here a folder standing where
@@ -544,11 +544,11 @@ private slots:
     void aFailedRecordIsTriedAgain()
     {
         auto window = makeWindow();
-        const QString journal = window->journal().journalPath();
+        const QString journal = parts(*window).journal.journalPath();
         QVERIFY(QDir().mkpath(journal + QStringLiteral(".new")));
         ModalScript script;
         type(*window, QStringLiteral("kept at last"));
-        QVERIFY(!window->journal().recordAndKeep());
+        QVERIFY(!parts(*window).journal.recordAndKeep());
         QTRY_COMPARE(script.texts().size(), 1);
         QVERIFY(script.texts()[0].startsWith(QStringLiteral("保存していないメモをフォルダー")));
         QVERIFY(QDir().rmdir(journal + QStringLiteral(".new")));
@@ -573,11 +573,11 @@ private slots:
         const QString other = file("other");
         const QString settings = testsupport::freshSettingsPath();
         auto window = makeWindowWithSettings(settings, {doc});
-        QVERIFY(window->journal().recordAndKeep());
-        QVERIFY(!QFile::exists(window->journal().journalPath()));   // a file just loaded is nothing unsaved
+        QVERIFY(parts(*window).journal.recordAndKeep());
+        QVERIFY(!QFile::exists(parts(*window).journal.journalPath()));   // a file just loaded is nothing unsaved
         type(*window, QStringLiteral(" typed"));
-        QVERIFY(window->journal().recordAndKeep());
-        QVERIFY(QFile::exists(window->journal().journalPath()));
+        QVERIFY(parts(*window).journal.recordAndKeep());
+        QVERIFY(QFile::exists(parts(*window).journal.journalPath()));
 
         ModalScript script([&other](QDialog &d) {
             if (auto *dialog = qobject_cast<QFileDialog *>(&d)) {
@@ -587,19 +587,19 @@ private slots:
             return int(QMessageBox::No);
         });
         if (how == QLatin1String("save")) {
-            window->documents().save();
+            parts(*window).documents.save();
         } else if (how == QLatin1String("new")) {
-            window->documents().newDocument();
+            parts(*window).documents.newDocument();
         } else if (how == QLatin1String("open")) {
-            window->documents().open();
+            parts(*window).documents.open();
         } else {
             QVERIFY(window->close());
             window.reset();
             QCOMPARE(filesIn(journalFolder(settings)), QStringList());   // nothing left to restore
             return;
         }
-        QVERIFY(window->journal().recordAndKeep());
-        QVERIFY(!QFile::exists(window->journal().journalPath()));
+        QVERIFY(parts(*window).journal.recordAndKeep());
+        QVERIFY(!QFile::exists(parts(*window).journal.journalPath()));
     }
 
     // Told to end at once: nothing is asked, the settings are written, the
@@ -614,12 +614,12 @@ private slots:
         QVERIFY(script.shown().isEmpty());
         QVERIFY(!window->isVisible());
         QVERIFY(QFile::exists(settings));
-        const QString journal = window->journal().journalPath();
+        const QString journal = parts(*window).journal.journalPath();
         window.reset();
         QCOMPARE(journalformat::parse(readFile(journal)).text, QStringLiteral("keep me"));
         auto next = makeWindowWithSettings(settings);
         QCOMPARE(script.shown().size(), 1);
-        QCOMPARE(next->memo().text(), QStringLiteral("keep me"));
+        QCOMPARE(parts(*next).memo.text(), QStringLiteral("keep me"));
     }
 
     // An end asked for by a signal or the session waits on no dialog: a
@@ -641,23 +641,6 @@ private slots:
         QCOMPARE(journalOf(*window).text, QStringLiteral("keep me"));
     }
 
-    // SIGTERM, SIGHUP and SIGINT reach the event loop as a request to end.
-    void signalsBecomeEndRequests_data()
-    {
-        QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << SIGTERM;
-        QTest::newRow("SIGHUP") << SIGHUP;
-        QTest::newRow("SIGINT") << SIGINT;
-    }
-    void signalsBecomeEndRequests()
-    {
-        QFETCH(int, signal);
-        EndRequests requests;
-        QSignalSpy ended(&requests, &EndRequests::endRequested);
-        ::raise(signal);
-        QTRY_COMPARE(ended.count(), 1);
-    }
-
     // A journal that cannot be written is told once, not at every record.
     void aJournalThatCannotBeWrittenIsToldOnce()
     {
@@ -667,12 +650,12 @@ private slots:
         auto window = makeWindowWithSettings(settings);
         QVERIFY(script.shown().isEmpty());
         type(*window, QStringLiteral("a"));
-        QVERIFY(!window->journal().recordAndKeep());
+        QVERIFY(!parts(*window).journal.recordAndKeep());
         type(*window, QStringLiteral("b"));
-        QVERIFY(!window->journal().recordAndKeep());
+        QVERIFY(!parts(*window).journal.recordAndKeep());
         QCOMPARE(script.texts().size(), 1);
         QVERIFY(script.texts()[0].startsWith(QStringLiteral("保存していないメモをフォルダー %1 に記録できません。").arg(journalFolder(settings))));
-        QCOMPARE(window->memo().text(), QStringLiteral("ab"));
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("ab"));
     }
 
     void theJournalsFolder_data()

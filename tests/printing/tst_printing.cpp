@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+using testsupport::parts;
+
 using testsupport::makeWindow;
 using testsupport::ModalScript;
 
@@ -137,16 +139,16 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<QStringList>, pages);
         auto window = makeWindow();
-        window->memo().setWordWrap(false);
-        window->memo().setText(text);
+        parts(*window).memo.setWordWrap(false);
+        parts(*window).memo.setText(text);
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        window->action(MenuId::FilePrintAll)->trigger();
+        parts(*window).action(MenuId::FilePrintAll)->trigger();
 
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown().at(0).className, QStringLiteral("QPrintDialog"));
         QCOMPARE(script.shown().at(0).title, QStringLiteral("印刷"));
-        QVERIFY(window->printing().printsAllLines());
+        QVERIFY(parts(*window).printing.printsAllLines());
         const Pdf pdf = readPdf(path);
         QCOMPARE(pdf.pages, pages.size());
         QCOMPARE(pdf.lines, pages);
@@ -168,15 +170,15 @@ private slots:
         QFETCH(int, last);
         QFETCH(QStringList, lines);
         auto window = makeWindow();
-        window->memo().setText(QStringLiteral("L0\r\nL1\r\nL2\r\nL3"));
-        window->textCommands().setSelectedLines({first, last});
+        parts(*window).memo.setText(QStringLiteral("L0\r\nL1\r\nL2\r\nL3"));
+        parts(*window).textCommands.setSelectedLines({first, last});
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        window->action(MenuId::FilePrintSelection)->trigger();
+        parts(*window).action(MenuId::FilePrintSelection)->trigger();
 
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown().at(0).title, QStringLiteral("印刷範囲部分のみを印刷します"));
-        QVERIFY(!window->printing().printsAllLines());
+        QVERIFY(!parts(*window).printing.printsAllLines());
         const Pdf pdf = readPdf(path);
         QCOMPARE(pdf.pages, 1);
         QCOMPARE(allLines(pdf), lines);
@@ -187,15 +189,15 @@ private slots:
     void longTextWrapsAndFlowsOverPages()
     {
         auto window = makeWindow();
-        window->memo().setWordWrap(false);
+        parts(*window).memo.setWordWrap(false);
         QStringList source;
         for (int i = 1; i <= 120; ++i)
             source.append(QStringLiteral("line %1").arg(i));
         source[4] = QStringLiteral("0123456789").repeated(40);
-        window->memo().setText(source.join(QStringLiteral("\r\n")));
+        parts(*window).memo.setText(source.join(QStringLiteral("\r\n")));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        window->action(MenuId::FilePrintAll)->trigger();
+        parts(*window).action(MenuId::FilePrintAll)->trigger();
 
         const Pdf pdf = readPdf(path);
         QVERIFY2(pdf.pages >= 2, qPrintable(QString::number(pdf.pages)));
@@ -215,16 +217,16 @@ private slots:
         QStringList words;
         for (int i = 0; i < 80; ++i)
             words.append(QStringLiteral("word%1").arg(i));
-        window->memo().setText(words.join(u' '));
-        const int count = window->memo().lineCount();
+        parts(*window).memo.setText(words.join(u' '));
+        const int count = parts(*window).memo.lineCount();
         QVERIFY(count > 2);
         QStringList shown;
         for (int i = 0; i < count; ++i)
-            shown.append(window->memo().line(i).trimmed());
+            shown.append(parts(*window).memo.line(i).trimmed());
 
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        window->action(MenuId::FilePrintAll)->trigger();
+        parts(*window).action(MenuId::FilePrintAll)->trigger();
         QCOMPARE(allLines(readPdf(path)), shown);
     }
 
@@ -239,11 +241,11 @@ private slots:
     {
         QFETCH(int, points);
         auto window = makeWindow();
-        window->memoView().setFont(QFont(QStringLiteral("DejaVu Sans"), points));
-        window->memo().setText(QStringLiteral("Hxgp"));
+        parts(*window).memoView.setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        parts(*window).memo.setText(QStringLiteral("Hxgp"));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        window->action(MenuId::FilePrintAll)->trigger();
+        parts(*window).action(MenuId::FilePrintAll)->trigger();
 
         const QString boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
         const QRegularExpressionMatch word =
@@ -257,14 +259,14 @@ private slots:
     void printsInBlackWhateverTheMemoColour()
     {
         auto window = makeWindow();
-        QPalette palette = window->memoView().palette();
+        QPalette palette = parts(*window).memoView.palette();
         palette.setColor(QPalette::Text, Qt::red);
-        window->memoView().setPalette(palette);
-        window->memoView().setFont(QFont(QStringLiteral("DejaVu Sans"), 40, QFont::Bold));
-        window->memo().setText(QString::fromUtf16(u"黒 black"));
+        parts(*window).memoView.setPalette(palette);
+        parts(*window).memoView.setFont(QFont(QStringLiteral("DejaVu Sans"), 40, QFont::Bold));
+        parts(*window).memo.setText(QString::fromUtf16(u"黒 black"));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
-        window->action(MenuId::FilePrintAll)->trigger();
+        parts(*window).action(MenuId::FilePrintAll)->trigger();
 
         const QString image = m_dir.filePath(QStringLiteral("page"));
         runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
@@ -293,8 +295,8 @@ private slots:
     {
         auto window = makeWindow();
         window->show();
-        window->memo().setText(QStringLiteral("text"));
-        window->textCommands().setSelectedLines({0, 0});
+        parts(*window).memo.setText(QStringLiteral("text"));
+        parts(*window).textCommands.setSelectedLines({0, 0});
         QString title;
         int printerChoices = -1;
         bool properties = false, copies = false, selection = true, file = true;
@@ -318,7 +320,7 @@ private slots:
             });
             return dialog.exec();
         });
-        window->action(MenuId::FilePrintSelection)->trigger();
+        parts(*window).action(MenuId::FilePrintSelection)->trigger();
 
         QCOMPARE(script.shown().size(), 1);   // no failure box after Cancel
         QCOMPARE(title, QStringLiteral("印刷範囲部分のみを印刷します"));
@@ -334,11 +336,11 @@ private slots:
     {
         auto window = makeWindow();
         window->show();
-        window->memo().setText(QStringLiteral("text"));
+        parts(*window).memo.setText(QStringLiteral("text"));
         const QString before = newPdfPath();
         {
             ModalScript script(printTo(before));
-            window->action(MenuId::FilePrintAll)->trigger();
+            parts(*window).action(MenuId::FilePrintAll)->trigger();
         }
         const QSizeF portrait = readPdf(before).pageSize;
         QVERIFY(portrait.width() < portrait.height());
@@ -355,7 +357,7 @@ private slots:
                 });
                 return dialog.exec();
             });
-            window->action(MenuId::FilePageSetup)->trigger();
+            parts(*window).action(MenuId::FilePageSetup)->trigger();
             QCOMPARE(script.shown().size(), 1);
             QCOMPARE(script.shown().at(0).className, QStringLiteral("QPageSetupDialog"));
         }
@@ -364,7 +366,7 @@ private slots:
         for (int job = 0; job < 2; ++job) {
             const QString path = newPdfPath();
             ModalScript script(printTo(path));
-            window->action(MenuId::FilePrintAll)->trigger();
+            parts(*window).action(MenuId::FilePrintAll)->trigger();
             const Pdf pdf = readPdf(path);
             QCOMPARE(pdf.pageSize, portrait.transposed());
             QCOMPARE(allLines(pdf), QStringList{"text"});
@@ -374,10 +376,10 @@ private slots:
     void refusedJobShowsTheError()
     {
         auto window = makeWindow();
-        window->memo().setText(QStringLiteral("text"));
+        parts(*window).memo.setText(QStringLiteral("text"));
         const QString path = m_dir.filePath(QStringLiteral("missing-folder/out.pdf"));
         ModalScript script(printTo(path));
-        window->action(MenuId::FilePrintAll)->trigger();
+        parts(*window).action(MenuId::FilePrintAll)->trigger();
 
         QCOMPARE(script.shown().size(), 2);
         const testsupport::ShownDialog &box = script.shown().at(1);
@@ -389,7 +391,7 @@ private slots:
         // The refusal does not leave the printer busy.
         const QString next = newPdfPath();
         ModalScript again(printTo(next));
-        window->action(MenuId::FilePrintAll)->trigger();
+        parts(*window).action(MenuId::FilePrintAll)->trigger();
         QCOMPARE(again.shown().size(), 1);
         QCOMPARE(allLines(readPdf(next)), QStringList{"text"});
     }
@@ -399,16 +401,16 @@ private slots:
     void commandsWaitWhileAJobIsSent()
     {
         auto window = makeWindow();
-        window->memo().setText(QStringLiteral("one\r\ntwo"));
+        parts(*window).memo.setText(QStringLiteral("one\r\ntwo"));
         const QString path = newPdfPath();
         ModalScript script(printTo(path));
         bool ran = false;
         QTimer::singleShot(0, window.get(), [&] {
             ran = true;
-            window->action(MenuId::FilePrintSelection)->trigger();
-            window->action(MenuId::FilePageSetup)->trigger();
+            parts(*window).action(MenuId::FilePrintSelection)->trigger();
+            parts(*window).action(MenuId::FilePageSetup)->trigger();
         });
-        window->action(MenuId::FilePrintAll)->trigger();
+        parts(*window).action(MenuId::FilePrintAll)->trigger();
 
         QVERIFY(ran);
         QCOMPARE(script.shown().size(), 3);
@@ -420,13 +422,13 @@ private slots:
             QCOMPARE(box.icon, QMessageBox::NoIcon);
             QCOMPARE(box.text, QStringLiteral("印刷実行中です"));
         }
-        QVERIFY(window->printing().printsAllLines());   // the refused command changed nothing
+        QVERIFY(parts(*window).printing.printsAllLines());   // the refused command changed nothing
         QCOMPARE(allLines(readPdf(path)), (QStringList{"one", "two"}));
 
         // Once the job is sent, the next one starts as usual.
         const QString next = newPdfPath();
         ModalScript again(printTo(next));
-        window->action(MenuId::FilePrintSelection)->trigger();
+        parts(*window).action(MenuId::FilePrintSelection)->trigger();
         QCOMPARE(again.shown().size(), 1);
         QCOMPARE(again.shown().at(0).className, QStringLiteral("QPrintDialog"));
         QCOMPARE(allLines(readPdf(next)), QStringList{"one"});

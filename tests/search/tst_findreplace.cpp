@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QTest>
 
+using testsupport::parts;
+
 using testsupport::ModalScript;
 
 namespace {
@@ -29,8 +31,8 @@ std::unique_ptr<MainWindow> shownWindow(const QString &text)
     auto window = testsupport::makeWindow();
     if (!testsupport::showActive(*window))
         qWarning("the main window did not become active");
-    window->memo().setText(text);
-    window->memoView().setFocus();
+    parts(*window).memo.setText(text);
+    parts(*window).memoView.setFocus();
     return window;
 }
 
@@ -75,10 +77,10 @@ private slots:
     void dialogsOfferOnlyWhatTheSearchUses()
     {
         auto window = shownWindow(QString());
-        window->search().openFind();
-        window->search().openReplace();
-        FindDialog *find = window->search().findDialog();
-        ReplaceDialog *replace = window->search().replaceDialog();
+        parts(*window).search.openFind();
+        parts(*window).search.openReplace();
+        FindDialog *find = parts(*window).search.findDialog();
+        ReplaceDialog *replace = parts(*window).search.replaceDialog();
         QVERIFY(find && replace);
         QCOMPARE(find->parent(), window.get());
         QCOMPARE(replace->parent(), window.get());
@@ -115,9 +117,9 @@ private slots:
     void findNextWalksTheSnapshot()
     {
         auto window = shownWindow(QStringLiteral("xaaa\r\nBaA"));
-        EditSurface *memo = &window->memo();
-        QTest::keyClick(&window->memoView(), Qt::Key_F, Qt::ControlModifier);
-        FindDialog *dialog = window->search().findDialog();
+        EditSurface *memo = &parts(*window).memo;
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_F, Qt::ControlModifier);
+        FindDialog *dialog = parts(*window).search.findDialog();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->findText(), QString());
         typeInto(dialog->findEdit, QStringLiteral("aa"));
@@ -125,7 +127,7 @@ private slots:
         // Overlapping occurrences one after another, case counting, then nothing.
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{1, 2}));
-        QVERIFY(window->memoView().hasFocus());
+        QVERIFY(parts(*window).memoView.hasFocus());
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{2, 2}));
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
@@ -149,12 +151,12 @@ private slots:
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{8, 1}));
         QVERIFY(script.shown().isEmpty());
-        QCOMPARE(window->textCommands().undoSnapshot().text(), QString());   // Find takes no Undo snapshot
+        QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), QString());   // Find takes no Undo snapshot
 
         // Find again: a new snapshot, the walk starts over with the text the dialog shows.
         memo->setSelectionStart(3);
         memo->setSelectionLength(1);
-        QTest::keyClick(&window->memoView(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(dialog->findText(), QStringLiteral("A"));
         QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
         QCOMPARE(selection(memo), (Selection{10, 1}));
@@ -164,10 +166,10 @@ private slots:
     {
         const QString longLine = QString(150, u'あ') + QString(150, u'b');
         auto window = shownWindow(longLine);
-        EditSurface *memo = &window->memo();
+        EditSurface *memo = &parts(*window).memo;
         memo->selectAll();
-        window->search().openFind();
-        FindDialog *dialog = window->search().findDialog();
+        parts(*window).search.openFind();
+        FindDialog *dialog = parts(*window).search.findDialog();
         QCOMPARE(dialog->findText(), longLine.left(255));
 
         // The first showing: centred across the monitor, top at a third of the free height.
@@ -181,15 +183,15 @@ private slots:
         memo->setSelectionLength(2);
         dialog->move(outer.topLeft() + QPoint(40, 30));
         const QPoint movedTo = dialog->pos();
-        window->search().openFind();
-        QCOMPARE(window->search().findDialog(), dialog);
+        parts(*window).search.openFind();
+        QCOMPARE(parts(*window).search.findDialog(), dialog);
         QCOMPARE(dialog->findText(), longLine.left(255));
 
         // Closed and asked again: where it was left, preset from the selection.
         QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(memo->text(), longLine);
-        window->search().openFind();
+        parts(*window).search.openFind();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->pos(), movedTo);
         QCOMPARE(dialog->findText(), QStringLiteral("ああ"));
@@ -197,38 +199,38 @@ private slots:
         // With nothing selected the field is emptied; the replace dialog presets the same way.
         QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
         memo->setSelectionStart(1);
-        window->search().openFind();
+        parts(*window).search.openFind();
         QCOMPARE(dialog->findText(), QString());
         memo->setSelectionLength(3);
-        window->search().openReplace();
-        QCOMPARE(window->search().replaceDialog()->findText(), QStringLiteral("あああ"));
-        QCOMPARE(window->search().replaceDialog()->replaceText(), QString());
+        parts(*window).search.openReplace();
+        QCOMPARE(parts(*window).search.replaceDialog()->findText(), QStringLiteral("あああ"));
+        QCOMPARE(parts(*window).search.replaceDialog()->replaceText(), QString());
     }
 
     void shortcutsOpenTheDialogsFromMemoAndField()
     {
         auto window = shownWindow(QStringLiteral("memo"));
-        window->bottomBar().noteField()->setFocus();
-        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(window->search().findDialog() && window->search().findDialog()->isVisible());
-        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_H, Qt::ControlModifier);
-        QVERIFY(window->search().replaceDialog() && window->search().replaceDialog()->isVisible());
-        QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("memo"));   // Replace takes the Undo snapshot
-        QCOMPARE(window->bottomBar().noteField()->text(), QString());
-        window->memoView().setFocus();
+        parts(*window).bottomBar.noteField()->setFocus();
+        QTest::keyClick(parts(*window).bottomBar.noteField(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(parts(*window).search.findDialog() && parts(*window).search.findDialog()->isVisible());
+        QTest::keyClick(parts(*window).bottomBar.noteField(), Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(parts(*window).search.replaceDialog() && parts(*window).search.replaceDialog()->isVisible());
+        QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), QStringLiteral("memo"));   // Replace takes the Undo snapshot
+        QCOMPARE(parts(*window).bottomBar.noteField()->text(), QString());
+        parts(*window).memoView.setFocus();
         window->activateWindow();
-        QTest::keyClick(&window->memoView(), Qt::Key_H, Qt::ControlModifier);
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(window->findChildren<ReplaceDialog *>().size(), 1);
-        QCOMPARE(window->memo().text(), QStringLiteral("memo"));
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("memo"));
     }
 
     void replaceTakesTheFirstOccurrenceFromTheStart()
     {
         auto window = shownWindow(QStringLiteral("ab ab ab"));
-        EditSurface *memo = &window->memo();
+        EditSurface *memo = &parts(*window).memo;
         memo->setSelectionStart(5);   // after the first occurrences: the search still starts at the top
-        QTest::keyClick(&window->memoView(), Qt::Key_H, Qt::ControlModifier);
-        ReplaceDialog *dialog = window->search().replaceDialog();
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_H, Qt::ControlModifier);
+        ReplaceDialog *dialog = parts(*window).search.replaceDialog();
         typeInto(dialog->findEdit, QStringLiteral("ab"));
         typeInto(dialog->replaceEdit, QStringLiteral("東京"));
 
@@ -241,7 +243,7 @@ private slots:
         QCOMPARE(memo->text(), QStringLiteral("東京 東京 ab"));
 
         // Undo returns the text from before the last press.
-        window->textCommands().undo();
+        parts(*window).textCommands.undo();
         QCOMPARE(memo->text(), QStringLiteral("東京 ab ab"));
 
         // Find Next of this dialog does nothing.
@@ -256,14 +258,14 @@ private slots:
         QVERIFY(script.shown().isEmpty());
 
         // None left: the plain box, and the press still took the snapshot.
-        window->textCommands().undoSnapshot().clear();
+        parts(*window).textCommands.undoSnapshot().clear();
         QTest::mouseClick(dialog->replaceButton, Qt::LeftButton);
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown()[0].title, QStringLiteral("Velkan2018"));
         QCOMPARE(script.shown()[0].text, QStringLiteral("検索文字がありません"));
         QCOMPARE(script.shown()[0].icon, QMessageBox::NoIcon);
         QCOMPARE(memo->text(), QStringLiteral("東京 東京 東京"));
-        QCOMPARE(window->textCommands().undoSnapshot().text(), QStringLiteral("東京 東京 東京"));
+        QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), QStringLiteral("東京 東京 東京"));
     }
 
     void replaceAll_data()
@@ -292,18 +294,18 @@ private slots:
         QFETCH(QString, summary);
         QFETCH(int, caret);
         auto window = shownWindow(text);
-        EditSurface *memo = &window->memo();
+        EditSurface *memo = &parts(*window).memo;
         memo->setSelectionStart(1);
-        window->search().openReplace();
-        ReplaceDialog *dialog = window->search().replaceDialog();
+        parts(*window).search.openReplace();
+        ReplaceDialog *dialog = parts(*window).search.replaceDialog();
         typeInto(dialog->findEdit, find);
         typeInto(dialog->replaceEdit, replacement);
-        window->textCommands().undoSnapshot().clear();
+        parts(*window).textCommands.undoSnapshot().clear();
 
         ModalScript script;
         QTest::mouseClick(dialog->replaceAllButton, Qt::LeftButton);
         QCOMPARE(memo->text(), expected);
-        QCOMPARE(window->textCommands().undoSnapshot().text(), text);
+        QCOMPARE(parts(*window).textCommands.undoSnapshot().text(), text);
         QCOMPARE(memo->selectionStart(), caret);
         if (summary.isEmpty()) {
             QVERIFY(script.shown().isEmpty());
@@ -315,10 +317,10 @@ private slots:
         QCOMPARE(script.shown()[0].text, summary);
         QCOMPARE(script.shown()[0].icon, QMessageBox::NoIcon);
         QVERIFY(memo->modified());
-        QCOMPARE(window->bottomBar().statusLabel()->text().section(u' ', 0, 0),
+        QCOMPARE(parts(*window).bottomBar.statusLabel()->text().section(u' ', 0, 0),
                  QStringLiteral("文字数:%1").arg(expected.size() - 2 * expected.count(QStringLiteral("\r\n"))));
 
-        window->textCommands().undo();
+        parts(*window).textCommands.undo();
         QCOMPARE(memo->text(), text);
     }
 
@@ -332,20 +334,20 @@ private slots:
     {
         QFETCH(bool, onTop);
         auto window = shownWindow(QStringLiteral("a a"));
-        window->action(MenuId::ViewOnTop)->setChecked(onTop);
+        parts(*window).action(MenuId::ViewOnTop)->setChecked(onTop);
         stacking::setStaysOnTop(*window, onTop);
-        window->search().openReplace();
-        typeInto(window->search().replaceDialog()->findEdit, QStringLiteral("a"));
+        parts(*window).search.openReplace();
+        typeInto(parts(*window).search.replaceDialog()->findEdit, QStringLiteral("a"));
         bool topmostDuringSummary = true;
         ModalScript script([&](QDialog &) {
             topmostDuringSummary = stacking::staysOnTop(*window);
             return int(QMessageBox::Ok);
         });
-        QTest::mouseClick(window->search().replaceDialog()->replaceAllButton, Qt::LeftButton);
+        QTest::mouseClick(parts(*window).search.replaceDialog()->replaceAllButton, Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList{QStringLiteral("置換した文字列は2箇所です")});
         QVERIFY(!topmostDuringSummary);
         QCOMPARE(stacking::staysOnTop(*window), onTop);
-        QCOMPARE(window->action(MenuId::ViewOnTop)->isChecked(), onTop);
+        QCOMPARE(parts(*window).action(MenuId::ViewOnTop)->isChecked(), onTop);
     }
 
     void replaceAllOnABigText()
@@ -355,18 +357,18 @@ private slots:
         for (int i = 0; i < 20000; ++i)
             text += QStringLiteral("行%1 aabb\r\n").arg(i);
         auto window = shownWindow(text);
-        EditSurface *memo = &window->memo();
-        window->search().openReplace();
-        typeInto(window->search().replaceDialog()->findEdit, QStringLiteral("ab"));
+        EditSurface *memo = &parts(*window).memo;
+        parts(*window).search.openReplace();
+        typeInto(parts(*window).search.replaceDialog()->findEdit, QStringLiteral("ab"));
         ModalScript script;
         int changes = 0;
         connect(memo, &EditSurface::changed, this, [&] { ++changes; });
-        QTest::mouseClick(window->search().replaceDialog()->replaceAllButton, Qt::LeftButton);
+        QTest::mouseClick(parts(*window).search.replaceDialog()->replaceAllButton, Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList{QStringLiteral("置換した文字列は40000箇所です")});
         QVERIFY(memo->textEquals(QString(text).replace(QStringLiteral("aabb"), QString())));
         QCOMPARE(changes, 1);
         QCOMPARE(memo->selectionStart(), memo->textLength() - 2);   // after the last replacement
-        window->textCommands().undo();
+        parts(*window).textCommands.undo();
         QVERIFY(memo->textEquals(text));
     }
 };

@@ -26,6 +26,8 @@
 
 #include <limits>
 
+using testsupport::parts;
+
 using testsupport::makeWindow;
 using testsupport::ModalScript;
 using Bevel = PanelButton::Bevel;
@@ -87,30 +89,30 @@ private slots:
         const QWindow *native = window->windowHandle();
         const WId id = window->winId();
         const QRect bounds = window->frameGeometry();
-        window->memo().setText(QStringLiteral("kept"));
-        window->memo().setSelectionStart(1);
-        window->memo().setModified(true);
+        parts(*window).memo.setText(QStringLiteral("kept"));
+        parts(*window).memo.setSelectionStart(1);
+        parts(*window).memo.setModified(true);
 
         for (const QChar c : clicks) {
             if (c == u'M')
-                window->action(MenuId::ViewOnTop)->trigger();
+                parts(*window).action(MenuId::ViewOnTop)->trigger();
             else
-                QTest::mouseClick(window->bottomBar().onTopButton(), Qt::LeftButton);
+                QTest::mouseClick(parts(*window).bottomBar.onTopButton(), Qt::LeftButton);
         }
-        QCOMPARE(window->action(MenuId::ViewOnTop)->isChecked(), onTop);
+        QCOMPARE(parts(*window).action(MenuId::ViewOnTop)->isChecked(), onTop);
         QCOMPARE(stacking::staysOnTop(*window), onTop);
         QCOMPARE(window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
-        QCOMPARE(window->bottomBar().onTopButton()->caption(), caption);
-        QCOMPARE(window->bottomBar().onTopButton()->innerBevel(), bevel);
+        QCOMPARE(parts(*window).bottomBar.onTopButton()->caption(), caption);
+        QCOMPARE(parts(*window).bottomBar.onTopButton()->innerBevel(), bevel);
 
         // The same native window, where it was, with the memo untouched.
         QCOMPARE(window->windowHandle(), native);
         QCOMPARE(window->winId(), id);
         QVERIFY(window->isVisible());
         QCOMPARE(window->frameGeometry(), bounds);
-        QCOMPARE(window->memo().text(), QStringLiteral("kept"));
-        QCOMPARE(window->memo().selectionStart(), 1);
-        QVERIFY(window->memo().modified());
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("kept"));
+        QCOMPARE(parts(*window).memo.selectionStart(), 1);
+        QVERIFY(parts(*window).memo.modified());
     }
 
     // --- opacity --------------------------------------------------------
@@ -135,38 +137,38 @@ private slots:
         QFETCH(Bevel, bevel);
         auto window = makeWindow();
         window->show();
-        QTest::mouseClick(window->bottomBar().opacitySlider(), Qt::LeftButton, {}, QPoint(2, window->bottomBar().opacitySlider()->height() / 2));
-        QVERIFY(window->bottomBar().opacitySlider()->value() < 255);   // a click on the track moves it
-        QCOMPARE(opacity(*window), window->bottomBar().opacitySlider()->value());
-        window->bottomBar().opacitySlider()->setValue(position);
+        QTest::mouseClick(parts(*window).bottomBar.opacitySlider(), Qt::LeftButton, {}, QPoint(2, parts(*window).bottomBar.opacitySlider()->height() / 2));
+        QVERIFY(parts(*window).bottomBar.opacitySlider()->value() < 255);   // a click on the track moves it
+        QCOMPARE(opacity(*window), parts(*window).bottomBar.opacitySlider()->value());
+        parts(*window).bottomBar.opacitySlider()->setValue(position);
         QCOMPARE(opacity(*window), position);
-        QCOMPARE(window->bottomBar().opacitySlider()->toolTip(), hint);
-        QCOMPARE(window->bottomBar().translucencyButton()->caption(), caption);
-        QCOMPARE(window->bottomBar().translucencyButton()->innerBevel(), bevel);
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->toolTip(), hint);
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->caption(), caption);
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->innerBevel(), bevel);
     }
 
     void translucencyButton()
     {
         auto window = makeWindow();
         window->show();
-        QTest::mouseClick(window->bottomBar().translucencyButton(), Qt::LeftButton);
-        QCOMPARE(window->bottomBar().opacitySlider()->value(), 155);
+        QTest::mouseClick(parts(*window).bottomBar.translucencyButton(), Qt::LeftButton);
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->value(), 155);
         QCOMPARE(opacity(*window), 155);
-        QCOMPARE(window->bottomBar().opacitySlider()->toolTip(), QStringLiteral("50%"));
-        QCOMPARE(window->bottomBar().translucencyButton()->caption(), QStringLiteral("半透明"));
-        QCOMPARE(window->bottomBar().translucencyButton()->innerBevel(), Bevel::Lowered);
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->toolTip(), QStringLiteral("50%"));
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->caption(), QStringLiteral("半透明"));
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->innerBevel(), Bevel::Lowered);
 
-        QTest::mouseClick(window->bottomBar().translucencyButton(), Qt::LeftButton);
-        QCOMPARE(window->bottomBar().opacitySlider()->value(), 255);
+        QTest::mouseClick(parts(*window).bottomBar.translucencyButton(), Qt::LeftButton);
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->value(), 255);
         QCOMPARE(opacity(*window), 255);
-        QCOMPARE(window->bottomBar().opacitySlider()->toolTip(), QStringLiteral("100%"));
-        QCOMPARE(window->bottomBar().translucencyButton()->caption(), QStringLiteral("非透明"));
-        QCOMPARE(window->bottomBar().translucencyButton()->innerBevel(), Bevel::Raised);
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->toolTip(), QStringLiteral("100%"));
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->caption(), QStringLiteral("非透明"));
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->innerBevel(), Bevel::Raised);
 
         // Dragged to 200 the caption reads 半透明, so the button makes it opaque.
-        window->bottomBar().opacitySlider()->setValue(200);
-        window->presentation().toggleTranslucency();
-        QCOMPARE(window->bottomBar().opacitySlider()->value(), 255);
+        parts(*window).bottomBar.opacitySlider()->setValue(200);
+        parts(*window).presentation.toggleTranslucency();
+        QCOMPARE(parts(*window).bottomBar.opacitySlider()->value(), 255);
         QCOMPARE(opacity(*window), 255);
     }
 
@@ -176,8 +178,8 @@ private slots:
     void opaqueWhileActive()
     {
         auto window = makeWindow();
-        QSlider *slider = window->bottomBar().opacitySlider();
-        QAction *tick = window->action(MenuId::ViewOpaqueWhileActive);
+        QSlider *slider = parts(*window).bottomBar.opacitySlider();
+        QAction *tick = parts(*window).action(MenuId::ViewOpaqueWhileActive);
         QWidget elsewhere;   // another program's window, as far as this one knows
         elsewhere.resize(100, 100);
         QVERIFY(testsupport::showActive(*window));
@@ -186,11 +188,11 @@ private slots:
 
         tick->trigger();
         QVERIFY(tick->isChecked());
-        QVERIFY(window->presentation().opaqueWhileActive());
+        QVERIFY(parts(*window).presentation.opaqueWhileActive());
         QCOMPARE(opacity(*window), 255);
         QCOMPARE(slider->value(), 155);
         QCOMPARE(slider->toolTip(), QStringLiteral("50%"));
-        QCOMPARE(window->bottomBar().translucencyButton()->caption(), QStringLiteral("半透明"));
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->caption(), QStringLiteral("半透明"));
 
         elsewhere.show();
         elsewhere.activateWindow();
@@ -204,10 +206,10 @@ private slots:
         slider->setValue(205);   // moved while active: the window stays opaque
         QCOMPARE(opacity(*window), 255);
         QCOMPARE(slider->toolTip(), QStringLiteral("75%"));
-        QTest::mouseClick(window->bottomBar().translucencyButton(), Qt::LeftButton);
+        QTest::mouseClick(parts(*window).bottomBar.translucencyButton(), Qt::LeftButton);
         QCOMPARE(slider->value(), 255);
-        QCOMPARE(window->bottomBar().translucencyButton()->caption(), QStringLiteral("非透明"));
-        QTest::mouseClick(window->bottomBar().translucencyButton(), Qt::LeftButton);
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->caption(), QStringLiteral("非透明"));
+        QTest::mouseClick(parts(*window).bottomBar.translucencyButton(), Qt::LeftButton);
         QCOMPARE(slider->value(), 155);
         QCOMPARE(opacity(*window), 255);
 
@@ -237,7 +239,7 @@ private slots:
         auto window = makeWindow();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        EditSurface *memo = &window->memo();
+        EditSurface *memo = &parts(*window).memo;
         const QString text = QString(400, u'x') + QStringLiteral("\r\nshort");
         memo->setText(text);
         memo->setSelectionStart(3);
@@ -245,13 +247,13 @@ private slots:
         memo->setModified(true);
         QVERIFY(memo->controlLineCount() > 2);
 
-        QAction *wrap = window->action(MenuId::ViewWordWrap);
+        QAction *wrap = parts(*window).action(MenuId::ViewWordWrap);
         wrap->trigger();
         QVERIFY(!wrap->isChecked());
         QVERIFY(!memo->wordWrap());
         QCOMPARE(memo->controlLineCount(), 2);
-        QTRY_VERIFY(window->memoView().horizontalScrollBar()->isVisible());
-        QVERIFY(window->memoView().verticalScrollBar()->isVisible());
+        QTRY_VERIFY(parts(*window).memoView.horizontalScrollBar()->isVisible());
+        QVERIFY(parts(*window).memoView.verticalScrollBar()->isVisible());
         QCOMPARE(memo->text(), text);
         QCOMPARE(memo->selectionStart(), 3);
         QCOMPARE(memo->selectionLength(), 2);
@@ -260,7 +262,7 @@ private slots:
         wrap->trigger();
         QVERIFY(wrap->isChecked());
         QVERIFY(memo->wordWrap());
-        QTRY_VERIFY(!window->memoView().horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(!parts(*window).memoView.horizontalScrollBar()->isVisible());
         QVERIFY(memo->controlLineCount() > 2);
     }
 
@@ -287,37 +289,37 @@ private slots:
             fonts.colorBox()->setCurrentIndex(fonts.colorBox()->findText(QStringLiteral("赤")));
             return int(QDialog::Accepted);
         });
-        window->presentation().chooseFont();
+        parts(*window).presentation.chooseFont();
         QCOMPARE(shown.pointSize(), 12);
         QCOMPARE(shownColor, QStringLiteral("黒"));   // the memo's text colour (clBlack at start)
 
-        const QFont font = window->memoView().font();
+        const QFont font = parts(*window).memoView.font();
         QCOMPARE(font.family(), family);
         QCOMPARE(font.pointSize(), 20);
-        QCOMPARE(window->presentation().memoLook().fontSize(), 20);
-        QCOMPARE(window->presentation().memoLook().fontStyle(), 1 | 2 | 4);
-        QCOMPARE(window->presentation().memoLook().fontColor(), colortext::fromRgb(255, 0, 0));
-        QCOMPARE(window->memoView().palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(parts(*window).presentation.memoLook().fontSize(), 20);
+        QCOMPARE(parts(*window).presentation.memoLook().fontStyle(), 1 | 2 | 4);
+        QCOMPARE(parts(*window).presentation.memoLook().fontColor(), colortext::fromRgb(255, 0, 0));
+        QCOMPARE(parts(*window).memoView.palette().color(QPalette::Text), QColor(Qt::red));
     }
 
     void fontDialogCancelChangesNothing()
     {
         auto window = makeWindow();
         window->show();
-        const QFont before = window->memoView().font();
-        const MemoLook look = window->presentation().memoLook();
+        const QFont before = parts(*window).memoView.font();
+        const MemoLook look = parts(*window).presentation.memoLook();
         ModalScript script([](QDialog &dialog) {
             auto &fonts = dynamic_cast<MemoFontDialog &>(dialog);
             fonts.setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 30));
             fonts.colorBox()->setCurrentIndex(3);
             return int(QDialog::Rejected);
         });
-        window->presentation().chooseFont();
+        parts(*window).presentation.chooseFont();
         QCOMPARE(script.shown().size(), 1);
-        QCOMPARE(window->memoView().font(), before);
-        QCOMPARE(window->presentation().memoLook().fontColor(), look.fontColor());
-        QCOMPARE(window->presentation().memoLook().fontSize(), look.fontSize());
-        QCOMPARE(window->presentation().memoLook().fontPitch(), look.fontPitch());
+        QCOMPARE(parts(*window).memoView.font(), before);
+        QCOMPARE(parts(*window).presentation.memoLook().fontColor(), look.fontColor());
+        QCOMPARE(parts(*window).presentation.memoLook().fontSize(), look.fontSize());
+        QCOMPARE(parts(*window).presentation.memoLook().fontPitch(), look.fontPitch());
     }
 
     void fontDialogConfirmedUnchangedKeepsTheFontName()
@@ -326,14 +328,14 @@ private slots:
         // memo keeps its font's name though this desktop shows a substitute.
         auto window = makeWindow();
         window->show();
-        window->presentation().memoLook().setFontSize(14);
-        window->presentation().memoLook().setFontStyle(2);
+        parts(*window).presentation.memoLook().setFontSize(14);
+        parts(*window).presentation.memoLook().setFontStyle(2);
         acceptNextModalDialog();
-        window->presentation().chooseFont();
-        QCOMPARE(window->memoView().font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
-        QCOMPARE(window->presentation().memoLook().fontSize(), 14);
-        QCOMPARE(window->presentation().memoLook().fontStyle(), 2);
-        QCOMPARE(window->presentation().memoLook().fontColor(), colortext::kBlack);
+        parts(*window).presentation.chooseFont();
+        QCOMPARE(parts(*window).memoView.font().family(), QStringLiteral("HGPｺﾞｼｯｸM"));
+        QCOMPARE(parts(*window).presentation.memoLook().fontSize(), 14);
+        QCOMPARE(parts(*window).presentation.memoLook().fontStyle(), 2);
+        QCOMPARE(parts(*window).presentation.memoLook().fontColor(), colortext::kBlack);
     }
 
     void fontSize_data()
@@ -360,11 +362,11 @@ private slots:
         QFETCH(bool, bigger);
         QFETCH(int, result);
         auto window = makeWindow();
-        window->presentation().memoLook().setFontSize(size);
-        window->action(bigger ? MenuId::ViewFontBigger : MenuId::ViewFontSmaller)->trigger();
-        QCOMPARE(window->presentation().memoLook().fontSize(), result);
+        parts(*window).presentation.memoLook().setFontSize(size);
+        parts(*window).action(bigger ? MenuId::ViewFontBigger : MenuId::ViewFontSmaller)->trigger();
+        QCOMPARE(parts(*window).presentation.memoLook().fontSize(), result);
         // Sizes below one point are drawn at one point.
-        QCOMPARE(window->memoView().font().pointSize(), std::max(1, result));
+        QCOMPARE(parts(*window).memoView.font().pointSize(), std::max(1, result));
     }
 
     void fontSizeFollowsInControlLines()
@@ -372,11 +374,11 @@ private slots:
         auto window = makeWindow();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->memo().setText(QString(300, u'x'));
-        const int before = window->memo().controlLineCount();
+        parts(*window).memo.setText(QString(300, u'x'));
+        const int before = parts(*window).memo.controlLineCount();
         for (int i = 0; i < 12; ++i)
-            window->presentation().enlargeFont();
-        QVERIFY(window->memo().controlLineCount() > before);
+            parts(*window).presentation.enlargeFont();
+        QVERIFY(parts(*window).memo.controlLineCount() > before);
     }
 
     // --- background colour ---------------------------------------------
@@ -385,7 +387,7 @@ private slots:
     {
         auto window = makeWindow();
         window->show();
-        QCOMPARE(window->presentation().memoLook().color(), colortext::kWindow);
+        QCOMPARE(parts(*window).presentation.memoLook().color(), colortext::kWindow);
         QColor offered;
         {
             ModalScript cancel([&](QDialog &dialog) {
@@ -394,19 +396,19 @@ private slots:
                 colors.setCurrentColor(Qt::green);
                 return int(QDialog::Rejected);
             });
-            window->presentation().chooseMemoColor();
+            parts(*window).presentation.chooseMemoColor();
         }
         // The desktop's window colour is offered as its RGB value; Cancel keeps it a desktop colour.
         QCOMPARE(offered, QApplication::palette().color(QPalette::Active, QPalette::Base));
-        QCOMPARE(window->presentation().memoLook().color(), colortext::kWindow);
+        QCOMPARE(parts(*window).presentation.memoLook().color(), colortext::kWindow);
 
         ModalScript ok([](QDialog &dialog) {
             dynamic_cast<QColorDialog &>(dialog).setCurrentColor(QColor(255, 128, 0));
             return int(QDialog::Accepted);
         });
-        window->presentation().chooseMemoColor();
-        QCOMPARE(window->presentation().memoLook().color(), 0x000080FFu);
-        QCOMPARE(window->memoView().palette().color(QPalette::Base), QColor(255, 128, 0));
+        parts(*window).presentation.chooseMemoColor();
+        QCOMPARE(parts(*window).presentation.memoLook().color(), 0x000080FFu);
+        QCOMPARE(parts(*window).memoView.palette().color(QPalette::Base), QColor(255, 128, 0));
     }
 
     void colorDialogConfirmedUnchangedGivesPlainRgb()
@@ -414,10 +416,10 @@ private slots:
         auto window = makeWindow();
         window->show();
         acceptNextModalDialog();
-        window->presentation().chooseMemoColor();
+        parts(*window).presentation.chooseMemoColor();
         const QColor windowColor = QApplication::palette().color(QPalette::Active, QPalette::Base);
-        QCOMPARE(window->presentation().memoLook().color(), memolook::fromColor(windowColor));
-        QVERIFY(!colortext::isSystemColor(window->presentation().memoLook().color()));
+        QCOMPARE(parts(*window).presentation.memoLook().color(), memolook::fromColor(windowColor));
+        QVERIFY(!colortext::isSystemColor(parts(*window).presentation.memoLook().color()));
     }
 
     void desktopColorsComeFromThePalette_data()

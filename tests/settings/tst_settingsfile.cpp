@@ -29,6 +29,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::parts;
+
 using settingskeys::Key;
 using testsupport::freshSettingsPath;
 using testsupport::makeWindow;
@@ -63,35 +65,35 @@ QString probe(MainWindow &window, const QString &what)
     if (what == u"width")
         return QString::number(outer.width());
     if (what == u"slider")
-        return QString::number(window.bottomBar().opacitySlider()->value());
+        return QString::number(parts(window).bottomBar.opacitySlider()->value());
     if (what == u"opacity")
         return QString::number(qRound(window.windowOpacity() * 255));
     if (what == u"hint")
-        return window.bottomBar().opacitySlider()->toolTip();
+        return parts(window).bottomBar.opacitySlider()->toolTip();
     if (what == u"translucent")
-        return window.bottomBar().translucencyButton()->caption();
+        return parts(window).bottomBar.translucencyButton()->caption();
     if (what == u"front")
-        return window.bottomBar().onTopButton()->caption();
+        return parts(window).bottomBar.onTopButton()->caption();
     if (what == u"frontBevel")
-        return QString::number(int(window.bottomBar().onTopButton()->innerBevel()));
+        return QString::number(int(parts(window).bottomBar.onTopButton()->innerBevel()));
     if (what == u"onTop")
-        return QString::number(int(window.action(MenuId::ViewOnTop)->isChecked())) +
+        return QString::number(int(parts(window).action(MenuId::ViewOnTop)->isChecked())) +
                QString::number(int(stacking::staysOnTop(window)));
     if (what == u"wrap")
-        return QString::number(int(window.action(MenuId::ViewWordWrap)->isChecked())) +
-               QString::number(int(window.memo().wordWrap()));
+        return QString::number(int(parts(window).action(MenuId::ViewWordWrap)->isChecked())) +
+               QString::number(int(parts(window).memo.wordWrap()));
     if (what == u"style")
-        return QString::number(window.presentation().memoLook().fontStyle());
+        return QString::number(parts(window).presentation.memoLook().fontStyle());
     if (what == u"pitch")
-        return QString::number(window.presentation().memoLook().fontPitch());
+        return QString::number(parts(window).presentation.memoLook().fontPitch());
     if (what == u"size")
-        return QString::number(window.presentation().memoLook().fontSize()) + u'/' + QString::number(window.memoView().font().pointSize());
+        return QString::number(parts(window).presentation.memoLook().fontSize()) + u'/' + QString::number(parts(window).memoView.font().pointSize());
     if (what == u"name")
-        return window.memoView().font().family();
+        return parts(window).memoView.font().family();
     if (what == u"background")
-        return window.memoView().palette().color(QPalette::Base).name();
+        return parts(window).memoView.palette().color(QPalette::Base).name();
     if (what == u"textColor")
-        return window.memoView().palette().color(QPalette::Text).name();
+        return parts(window).memoView.palette().color(QPalette::Text).name();
     return QStringLiteral("<unknown probe %1>").arg(what);
 }
 
@@ -153,21 +155,21 @@ private slots:
             auto window = makeWindowWithSettings(path);
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-            window->outerGeometry().set(40, 30, 500, 600);
+            parts(*window).outerGeometry.set(40, 30, 500, 600);
             QTRY_COMPARE(window->frameGeometry(), QRect(30, 40, 600, 500));
-            window->presentation().toggleOnTopFromButton();
-            window->action(MenuId::ViewWordWrap)->trigger();
-            window->bottomBar().opacitySlider()->setValue(180);
-            window->presentation().enlargeFont();
-            window->presentation().memoLook().setFontStyle(1 | 8);
-            window->presentation().memoLook().setFontName(QStringLiteral("DejaVu Sans"));
-            window->presentation().memoLook().setFontColor(colortext::fromRgb(255, 128, 0));
+            parts(*window).presentation.toggleOnTopFromButton();
+            parts(*window).action(MenuId::ViewWordWrap)->trigger();
+            parts(*window).bottomBar.opacitySlider()->setValue(180);
+            parts(*window).presentation.enlargeFont();
+            parts(*window).presentation.memoLook().setFontStyle(1 | 8);
+            parts(*window).presentation.memoLook().setFontName(QStringLiteral("DejaVu Sans"));
+            parts(*window).presentation.memoLook().setFontColor(colortext::fromRgb(255, 128, 0));
             {
                 ModalScript pick([](QDialog &dialog) {
                     dynamic_cast<QColorDialog &>(dialog).setCurrentColor(QColor(0, 0, 128));
                     return int(QDialog::Accepted);
                 });
-                window->presentation().chooseMemoColor();
+                parts(*window).presentation.chooseMemoColor();
             }
             QVERIFY(window->close());
             first = readAll(path);
@@ -196,23 +198,23 @@ private slots:
         const QString path = freshSettingsPath();
         {
             auto window = makeWindowWithSettings(path);
-            window->bottomBar().opacitySlider()->setValue(155);
-            window->action(MenuId::ViewOpaqueWhileActive)->trigger();
+            parts(*window).bottomBar.opacitySlider()->setValue(155);
+            parts(*window).action(MenuId::ViewOpaqueWhileActive)->trigger();
             QVERIFY(window->close());
         }
         QVERIFY2(readAll(path).contains("[TrackB]\nPosi=155\nOpaqueWhileActive=1\n[Front]"), readAll(path).constData());
         {
             auto window = makeWindowWithSettings(path);
-            QVERIFY(window->action(MenuId::ViewOpaqueWhileActive)->isChecked());
+            QVERIFY(parts(*window).action(MenuId::ViewOpaqueWhileActive)->isChecked());
             QVERIFY(testsupport::showActive(*window));
             QTRY_COMPARE(qRound(window->windowOpacity() * 255), 255);
-            window->action(MenuId::ViewOpaqueWhileActive)->trigger();
+            parts(*window).action(MenuId::ViewOpaqueWhileActive)->trigger();
             QCOMPARE(qRound(window->windowOpacity() * 255), 155);
             QVERIFY(window->close());
         }
         QVERIFY2(readAll(path).contains("[TrackB]\nPosi=155\nOpaqueWhileActive=0\n[Front]"), readAll(path).constData());
         auto window = makeWindowWithSettings(path);
-        QVERIFY(!window->action(MenuId::ViewOpaqueWhileActive)->isChecked());
+        QVERIFY(!parts(*window).action(MenuId::ViewOpaqueWhileActive)->isChecked());
     }
 
     void valuesAreAppliedAsRead_data()
@@ -351,7 +353,7 @@ private slots:
         const QFileInfo old(kept);
         auto window = makeWindowWithSettings(path);
         window->show();
-        window->memo().replaceSelection(QStringLiteral("unsaved"));
+        parts(*window).memo.replaceSelection(QStringLiteral("unsaved"));
         QSignalSpy ended(window.get(), &MainWindow::terminated);
         {
             ModalScript script;
@@ -451,7 +453,7 @@ private slots:
         auto window = makeWindowWithSettings(path);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->outerGeometry().set(50, 60, 400, 500);
+        parts(*window).outerGeometry.set(50, 60, 400, 500);
         QTRY_COMPARE(window->frameGeometry(), QRect(60, 50, 500, 400));
         window->showMinimized();
         QVERIFY(window->close());
@@ -520,7 +522,7 @@ private slots:
             if (k.type == settingskeys::Type::ColorText)
                 QVERIFY(colortext::fromText(*value).has_value());
         }
-        QCOMPARE(written.value(u"Font", u"Name"), std::optional<QString>(window->memoView().font().family()));
+        QCOMPARE(written.value(u"Font", u"Name"), std::optional<QString>(parts(*window).memoView.font().family()));
         auto again = makeWindowWithSettings(path);
         QCOMPARE(script.texts(), QStringList());
         for (const char *what : {"slider", "onTop", "wrap", "style", "size", "pitch", "name"})

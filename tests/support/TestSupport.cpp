@@ -1,16 +1,73 @@
+#include "app/BottomBar.h"
 #include "app/MainWindow.h"
 #include "common/ModalDialogs.h"
+#include "common/OuterGeometry.h"
+#include "document/DocumentController.h"
+#include "editor/EditSurface.h"
+#include "editor/MemoView.h"
+#include "editor/TextCommands.h"
+#include "journal/JournalController.h"
+#include "printing/PrintController.h"
+#include "search/SearchController.h"
+#include "settings/Presentation.h"
 #include "settings/SettingsLocation.h"
 #include "support/TestSupport.h"
+#include "web/WebCommands.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QTest>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 namespace testsupport {
+namespace {
+
+// The one child of its kind (and name, when one is given) the window holds.
+template <typename T>
+T &onlyChild(MainWindow &window, const QString &name = {})
+{
+    const QList<T *> found = window.findChildren<T *>(name);
+    if (found.size() != 1)
+        qFatal("The main window holds %lld %s, not one", qint64(found.size()), T::staticMetaObject.className());
+    return *found.first();
+}
+
+} // namespace
+
+WindowParts parts(MainWindow &window)
+{
+    return {window,
+            onlyChild<EditSurface>(window),
+            onlyChild<MemoView>(window),
+            onlyChild<BottomBar>(window),
+            onlyChild<QMenu>(window, QStringLiteral("contextMenu")),
+            onlyChild<OuterGeometry>(window),
+            onlyChild<TextCommands>(window),
+            onlyChild<DocumentController>(window),
+            onlyChild<SearchController>(window),
+            onlyChild<Presentation>(window),
+            onlyChild<PrintController>(window),
+            onlyChild<WebCommands>(window),
+            onlyChild<JournalController>(window)};
+}
+
+QAction *WindowParts::action(MenuId id) const
+{
+    // The menus mark each item and menu with its id.
+    QAction *found = nullptr;
+    for (QAction *a : window.findChildren<QAction *>()) {
+        if (a->data().typeId() != QMetaType::Int || a->data().toInt() != int(id))
+            continue;
+        if (found)
+            qFatal("Two menu items of id %d", int(id));
+        found = a;
+    }
+    return found;
+}
 
 ModalScript::ModalScript(Answer answer) : m_answer(std::move(answer))
 {

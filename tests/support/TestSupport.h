@@ -11,8 +11,21 @@
 #include <functional>
 #include <memory>
 
-class QDialog;
+class BottomBar;
+class DocumentController;
+class EditSurface;
+class JournalController;
 class MainWindow;
+class MemoView;
+class OuterGeometry;
+class Presentation;
+class PrintController;
+class QAction;
+class QDialog;
+class QMenu;
+class SearchController;
+class TextCommands;
+class WebCommands;
 
 namespace testsupport {
 
@@ -60,6 +73,32 @@ QString freshSettingsPath();
 
 // A main window that reads, and at its close writes, the given settings file.
 std::unique_ptr<MainWindow> makeWindowWithSettings(const QString &settingsPath, const QStringList &arguments = {});
+
+// What a main window built, as the tests drive it: its controls and one
+// object per subsystem (the memo through its edit surface, as every
+// command reaches it).
+struct WindowParts {
+    MainWindow &window;
+    EditSurface &memo;
+    MemoView &memoView;
+    BottomBar &bottomBar;
+    QMenu &contextMenu;
+    OuterGeometry &outerGeometry;
+    TextCommands &textCommands;
+    DocumentController &documents;
+    SearchController &search;
+    Presentation &presentation;
+    PrintController &printing;
+    WebCommands &web;
+    JournalController &journal;
+
+    // The menu item (or menu) of that id.
+    QAction *action(MenuId id) const;
+};
+
+// The parts of a window, found among its children, where each is the only
+// one of its kind; a window built otherwise fails the test program.
+WindowParts parts(MainWindow &window);
 
 } // namespace testsupport
 

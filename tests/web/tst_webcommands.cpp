@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QUrl>
 
+using testsupport::parts;
+
 using testsupport::ModalScript;
 
 namespace {
@@ -40,7 +42,7 @@ class TestWebCommands : public QObject {
         auto window = testsupport::makeWindow();
         if (!testsupport::showActive(*window))
             qWarning("the main window did not become active");
-        window->memo().setText(memoText);
+        parts(*window).memo.setText(memoText);
         return window;
     }
 
@@ -73,25 +75,25 @@ private slots:
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         auto window = shownForm(QStringLiteral("memo"));
-        window->bottomBar().noteField()->setFocus();
+        parts(*window).bottomBar.noteField()->setFocus();
         QInputMethodEvent typed;
         typed.setCommitString(QStringLiteral("東京 天気"));
-        QApplication::sendEvent(window->bottomBar().noteField(), &typed);
-        QTest::keyClick(window->bottomBar().noteField(), Qt::Key_A);
+        QApplication::sendEvent(parts(*window).bottomBar.noteField(), &typed);
+        QTest::keyClick(parts(*window).bottomBar.noteField(), Qt::Key_A);
         QVERIFY(m_browser.opened.isEmpty());
-        QTest::keyClick(window->bottomBar().noteField(), Qt::Key(key), modifiers);
+        QTest::keyClick(parts(*window).bottomBar.noteField(), Qt::Key(key), modifiers);
         QCOMPARE(m_browser.opened, QStringList{kSearch + "%E6%9D%B1%E4%BA%AC+%E5%A4%A9%E6%B0%97a"});
-        QCOMPARE(window->bottomBar().noteField()->text(), QStringLiteral("東京 天気a"));
-        QCOMPARE(window->memo().text(), QStringLiteral("memo"));
+        QCOMPARE(parts(*window).bottomBar.noteField()->text(), QStringLiteral("東京 天気a"));
+        QCOMPARE(parts(*window).memo.text(), QStringLiteral("memo"));
     }
 
     void theGoogleButtonSearchesTheField()
     {
         auto window = shownForm(QString());
-        window->bottomBar().noteField()->setText(QStringLiteral("C++ & Qt/6"));
-        QTest::mouseClick(window->bottomBar().googleButton(), Qt::LeftButton);
-        window->bottomBar().noteField()->clear();
-        QTest::mouseClick(window->bottomBar().googleButton(), Qt::LeftButton);
+        parts(*window).bottomBar.noteField()->setText(QStringLiteral("C++ & Qt/6"));
+        QTest::mouseClick(parts(*window).bottomBar.googleButton(), Qt::LeftButton);
+        parts(*window).bottomBar.noteField()->clear();
+        QTest::mouseClick(parts(*window).bottomBar.googleButton(), Qt::LeftButton);
         QCOMPARE(m_browser.opened, (QStringList{kSearch + "C%2B%2B+%26+Qt%2F6", kSearch}));
     }
 
@@ -99,8 +101,8 @@ private slots:
     {
         ModalScript script;
         auto window = shownForm(QStringLiteral("abc   x\r\nyz"));
-        EditSurface *memo = &window->memo();
-        QAction *item = window->action(MenuId::ContextSearchGoogle);
+        EditSurface *memo = &parts(*window).memo;
+        QAction *item = parts(*window).action(MenuId::ContextSearchGoogle);
 
         // Nothing selected: refused with the message, nothing opens.
         memo->setSelectionStart(2);
@@ -151,10 +153,10 @@ private slots:
         QFETCH(QString, message);
         ModalScript script;
         auto window = shownForm(QStringLiteral("> ") + selected + QStringLiteral(" <"));
-        EditSurface *memo = &window->memo();
+        EditSurface *memo = &parts(*window).memo;
         memo->setSelectionStart(2);
         memo->setSelectionLength(int(selected.size()));
-        window->action(MenuId::ContextOpenLink)->trigger();
+        parts(*window).action(MenuId::ContextOpenLink)->trigger();
         QCOMPARE(m_browser.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
         QCOMPARE(script.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty()) {

@@ -1,4 +1,4 @@
-#include "journal/EndRequests.h"
+#include "app/EndRequests.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
