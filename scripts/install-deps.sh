@@ -17,6 +17,9 @@ packages=(
   # accessibility: Qt's private headers switch it on in the unit test; a session
   # bus, the AT-SPI bus and a client of it (Debian's Python) read the memo end to end
   qt6-base-private-dev dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+  # input methods: Japanese typed through fcitx5 and IBus, each with Mozc, run as
+  # an unprivileged account (setpriv) when the tests run as root
+  fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc util-linux
   # checks of the desktop entry and the AppStream metadata
   desktop-file-utils appstream
   # checks of the Debian package
