@@ -114,7 +114,7 @@ JournalController::JournalController(EditSurface &memo, DocumentController &docu
     });
     // The writer's copy begins as the memo is now.
     if (m_memo.textLength() > 0)
-        m_writer->resync(m_memo.text());
+        m_writer->resync(m_memo.sharedText());
 }
 
 JournalController::~JournalController()
@@ -255,7 +255,7 @@ void JournalController::resyncWriter()
     // Never seen, but never trusted blindly either: the writer gets the
     // whole text once, and records it when a record is due.
     m_pending.clear();
-    m_writer->resync(m_memo.text());
+    m_writer->resync(m_memo.sharedText());
     m_unrecorded = true;
     handOver(recordDue());
 }

@@ -42,7 +42,7 @@ void JournalWriter::post(Batch batch)
     push(std::move(batch));
 }
 
-void JournalWriter::resync(QString text)
+void JournalWriter::resync(TextStore text)
 {
     push(Resync{std::move(text)});
 }
@@ -83,7 +83,7 @@ void JournalWriter::run()
         if (auto *batch = std::get_if<Batch>(&job)) {
             apply(*batch);
         } else if (auto *resync = std::get_if<Resync>(&job)) {
-            m_text = SharedText(resync->text);
+            m_text = std::move(resync->text);
             m_inStep = true;
             m_wholeTextDue = true;
             m_unwritten.clear();
@@ -164,7 +164,7 @@ bool JournalWriter::writeWholeText(const journalformat::Document &document)
     };
     journalformat::TextRecordWriter text(m_text.size(), sink);
     const bool ok = sink(journalformat::header()) && sink(journalformat::documentRecord(document))
-                    && m_text.forEachPiece([&text](QStringView piece) { return text.add(piece); })
+                    && m_text.forEachChunk(0, m_text.size(), [&text](QStringView chunk) { return text.add(chunk); })
                     && text.finish() && ::fsync(file.get()) == 0
                     && ::rename(name.constData(), nativepath::encode(m_path).constData()) == 0;
     if (!ok) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/FileDescriptor.h"
-#include "editor/SharedText.h"
+#include "editor/TextStore.h"
 #include "journal/JournalFormat.h"
 
 #include <QString>
@@ -23,7 +23,7 @@
 //
 // The writer holds its own copy of the memo's text, kept in step by the
 // changes; the copy shares the characters the changes brought (a file's
-// whole text is held once, not twice), so it costs pieces, not text. It writes the whole text once (to a new file, flushed to disk and
+// whole text is held once, not twice), so it costs chunks, not text. It writes the whole text once (to a new file, flushed to disk and
 // then renamed over the journal) and after that appends only the edits,
 // each batch flushed to disk; once the edits outgrow the whole text, a new
 // whole text replaces them. A batch cut short by a crash is dropped on
@@ -63,8 +63,8 @@ public:
     const QString &path() const { return m_path; }
 
     void post(Batch batch);
-    // Replaces the copy by the memo's whole text.
-    void resync(QString text);
+    // Replaces the copy by the memo's whole text, a snapshot of its store.
+    void resync(TextStore text);
     // Removes the journal; the copy stays, for a journal begun later.
     void remove();
     // Waits until everything posted so far is done; true when the journal
@@ -85,7 +85,7 @@ public:
 
 private:
     struct Resync {
-        QString text;
+        TextStore text;
     };
     struct Remove {};
     struct Barrier {
@@ -113,7 +113,7 @@ private:
     Stats m_stats;
 
     // Owned by the writer's thread.
-    SharedText m_text;
+    TextStore m_text;
     std::atomic<bool> m_inStep = true;   // read by outOfStep() on other threads
     bool m_failed = false;
     std::vector<journalformat::Edit> m_unwritten;   // edits since the file's last record

@@ -161,7 +161,7 @@ private slots:
         QVERIFY(!writer.wait());
         QCOMPARE(heard.outOfStep.load(), 1);
         QCOMPARE(journalformat::parse(readFile(path)).text, QStringLiteral("abc"));
-        writer.resync(QStringLiteral("the memo's text"));
+        writer.resync(TextStore(QStringLiteral("the memo's text")));
         writer.post(batch({}, 15, QStringLiteral("c")));
         QVERIFY(writer.wait());
         QCOMPARE(journalformat::parse(readFile(path)).text, QStringLiteral("the memo's text"));
