@@ -120,11 +120,19 @@ void textCommandRows(const bench::Config &config, bench::Table &table)
     const QString lined = inLines(text, kSelectedLines);
     const double linedWrite = median3(w, QStringLiteral("x") + lined, [&] { memo->setText(lined); });
     table.add(QStringLiteral("write a text of 100,000 lines (reference)"), config, bench::millis(linedWrite));
+    // A write leaves the display lines to be counted behind the window; the
+    // quote on display lines folds every paragraph it touches at once.
+    const double countedWrite = median3(w, QStringLiteral("x") + lined, [&] {
+        memo->setText(lined);
+        (void)memo->controlLineCount();
+    });
+    table.add(QStringLiteral("  the same, its display lines counted"), config, bench::millis(countedWrite));
     load(w, lined);
     commands.setSelectedLines({0, kSelectedLines - 1});
-    table.add(QStringLiteral("quote mark, 100,000 selected lines"), config,
-              againstWrite(bench::ms([&] { commands.prefixSelectedLines(lineprefixes::kQuote); }), linedWrite),
-              kTwiceWrite);
+    const double quote = bench::ms([&] { commands.prefixSelectedLines(lineprefixes::kQuote); });
+    table.add(QStringLiteral("quote mark, 100,000 selected lines"), config, againstWrite(quote, linedWrite), kTwiceWrite);
+    table.add(QStringLiteral("  against the counted write"), config,
+              QStringLiteral("%1 x").arg(quote / countedWrite, 0, 'f', 2), kTwiceWrite);
 }
 
 const bench::Registrar registrar("textcommands", textCommandRows);
