@@ -60,22 +60,6 @@ QByteArray readAll(const QString &path, qsizetype maxBytes)
     failOpen(path, failed->error);
 }
 
-bool hasLoneBreak(QStringView text)
-{
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\n')
-            return true;
-        if (c == u'\r') {
-            if (i + 1 == n || text[i + 1] != u'\n')
-                return true;
-            ++i;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 Loaded load(const QString &path, qsizetype capacity)
@@ -94,7 +78,7 @@ Loaded load(const QString &path, qsizetype capacity)
     loaded.encoding = decoded.encoding;
     loaded.roundTrips = decoded.roundTrips;
     QString text = std::move(*decoded.text);
-    if (hasLoneBreak(text)) {
+    if (textbreaks::hasLoneBreak(text)) {
         // The decoded copy goes as soon as the normalised one stands.
         loaded.text = textbreaks::normalize(text);
         text = QString();

@@ -18,26 +18,10 @@ constexpr qsizetype kFoldMargin = 16;
 // A paragraph up to this long is read whole; a longer one a window at a time.
 constexpr qsizetype kWholeParagraph = 64 * 1024;
 
-bool hasLoneBreak(QStringView text)
-{
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\n')
-            return true;
-        if (c == u'\r') {
-            if (i + 1 == n || text[i + 1] != u'\n')
-                return true;
-            ++i;
-        }
-    }
-    return false;
-}
-
 // The memo holds no break but CR LF.
 QString withMemoBreaks(const QString &text)
 {
-    return hasLoneBreak(text) ? textbreaks::normalize(text) : text;
+    return textbreaks::hasLoneBreak(text) ? textbreaks::normalize(text) : text;
 }
 
 } // namespace

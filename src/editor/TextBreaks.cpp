@@ -28,6 +28,22 @@ QString breaksToCrLf(QStringView text, IsBreak isBreak)
 
 } // namespace
 
+bool hasLoneBreak(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\n')
+            return true;
+        if (c == u'\r') {
+            if (i + 1 == n || text[i + 1] != u'\n')
+                return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
 QString normalize(QStringView text)
 {
     return breaksToCrLf(text, [](char16_t c) { return c == u'\r' || c == u'\n'; });

@@ -10,6 +10,8 @@ inline constexpr QStringView kCrLf = u"\r\n";
 
 // Every lone CR and every lone LF becomes CR LF; CR LF stays (LF CR is two breaks).
 QString normalize(QStringView text);
+// Whether normalize would change anything.
+bool hasLoneBreak(QStringView text);
 
 // CR LF becomes LF, the form the clipboard carries between programs.
 QString toDesktop(QStringView text);

@@ -25,6 +25,7 @@ private slots:
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(textbreaks::normalize(in), out);
+        QCOMPARE(textbreaks::hasLoneBreak(in), out != in);
     }
 
     void toDesktop_data()
