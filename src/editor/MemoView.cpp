@@ -430,7 +430,10 @@ qsizetype MemoView::positionAtX(const Line &line, qreal x, bool *beforeFold)
         while (marksOf(line, count).size() == count && marksOf(line, count).back() <= x)
             count *= 2;
         const std::vector<qreal> &marks = marksOf(line, count);
-        const size_t mark = size_t(std::upper_bound(marks.begin(), marks.end(), x) - marks.begin() - 1);
+        // Left of the line's start (the margin, what is laid out beyond the
+        // view) is the first mark's.
+        const auto after = std::upper_bound(marks.begin(), marks.end(), x);
+        const size_t mark = after == marks.begin() ? 0 : size_t(after - marks.begin() - 1);
         qreal at = marks[mark];
         qsizetype offset = line.start + qsizetype(mark) * kStride;
         qsizetype found = line.end();

@@ -264,6 +264,12 @@ private slots:
         const QRect caret = view->caretRect();
         QVERIFY(view->viewport()->rect().contains(caret.center()));
         QCOMPARE(view->positionAt(caret.center()), view->document().size());
+        // Back at its start, drawn from there; the margin left of it is its start.
+        QTest::keyClick(view.get(), Qt::Key_Home);
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
+        view->viewport()->repaint();
+        QCOMPARE(view->positionAt(QPoint(0, view->caretRect().center().y())), 0);
+        QCOMPARE(view->positionAt(view->rectOf(3).center()), 3);
     }
 };
 
