@@ -1250,7 +1250,9 @@ void MemoView::restartBlink()
 
 void MemoView::repaintCaretLine()
 {
-    viewport()->update();
+    // The caret's row alone: a blink lays out one line, not every line in view.
+    const QRect caret = caretRect();
+    viewport()->update(QRect(0, caret.top(), viewport()->width(), caret.height()));
 }
 
 void MemoView::timerEvent(QTimerEvent *event)
@@ -1281,6 +1283,7 @@ void MemoView::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     restartBlink();
+    viewport()->update();   // the selection shows again
 }
 
 void MemoView::focusOutEvent(QFocusEvent *event)
