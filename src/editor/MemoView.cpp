@@ -87,6 +87,41 @@ bool isPrintable(const QString &text)
     });
 }
 
+// Walks the units of [from, to) of a long unfolded line from `x`, handing
+// `step` each position with the x before and after it until it returns
+// false, and gives the x reached. A tab goes on to its stop; a surrogate
+// pair takes its character's width once, on its first half (the store's
+// chunks may part the halves), as the wrap measures it.
+template <typename Step>
+qreal walkUnits(const TextStore &text, linewrap::CharacterWidths &widths, qreal tabStop, qsizetype from,
+                qsizetype to, qreal x, Step &&step)
+{
+    char16_t before = from > 0 ? text.at(from - 1).unicode() : 0;
+    qsizetype position = from;
+    text.forEachChunk(from, to - from, [&](QStringView chunk) {
+        for (qsizetype i = 0; i < chunk.size(); ++i, ++position) {
+            const char16_t c = chunk[i].unicode();
+            qreal next = x;
+            if (c == u'\t') {
+                next = linewrap::tabEnd(x, tabStop);
+            } else if (QChar::isHighSurrogate(c)) {
+                const char16_t after = i + 1 < chunk.size()         ? chunk[i + 1].unicode()
+                                       : position + 1 < text.size() ? text.at(position + 1).unicode()
+                                                                    : 0;
+                next = x + widths.of(QChar::isLowSurrogate(after) ? QChar::surrogateToUcs4(c, after) : c);
+            } else if (!QChar::isLowSurrogate(c) || !QChar::isHighSurrogate(before)) {
+                next = x + widths.of(c);
+            }
+            before = c;
+            if (!step(position, x, next))
+                return false;
+            x = next;
+        }
+        return true;
+    });
+    return x;
+}
+
 } // namespace
 
 MemoView::MemoView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -380,12 +415,8 @@ MemoView::Laid MemoView::layOut(const Line &line, bool withPreedit)
 // it stands).
 qreal MemoView::measure(qsizetype from, qsizetype to, qreal x) const
 {
-    m_document.text().forEachChunk(from, to - from, [&](QStringView chunk) {
-        for (const QChar c : chunk)
-            x = c == u'\t' ? linewrap::tabEnd(x, m_tabStop) : x + m_widths->of(c.unicode());
-        return true;
-    });
-    return x;
+    return walkUnits(m_document.text(), *m_widths, m_tabStop, from, to, x,
+                     [](qsizetype, qreal, qreal) { return true; });
 }
 
 // Where every kStride-th character of a long unfolded line lies, worked out
@@ -434,21 +465,19 @@ qsizetype MemoView::positionAtX(const Line &line, qreal x, bool *beforeFold)
         // view) is the first mark's.
         const auto after = std::upper_bound(marks.begin(), marks.end(), x);
         const size_t mark = after == marks.begin() ? 0 : size_t(after - marks.begin() - 1);
-        qreal at = marks[mark];
-        qsizetype offset = line.start + qsizetype(mark) * kStride;
+        const TextStore &text = m_document.text();
+        const qsizetype from = line.start + qsizetype(mark) * kStride;
         qsizetype found = line.end();
-        m_document.text().forEachChunk(offset, line.end() - offset, [&](QStringView chunk) {
-            for (const QChar c : chunk) {
-                const qreal next = c == u'\t' ? linewrap::tabEnd(at, m_tabStop) : at + m_widths->of(c.unicode());
-                if (next > x) {
-                    found = (x - at) < (next - x) ? offset : offset + 1;
-                    return false;
-                }
-                at = next;
-                ++offset;
-            }
-            return true;
+        walkUnits(text, *m_widths, m_tabStop, from, line.end(), marks[mark], [&](qsizetype at, qreal left, qreal right) {
+            if (right <= x)
+                return true;
+            found = (x - left) < (right - x) ? at : at + 1;
+            return false;
         });
+        // Never between the halves of a surrogate pair.
+        if (found > line.start && found < line.end() && text.at(found).isLowSurrogate()
+            && text.at(found - 1).isHighSurrogate())
+            ++found;
         return std::min(found, line.end());
     }
     const Laid laid = layOut(line, false);

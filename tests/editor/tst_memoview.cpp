@@ -271,6 +271,27 @@ private slots:
         QCOMPARE(view->positionAt(QPoint(0, view->caretRect().center().y())), 0);
         QCOMPARE(view->positionAt(view->rectOf(3).center()), 3);
     }
+
+    // A character beyond the BMP in a long unfolded line takes its width once,
+    // not once for each half of its surrogate pair, and a click never parts
+    // the pair.
+    void pairsInAVeryLongLine()
+    {
+        view->setWordWrap(false);
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+        const qsizetype longStart = 5000;
+        setText(QString(longStart, u'x') + pair.repeated(4) + QStringLiteral("x"));
+        view->setSelection(view->document().size(), view->document().size());
+        const int width = view->rectOf(longStart + 8).left() - view->rectOf(longStart).left();
+        const qreal expected = 4 * QFontMetricsF(view->font()).horizontalAdvance(pair);
+        QVERIFY2(std::abs(width - expected) <= 1, qPrintable(QStringLiteral("%1, not %2").arg(width).arg(expected)));
+        for (qsizetype at = longStart; at < longStart + 8; at += 2) {
+            const QRect first = view->rectOf(at);
+            const QRect next = view->rectOf(at + 2);
+            for (int x = first.left(); x < next.left(); ++x)
+                QCOMPARE((view->positionAt(QPoint(x, first.center().y())) - longStart) % 2, 0);
+        }
+    }
 };
 
 QTEST_MAIN(TestMemoView)
