@@ -53,14 +53,15 @@ caret_told() {
   grep -q '^caret ' "$E2E_TMP/events"
 }
 wait_until "the caret's moves to be told" caret_told
-# The keys are all taken before the typing starts: a key the program is
-# still handing to the accessibility bus can cost xdotool its first
-# character.
 check_until "the caret back at the start" $'0\n"日本語のメモ\\r\\n二行目"' memo
 
-xdotool type --delay 50 "かなabc"
-check_until "typed text and the caret after it" $'5\n"かなabc日本語のメモ\\r\\n二行目"' memo
-for line in 'insert 0 "か"' 'insert 1 "な"' 'insert 4 "c"' 'caret 5'; do
+# Keys of the keyboard's own map: xdotool types a character outside it (a
+# kana) by changing the map for a moment, and a program still busy telling
+# the accessibility bus of the last key reads that key after the map is
+# back and loses it. Typing Japanese is the input-method test's.
+xdotool type --delay 50 "xyabc"
+check_until "typed text and the caret after it" $'5\n"xyabc日本語のメモ\\r\\n二行目"' memo
+for line in 'insert 0 "x"' 'insert 1 "y"' 'insert 4 "c"' 'caret 5'; do
   wait_until "the client to be told: $line" grep -qxF "$line" "$E2E_TMP/events"
 done
 echo "ok: the client is told of what is typed and where the caret goes"
@@ -71,6 +72,6 @@ echo "ok: the client is told of a selection"
 
 # An edit the client makes reaches the memo; the caret follows it.
 "${client[@]}" insert "$APP_PID" 5 "！"
-check_until "the client's edit read back" $'6\n"かなabc！日本語のメモ\\r\\n二行目"' memo
-check "the client's edit in the memo itself" "$(printf 'かなabc！日本語のメモ\n二行目')" "$(copied ctrl+a ctrl+c)"
+check_until "the client's edit read back" $'6\n"xyabc！日本語のメモ\\r\\n二行目"' memo
+check "the client's edit in the memo itself" "$(printf 'xyabc！日本語のメモ\n二行目')" "$(copied ctrl+a ctrl+c)"
 echo "1 passed, 0 failed"
