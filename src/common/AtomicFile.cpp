@@ -3,6 +3,7 @@
 #include "common/FileDescriptor.h"
 #include "common/FileWriting.h"
 #include "common/NativePath.h"
+#include "common/RewriteRecord.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -156,13 +157,15 @@ void discard(const Temporary &temporary)
 }
 
 // Rewrites an existing file in place. Room for the new content is reserved
-// first, so a full disk fails before the first old byte is overwritten.
+// first, so a full disk fails before the first old byte is overwritten; and
+// the new content is kept aside first where the caller names a folder for
+// it, so a program killed half-way has its write finished at the next start.
 Result rewriteInPlace(const QString &target, const struct stat &old, QByteArrayView bytes, const Options &options)
 {
-    if (!stillExpected(options))
-        return changedFailure();
     const QByteArray name = nativepath::encode(target);
     const bool regular = S_ISREG(old.st_mode);
+    if (!regular && !stillExpected(options))
+        return changedFailure();
     // Read access lets the C library reserve room by hand where the file
     // system cannot; a device or pipe must not stall the program.
     const int extra = regular ? 0 : O_NONBLOCK;
@@ -177,14 +180,27 @@ Result rewriteInPlace(const QString &target, const struct stat &old, QByteArrayV
             return writeFailure();
         return std::nullopt;
     }
-    if (bytes.size() > old.st_size && ::posix_fallocate(file.get(), 0, off_t(bytes.size())) != 0) {
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0)
+        return createFailure(errno);
+    std::optional<rewriterecord::Kept> record;
+    if (!options.rewriteRecords.isEmpty()) {
+        record = rewriterecord::Kept::keep(options.rewriteRecords, name, opened, bytes);
+        if (!record)
+            return Failure{Failure::Kind::Write, errno};
+    }
+    if (!stillExpected(options))
+        return changedFailure();
+    if (bytes.size() > opened.st_size && ::posix_fallocate(file.get(), 0, off_t(bytes.size())) != 0) {
         // Whatever room was taken goes back; the content was not touched.
-        (void)::ftruncate(file.get(), old.st_size);
+        (void)::ftruncate(file.get(), opened.st_size);
         return writeFailure();
     }
     if (!filewriting::writeAllAt(file.get(), bytes, 0) || ::ftruncate(file.get(), off_t(bytes.size())) != 0
         || ::fsync(file.get()) != 0 || !file.close())
         return writeFailure();
+    if (record)
+        record->remove();
     return std::nullopt;
 }
 

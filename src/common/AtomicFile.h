@@ -29,6 +29,10 @@ struct Options {
     // another program's save that landed while this one was writing is not
     // overwritten unasked.
     std::function<bool()> stillExpected = {};
+    // Where a file written in place keeps its new content until the write
+    // is done (see rewriterecord): a private folder of the user's own. When
+    // empty, a write in place that is cut short leaves the file damaged.
+    QString rewriteRecords = {};
 };
 
 // Replaces a file's content: a new file in the same folder is written,
@@ -40,8 +44,10 @@ struct Options {
 // reserved: one with several hard links (so the links stay joined), one
 // whose owner or group the user cannot give a new file (so the same people
 // may read it), one in a folder where no new file may be made, or another
-// user's file in a sticky folder. On failure the old file is as it was and
-// no new file is left behind.
+// user's file in a sticky folder; its new content is kept first in
+// Options::rewriteRecords, from where the next start finishes a write that
+// was cut short. On failure the old file is as it was and no new file is
+// left behind.
 //
 // The new content is written to a file without a name (O_TMPFILE) that is
 // given one only for the rename, so a program killed while writing leaves

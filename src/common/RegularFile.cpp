@@ -48,6 +48,10 @@ std::optional<Failure> read(const QString &path, QByteArray &bytes, const Option
         return systemFailure(errno);
     if (std::optional<Failure> refused = refuseUnlessRegular(st))
         return refused;
+    if (options.usersOwnOnly) {
+        if (const Distrust distrust = judgeOwnership(st.st_mode, st.st_uid, ::geteuid()); distrust != Distrust::None)
+            return Failure{Failure::Kind::NotTheUsers, EPERM, distrust};
+    }
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     if (st.st_size > options.maxBytes)
         return Failure{Failure::Kind::TooLarge, 0};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Ownership.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,15 +21,20 @@ struct Failure {
         System,       // the system refused (missing, no permission ...): `error` says why
         NotRegular,   // a folder (`error` EISDIR), a link where none may be (ELOOP), or no file at all
         TooLarge,     // more than the bytes allowed
+        NotTheUsers,  // not the user's own (`distrust` says why), where only such a file may be read
     };
     Kind kind;
     int error = 0;
+    Distrust distrust = Distrust::None;
 };
 
 struct Options {
     // A symbolic link is read through to its target, or refused.
     bool followLinks = true;
     qint64 maxBytes = std::numeric_limits<qint64>::max();
+    // Only a file of the user's own that nobody else may write is read: one
+    // of the program's private files, which another user must not plant.
+    bool usersOwnOnly = false;
 };
 
 // The file's bytes in `bytes`, or why not.

@@ -263,7 +263,8 @@ DocumentController::Written DocumentController::writeMemo(const QString &path,
         }
         if (!bytes)
             bytes = encodeMemo(encoding);
-        if (documentfile::save(path, *bytes, [&path, &expected] { return !changedSince(path, expected); }))
+        if (documentfile::save(path, *bytes, [&path, &expected] { return !changedSince(path, expected); },
+                               m_rewriteRecords))
             break;
     }
     m_state.encoding = encoding;

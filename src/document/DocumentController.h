@@ -38,6 +38,10 @@ public:
     void setCapacity(qsizetype units) { m_capacity = units; }
     // Files of this many bytes and more load in the background; tests lower it.
     void setBackgroundLoadFrom(qint64 bytes) { m_backgroundLoadFrom = bytes; }
+    // The private folder where a file written in place keeps its new
+    // content until the write is done; none until the journal's folder is
+    // known to be the user's own.
+    void setRewriteRecords(QString folder) { m_rewriteRecords = std::move(folder); }
 
     // A file loads in the background: the memo is read-only, the commands
     // wait, and the load ends as one in the foreground would.
@@ -117,5 +121,6 @@ private:
     bool m_exitAnswered = false;
     qsizetype m_capacity = documentfile::kMemoCapacity;
     qint64 m_backgroundLoadFrom = 4 * 1024 * 1024;
+    QString m_rewriteRecords;
     std::unique_ptr<BackgroundLoad> m_load;
 };

@@ -53,6 +53,7 @@ QByteArray readAll(const QString &path, qsizetype maxBytes)
         // A pipe, a socket or a device is no document.
         failOpen(path, failed->error ? failed->error : ENOTSUP);
     case regularfile::Failure::Kind::System:
+    case regularfile::Failure::Kind::NotTheUsers:   // not asked for a document
         break;
     }
     if (failed->error == ENOENT && nativepath::mayHaveLostBytes(path))
@@ -90,9 +91,11 @@ Loaded load(const QString &path, qsizetype capacity)
     return loaded;
 }
 
-bool save(const QString &path, QByteArrayView bytes, const std::function<bool()> &stillExpected)
+bool save(const QString &path, QByteArrayView bytes, const std::function<bool()> &stillExpected,
+          const QString &rewriteRecords)
 {
-    const std::optional<atomicfile::Failure> failed = atomicfile::replace(path, bytes, {.stillExpected = stillExpected});
+    const std::optional<atomicfile::Failure> failed =
+        atomicfile::replace(path, bytes, {.stillExpected = stillExpected, .rewriteRecords = rewriteRecords});
     if (!failed)
         return true;
     switch (failed->kind) {

@@ -42,7 +42,10 @@ Loaded load(const QString &path, qsizetype capacity = kMemoCapacity);
 // links stay joined. On failure the old file is as it was.
 // `stillExpected`, when given, is asked right before the new content takes
 // the file's place; when it says no, the file is left as it is and save
-// returns false.
-bool save(const QString &path, QByteArrayView bytes, const std::function<bool()> &stillExpected = {});
+// returns false. A file rewritten in place first has its new content kept
+// in `rewriteRecords` (when given), so that a write cut short is finished
+// at the next start.
+bool save(const QString &path, QByteArrayView bytes, const std::function<bool()> &stillExpected = {},
+          const QString &rewriteRecords = {});
 
 } // namespace documentfile

@@ -3,6 +3,7 @@
 #include "common/AppTexts.h"
 #include "common/MessageBox.h"
 #include "common/RegularFile.h"
+#include "common/RewriteRecord.h"
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
 #include "journal/JournalFolder.h"
@@ -62,27 +63,56 @@ QString question(const Parsed &parsed, const QString &asideName, qsizetype other
 }
 
 // A journal is a regular file of the folder's own, never a link, and no
-// larger than the biggest a memo makes; anything else is not read.
-std::optional<QByteArray> readJournal(const QString &path)
+// larger than the biggest a memo makes; anything else is not read. One that
+// is not the user's own is not read either: `distrust` says why.
+std::optional<QByteArray> readJournal(const QString &path, Distrust &distrust)
 {
     QByteArray bytes;
-    if (regularfile::read(path, bytes, {.followLinks = false, .maxBytes = journalformat::kMostBytes}))
+    const std::optional<regularfile::Failure> failed = regularfile::read(
+        path, bytes, {.followLinks = false, .maxBytes = journalformat::kMostBytes, .usersOwnOnly = true});
+    distrust = failed ? failed->distrust : Distrust::None;
+    if (failed)
         return std::nullopt;
     return bytes;
 }
 
-QString distrustReason(FolderDistrust distrust)
+QString distrustReason(Distrust distrust)
 {
     switch (distrust) {
-    case FolderDistrust::SymbolicLink:
+    case Distrust::SymbolicLink:
         return t::kFolderIsALink;
-    case FolderDistrust::OtherOwner:
+    case Distrust::OtherOwner:
         return t::kFolderOfAnotherUser;
-    case FolderDistrust::OthersMayWrite:
-    case FolderDistrust::None:
+    case Distrust::OthersMayWrite:
+    case Distrust::None:
         break;
     }
     return t::kFolderOthersMayWrite;
+}
+
+// A file of the folder that may not be used, put aside: its line in the
+// message that says so.
+QString setAsideUntrusted(const QString &path, const QString &aside, const QString &reason)
+{
+    return t::kUntrustedLine.arg(aside.isEmpty() ? t::kCannotRestoreInPlace.arg(path) : aside, reason);
+}
+
+// How the memo's file stands. A save in place of this memo that the end of
+// its program cut short was finished at this start: the file is as that
+// save left it, no other program's change.
+std::optional<fileidentity::Identity> identityNow(const journalformat::Document &document,
+                                                  const std::vector<fileidentity::Identity> &mended)
+{
+    if (!document.identity)
+        return std::nullopt;
+    const std::optional<fileidentity::Identity> now = fileidentity::of(document.path);
+    const auto sameFile = [](const fileidentity::Identity &a, const fileidentity::Identity &b) {
+        return a.device == b.device && a.inode == b.inode;
+    };
+    if (now && sameFile(*now, *document.identity)
+        && std::any_of(mended.begin(), mended.end(), [&](const fileidentity::Identity &m) { return m == *now; }))
+        return now;
+    return document.identity;
 }
 
 } // namespace
@@ -109,6 +139,7 @@ JournalController::JournalController(EditSurface &memo, DocumentController &docu
     m_folderError = m_folder->open();
     if (m_folderError != 0)
         return;
+    m_documents.setRewriteRecords(m_folder->path());
     m_writer = std::make_unique<JournalWriter>(m_folder->ownJournal(), [this](JournalWriter::Event event, int error) {
         QMetaObject::invokeMethod(this, [this, event, error] { heard(event, error); }, Qt::QueuedConnection);
     });
@@ -270,18 +301,66 @@ void JournalController::reportCannotRecord(int error)
 
 // --- at start -----------------------------------------------------------------
 
+QStringList JournalController::finishInterruptedSaves(std::vector<fileidentity::Identity> &mended)
+{
+    QStringList untrusted;
+    QStringList finished;
+    for (const QString &record : rewriterecord::inFolder(m_folder->path())) {
+        std::optional<rewriterecord::Found> found = rewriterecord::Found::take(record);
+        if (!found)
+            continue;   // a running program's save
+        if (m_folder->othersCouldWrite()) {
+            untrusted.append(setAsideUntrusted(record, JournalFolder::putAsideUntrusted(record), t::kInAnOpenFolder));
+            continue;
+        }
+        const rewriterecord::Outcome outcome = found->finish();
+        switch (outcome.kind) {
+        case rewriterecord::Outcome::Kind::Finished:
+            finished.append(outcome.target);
+            if (const std::optional<fileidentity::Identity> now = fileidentity::of(outcome.target))
+                mended.push_back(*now);
+            break;
+        case rewriterecord::Outcome::Kind::AlreadyWhole:
+        case rewriterecord::Outcome::Kind::Gone:
+            break;
+        case rewriterecord::Outcome::Kind::Failed:
+            tell(&m_window, t::kRewriteNotFinished.arg(outcome.target.isEmpty() ? record : outcome.target,
+                                                      systemMessage(outcome.error)));
+            break;
+        case rewriterecord::Outcome::Kind::Damaged:
+            untrusted.append(setAsideUntrusted(record, JournalFolder::putAsideUntrusted(record), t::kRecordDamaged));
+            break;
+        case rewriterecord::Outcome::Kind::Untrusted:
+            untrusted.append(setAsideUntrusted(record, JournalFolder::putAsideUntrusted(record),
+                                               distrustReason(outcome.distrust)));
+            break;
+        }
+    }
+    if (!finished.isEmpty())
+        tell(&m_window, t::kRewriteFinished.arg(finished.join(u'\n')));
+    return untrusted;
+}
+
 void JournalController::offerRecovered()
 {
-    if (m_folder->distrust() != FolderDistrust::None) {
+    if (m_folder->distrust() != Distrust::None) {
         // Told now, once, before anything is typed; the memo works on
         // without a journal.
         m_failureShown = true;
         tell(&m_window, t::kUntrustedFolder.arg(m_folder->path(), distrustReason(m_folder->distrust())));
         return;
     }
+    // Before anything else: a save cut short half-way is finished.
+    std::vector<fileidentity::Identity> mended;
+    QStringList untrusted = finishInterruptedSaves(mended);
+    const auto tellUntrusted = [this, &untrusted] {
+        if (!untrusted.isEmpty())
+            tell(&m_window, t::kUntrustedRecords.arg(m_folder->path(), untrusted.join(u'\n')));
+    };
     int error = 0;
     std::vector<std::unique_ptr<JournalFolder::Orphan>> orphans = m_folder->takeOrphans(&error);
     if (error != 0) {
+        tellUntrusted();
         tell(&m_window, t::kCannotReadFolder.arg(m_folder->path(), systemMessage(error)));
         return;
     }
@@ -293,7 +372,19 @@ void JournalController::offerRecovered()
     std::vector<Found> found;
     QStringList damaged;
     for (std::unique_ptr<JournalFolder::Orphan> &orphan : orphans) {
-        const std::optional<QByteArray> bytes = readJournal(orphan->journal());
+        // Nothing another user could have written is offered: not from a
+        // folder that was open to others, not a journal that is not the
+        // user's own.
+        if (m_folder->othersCouldWrite()) {
+            untrusted.append(setAsideUntrusted(orphan->journal(), orphan->putAsideUntrusted(), t::kInAnOpenFolder));
+            continue;
+        }
+        Distrust distrust = Distrust::None;
+        const std::optional<QByteArray> bytes = readJournal(orphan->journal(), distrust);
+        if (distrust != Distrust::None) {
+            untrusted.append(setAsideUntrusted(orphan->journal(), orphan->putAsideUntrusted(), distrustReason(distrust)));
+            continue;
+        }
         Parsed parsed;
         parsed.status = Parsed::Status::Damaged;   // unreadable
         if (bytes)
@@ -306,6 +397,7 @@ void JournalController::offerRecovered()
         const QString aside = orphan->putAside();
         damaged.append(aside.isEmpty() ? t::kCannotRestoreInPlace.arg(orphan->journal()) : aside);
     }
+    tellUntrusted();
     if (!damaged.isEmpty())
         tell(&m_window, t::kCannotRestore.arg(damaged.join(u'\n')));
 
@@ -327,7 +419,7 @@ void JournalController::offerRecovered()
         }
         if (answer == messagebox::Answer::Yes) {
             const journalformat::Document &d = parsed.document;
-            m_documents.adoptRecovered({parsed.text, d.caption, d.path, d.encoding, d.identity});
+            m_documents.adoptRecovered({parsed.text, d.caption, d.path, d.encoding, identityNow(d, mended)});
             m_memo.setSelectionStart(d.selectionStart);
             m_memo.setSelectionLength(d.selectionLength);
             m_changedSinceSettled = true;

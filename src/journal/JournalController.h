@@ -1,9 +1,11 @@
 #pragma once
 
+#include "document/FileIdentity.h"
 #include "journal/JournalWriter.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -35,8 +37,10 @@ public:
                       QObject *parent = nullptr);
     ~JournalController() override;
 
-    // At start, before a command-line file is opened: offers back, newest
-    // first, each memo that a program left unsaved; damaged journals are
+    // At start, before a command-line file is opened: first finishes the
+    // saves in place that a program which ended left half-written, then
+    // offers back, newest first, each memo that a program left unsaved.
+    // Damaged journals, and whatever someone else could have written, are
     // put aside and named.
     void offerRecovered();
 
@@ -62,6 +66,10 @@ private:
     void heard(JournalWriter::Event event, int error);
     void resyncWriter();
     void reportCannotRecord(int error);
+    // Finishes the saves that a program which ended left half-written, and
+    // notes how the files mended stand now; the lines of those records that
+    // may not be used (see offerRecovered()).
+    QStringList finishInterruptedSaves(std::vector<fileidentity::Identity> &mended);
 
     EditSurface &m_memo;
     DocumentController &m_documents;

@@ -41,22 +41,24 @@ int makeFolder(const QString &absolute)
 }
 
 // Checks the folder itself, not what a link there leads to; a folder of the
-// user's that others may read is narrowed first, since it holds unsaved text.
-int checkFolder(const QString &path, FolderDistrust &distrust)
+// user's that others may read is narrowed first, since it holds unsaved
+// text. `othersCouldWrite` tells whether others could write to it before.
+int checkFolder(const QString &path, Distrust &distrust, bool &othersCouldWrite)
 {
-    distrust = FolderDistrust::None;
+    distrust = Distrust::None;
     struct stat st {};
     if (::lstat(nativepath::encode(path).constData(), &st) != 0)
         return errno;
     if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
         return ENOTDIR;
+    othersCouldWrite = S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
         const FileDescriptor folder(::open(nativepath::encode(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.get() >= 0 && ::fchmod(folder.get(), 0700) == 0)
             ::fstat(folder.get(), &st);
     }
-    distrust = judgeFolder(st.st_mode, st.st_uid, ::geteuid());
-    return distrust == FolderDistrust::None ? 0 : EPERM;
+    distrust = judgeOwnership(st.st_mode, st.st_uid, ::geteuid());
+    return distrust == Distrust::None ? 0 : EPERM;
 }
 
 // Opens (making it if needed) and locks a lock file without waiting; the
@@ -95,18 +97,25 @@ QString randomId()
     return QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
 }
 
-} // namespace
-
-FolderDistrust judgeFolder(mode_t mode, uid_t owner, uid_t user)
+// A name beside `path` for keeping it aside, that no file has yet:
+// <path>.<label>-<time>, numbered when one of that time is there already.
+QString freeAsideName(const QString &path, QStringView label)
 {
-    if (S_ISLNK(mode))
-        return FolderDistrust::SymbolicLink;
-    if (owner != user)
-        return FolderDistrust::OtherOwner;
-    if ((mode & (S_IWGRP | S_IWOTH)) != 0)
-        return FolderDistrust::OthersMayWrite;
-    return FolderDistrust::None;
+    const QString base = path + u'.' + label.toString() + u'-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = base;
+    for (int n = 2; exists(aside); ++n)
+        aside = base + u'-' + QString::number(n);
+    return aside;
 }
+
+bool renameTo(const QString &from, const QString &to)
+{
+    return ::rename(nativepath::encode(from).constData(), nativepath::encode(to).constData()) == 0;
+}
+
+const QString kUntrusted = QStringLiteral("untrusted");
+
+} // namespace
 
 JournalFolder::JournalFolder(QString path) : m_path(QDir::cleanPath(QDir(path).absolutePath())) {}
 
@@ -124,7 +133,7 @@ int JournalFolder::open()
         return 0;
     if (const int error = makeFolder(m_path))
         return error;
-    if (const int error = checkFolder(m_path, m_distrust))
+    if (const int error = checkFolder(m_path, m_distrust, m_othersCouldWrite))
         return error;
     for (int attempt = 0; attempt < 8 && !m_lock.isOpen(); ++attempt) {
         const QString id = randomId();
@@ -153,7 +162,7 @@ std::vector<std::unique_ptr<JournalFolder::Orphan>> JournalFolder::takeOrphans(i
     // Journals come back only from a folder that open() trusted.
     if (!m_lock.isOpen()) {
         if (error)
-            *error = m_distrust != FolderDistrust::None ? EPERM : 0;
+            *error = m_distrust != Distrust::None ? EPERM : 0;
         return orphans;
     }
     QDir folder(m_path);
@@ -215,26 +224,37 @@ void JournalFolder::Orphan::remove()
 
 QString JournalFolder::Orphan::asideName()
 {
-    if (m_aside.isEmpty()) {
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        m_aside = m_journal + QStringLiteral(".damaged-") + stamp;
-        for (int n = 2; exists(m_aside); ++n)
-            m_aside = m_journal + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
-    }
+    if (m_aside.isEmpty())
+        m_aside = freeAsideName(m_journal, u"damaged");
     return m_aside;
 }
 
 QString JournalFolder::Orphan::putAside()
 {
+    return moveAside(asideName());
+}
+
+QString JournalFolder::Orphan::putAsideUntrusted()
+{
+    return moveAside(freeAsideName(m_journal, kUntrusted));
+}
+
+QString JournalFolder::Orphan::moveAside(const QString &aside)
+{
     if (!m_held.isOpen())
         return {};
-    const QString aside = asideName();
-    if (::rename(nativepath::encode(m_journal).constData(), nativepath::encode(aside).constData()) != 0) {
+    if (!renameTo(m_journal, aside)) {
         release(false);
         return {};
     }
     release(true);
     return aside;
+}
+
+QString JournalFolder::putAsideUntrusted(const QString &path)
+{
+    const QString aside = freeAsideName(path, kUntrusted);
+    return renameTo(path, aside) ? aside : QString();
 }
 
 void JournalFolder::Orphan::keep()

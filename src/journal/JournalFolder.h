@@ -1,30 +1,13 @@
 #pragma once
 
 #include "common/FileDescriptor.h"
+#include "common/Ownership.h"
 
 #include <QString>
 
 #include <memory>
 #include <sys/types.h>
 #include <vector>
-
-// Why a folder may not hold the journals: they hold the user's unsaved
-// text, and a journal is written back over the file it names. So the
-// folder must be the user's own, as ssh and gpg want theirs: a real folder
-// (not a symbolic link, which could lead anywhere), owned by the user, that
-// nobody else may write to. Links higher up its path are the user's own
-// business.
-enum class FolderDistrust {
-    None,
-    SymbolicLink,
-    OtherOwner,
-    OthersMayWrite,
-};
-
-// The verdict on what lstat() says of the folder, for the user `user`; a
-// path that is no folder at all is not judged here (it cannot be used
-// anyway, and says so when the journal is written).
-FolderDistrust judgeFolder(mode_t mode, uid_t owner, uid_t user);
 
 // The folder that holds the journals. Each running program holds a lock on
 // a file of its own there (flock, released by the system however the
@@ -36,6 +19,12 @@ FolderDistrust judgeFolder(mode_t mode, uid_t owner, uid_t user);
 //   <id>.journal                   its journal
 //   <id>.journal.new               its next whole text, until renamed over the journal
 //   <id>.journal.damaged-<time>    a journal that could not be read, kept aside
+//   <name>.untrusted-<time>        a journal or another record that someone
+//                                  else could have written, kept aside
+//
+// The folder must be the user's own (see Distrust): a folder of another's
+// or a link is not used at all, and from a folder of the user's that
+// others could write, nothing that was there is used.
 class JournalFolder {
 public:
     explicit JournalFolder(QString path);
@@ -51,7 +40,10 @@ public:
     // error number (EPERM when the folder is not trusted: see distrust()).
     int open();
     // Why open() did not trust the folder; None when it did.
-    FolderDistrust distrust() const { return m_distrust; }
+    Distrust distrust() const { return m_distrust; }
+    // The folder is the user's, but others could write to it until open()
+    // narrowed it: what it held may have been planted there.
+    bool othersCouldWrite() const { return m_othersCouldWrite; }
     // This program's journal; empty until open() succeeded.
     QString ownJournal() const;
 
@@ -69,6 +61,9 @@ public:
         // Moves the journal aside under asideName(), which it returns (empty
         // when that failed and the journal stayed where it was).
         QString putAside();
+        // Moves a journal that someone else could have written aside, as
+        // putAside() does, under a name that says so.
+        QString putAsideUntrusted();
         // Leaves the journal for a later start.
         void keep();
 
@@ -76,6 +71,7 @@ public:
         friend class JournalFolder;
         Orphan(QString journal, QString lock, FileDescriptor held);
         void release(bool removeLock);
+        QString moveAside(const QString &aside);
         QString m_journal;
         QString m_lock;
         QString m_aside;
@@ -87,9 +83,15 @@ public:
     // in `error` when the folder cannot be read.
     std::vector<std::unique_ptr<Orphan>> takeOrphans(int *error = nullptr);
 
+    // Moves a file of the folder that someone else could have written aside
+    // (see Orphan::putAsideUntrusted) and returns its new name; empty when
+    // it stayed where it was.
+    static QString putAsideUntrusted(const QString &path);
+
 private:
     QString m_path;
     QString m_id;
     FileDescriptor m_lock;   // this program's own lock
-    FolderDistrust m_distrust = FolderDistrust::None;
+    Distrust m_distrust = Distrust::None;
+    bool m_othersCouldWrite = false;
 };

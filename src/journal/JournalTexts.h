@@ -47,6 +47,23 @@ inline const QString kUntrustedFolder = QStringLiteral(
 inline const QString kFolderIsALink = QStringLiteral("シンボリックリンクである");
 inline const QString kFolderOfAnotherUser = QStringLiteral("ほかのユーザーが所有している");
 inline const QString kFolderOthersMayWrite = QStringLiteral("ほかのユーザーも書き込める");
+// Files of the folder that may not be used. %1: the folder, %2: a line for
+// each, kUntrustedLine.
+inline const QString kUntrustedRecords = QStringLiteral(
+    "保存していないメモを記録するフォルダー %1 にある次の記録は、次の理由で使いません。"
+    "これらの記録からの復元も、中断された保存の続きもしません。\n"
+    "記録は次の名前で残してあります:\n%2");
+// %1: the name it was put aside under, %2: why (one of the reasons above, or below).
+inline const QString kUntrustedLine = QStringLiteral("%1 (%2ため)");
+inline const QString kInAnOpenFolder = QStringLiteral("ほかのユーザーも書き込めるフォルダーにあった");
+inline const QString kRecordDamaged = QStringLiteral("壊れている");
+// A save cut short by the end of the program, finished at start. %1: the files.
+inline const QString kRewriteFinished = QStringLiteral(
+    "前回、次のファイルの保存が途中で中断されていたため、保存を最後まで行いました:\n%1");
+// %1: the file, %2: the system's description of the error.
+inline const QString kRewriteNotFinished = QStringLiteral(
+    "前回、途中で中断されたファイル %1 の保存を最後まで行えませんでした。%2\n"
+    "次の起動のときにもう一度行います。");
 inline const QString kCannotRecord = QStringLiteral(
     "保存していないメモをフォルダー %1 に記録できません。%2\n"
     "このままプログラムが異常終了すると、保存していない変更は失われます。");

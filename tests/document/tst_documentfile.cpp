@@ -1,6 +1,7 @@
 #include "common/AtomicFile.h"
 #include "common/FailureBoundary.h"
 #include "common/NativePath.h"
+#include "common/RewriteRecord.h"
 #include "document/DocumentFile.h"
 
 #include <QDir>
@@ -35,6 +36,8 @@ constexpr uid_t kNobody = 65534;
 // A group that neither nobody nor root is in.
 constexpr gid_t kTheirGroup = 4242;
 constexpr quint32 kNoId = 0xFFFFFFFF;
+// The size of a document written in place by a save that is killed.
+constexpr qint64 kInPlaceSize = 3 * 1024 * 1024;
 
 struct AclEntry {
     quint16 tag;
@@ -561,6 +564,200 @@ private slots:
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
         QCOMPARE(entries(folder), QStringList{QStringLiteral("doc.txt")});
         QCOMPARE(readFile(file), QByteArray("old"));
+    }
+
+    // A file written in place (it has a second link, or its folder takes no
+    // new files) is overwritten where it stands. A save killed part-way
+    // leaves it half new, half old; its record, kept whole before the first
+    // old byte was touched, lets the next start finish the write, with the
+    // links, the owner and the mode as they were. The child is killed by the
+    // file size limit, set as the write in place begins, at the given byte.
+    void aKilledSaveInPlaceIsFinished_data()
+    {
+        QTest::addColumn<bool>("folderTakesNoNewFiles");
+        QTest::addColumn<qint64>("killedAt");
+        for (const bool refusing : {false, true}) {
+            const char *kind = refusing ? "folder takes no new files" : "second link";
+            QTest::addRow("%s, before the first byte", kind) << refusing << qint64(0);
+            QTest::addRow("%s, after a page", kind) << refusing << qint64(4096);
+            QTest::addRow("%s, half-way", kind) << refusing << qint64(kInPlaceSize / 2);
+            QTest::addRow("%s, one byte short", kind) << refusing << qint64(kInPlaceSize - 2);
+        }
+    }
+    void aKilledSaveInPlaceIsFinished()
+    {
+        QFETCH(bool, folderTakesNoNewFiles);
+        QFETCH(qint64, killedAt);
+        const QString folder = path(QStringLiteral("inplace-%1-%2").arg(folderTakesNoNewFiles).arg(killedAt));
+        const QString records = folder + QStringLiteral("-records");
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(records));
+        const QString file = folder + QStringLiteral("/doc.txt");
+        const QString other = folder + QStringLiteral("/other.txt");
+        QByteArray old;
+        for (int line = 0; old.size() < kInPlaceSize; ++line)
+            old += QByteArray::number(line).rightJustified(9, '0') + '\n';
+        old.truncate(kInPlaceSize);
+        const QByteArray edited = old.mid(1);   // the first character deleted: every byte moves
+        writeFile(file, old);
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0664) == 0);
+        const bool root = ::geteuid() == 0;
+        if (folderTakesNoNewFiles) {
+            // As an ordinary user (root may make files anywhere).
+            if (!root)
+                QSKIP("only root can hand the files to another user");
+            for (const QString &p : {file, records})
+                QVERIFY(::chown(QFile::encodeName(p).constData(), kNobody, kNobody) == 0);
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        } else {
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
+        }
+        struct stat before {};
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &before) == 0);
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (folderTakesNoNewFiles && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                ::_exit(3);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const auto killAtTheByte = [killedAt] {
+                const rlimit limit{rlim_t(killedAt), rlim_t(killedAt)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);   // SIGXFSZ ends the child
+                return true;
+            };
+            atomicfile::replace(file, edited, {.stillExpected = killAtTheByte, .rewriteRecords = records});
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ, qPrintable(QString::number(status)));
+        const QByteArray left = readFile(file);
+        QCOMPARE(left.left(killedAt), edited.left(killedAt));
+        if (killedAt > 0)
+            QVERIFY(left != old && left != edited);   // what a kill used to leave for good
+
+        // The next start, as the user who saved.
+        const QString outcome = inChild([&records] {
+            const QStringList found = rewriterecord::inFolder(records);
+            if (found.size() != 1)
+                return QStringLiteral("records: %1").arg(found.join(u' '));
+            std::optional<rewriterecord::Found> record = rewriterecord::Found::take(found[0]);
+            if (!record)
+                return QStringLiteral("not taken");
+            const rewriterecord::Outcome done = record->finish();
+            return QStringLiteral("%1 %2").arg(int(done.kind)).arg(done.target);
+        }, folderTakesNoNewFiles);
+        QCOMPARE(outcome, QStringLiteral("%1 %2").arg(int(rewriterecord::Outcome::Kind::Finished)).arg(file));
+        QVERIFY(readFile(file) == edited);
+        struct stat after {};
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, before.st_nlink);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_mode, before.st_mode);
+        if (!folderTakesNoNewFiles)
+            QVERIFY(readFile(other) == edited);
+        QCOMPARE(entries(records), QStringList());
+        QCOMPARE(entries(folder).size(), folderTakesNoNewFiles ? 1 : 2);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    }
+
+    // A record is read back only whole, and it is used only on the very
+    // file it was kept for, while that file is as a cut write leaves it.
+    void aRecordFinishesOnlyItsOwnCutWrite_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QByteArray>("left");
+        using Kind = rewriterecord::Outcome::Kind;
+        QTest::newRow("cut short") << "" << int(Kind::Finished) << QByteArray("NEW CONTENT");
+        QTest::newRow("written whole") << "whole" << int(Kind::AlreadyWhole) << QByteArray("NEW CONTENT");
+        QTest::newRow("saved over since") << "replaced" << int(Kind::Gone) << QByteArray("another's save");
+        QTest::newRow("removed") << "removed" << int(Kind::Gone) << QByteArray("<unreadable>");
+        QTest::newRow("a link in its place") << "link" << int(Kind::Gone) << QByteArray("elsewhere");
+        QTest::newRow("another length since") << "grown" << int(Kind::Gone) << QByteArray("NEW CONTENT, longer and more");
+        QTest::newRow("record cut short") << "record cut" << int(Kind::Damaged) << QByteArray("NEW CONTENT, longer");
+        QTest::newRow("record of another user's") << "theirs" << int(Kind::Untrusted) << QByteArray("NEW CONTENT, longer");
+        QTest::newRow("record others may write") << "open" << int(Kind::Untrusted) << QByteArray("NEW CONTENT, longer");
+    }
+    void aRecordFinishesOnlyItsOwnCutWrite()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, outcome);
+        QFETCH(QByteArray, left);
+        if (change == QLatin1String("theirs") && ::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        const QString folder = path(QStringLiteral("record-") + QString(change).replace(u' ', u'-'));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/records")));
+        const QString file = folder + QStringLiteral("/doc.txt");
+        writeFile(file, "old content, longer");
+        struct stat old {};
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &old) == 0);
+        const QByteArray edited("NEW CONTENT");
+        const QString record = folder + QStringLiteral("/records/0123456789abcdef.rewrite");
+        const QByteArray recordBytes = rewriterecord::header(QFile::encodeName(file), old, edited.size()) + edited;
+        writeFile(record, change == QLatin1String("record cut") ? recordBytes.chopped(1) : recordBytes);
+        QVERIFY(::chmod(QFile::encodeName(record).constData(), change == QLatin1String("open") ? 0666 : 0600) == 0);
+        if (change == QLatin1String("theirs"))
+            QVERIFY(::chown(QFile::encodeName(record).constData(), kNobody, kNobody) == 0);
+        // What the cut write left: the new bytes, then the old ones.
+        const auto cut = [&file] {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::pwrite(fd, "NEW CONTENT", 11, 0), ssize_t(11));
+            ::close(fd);
+        };
+        cut();
+        if (change == QLatin1String("whole"))
+            QVERIFY(::truncate(QFile::encodeName(file).constData(), 11) == 0);
+        if (change == QLatin1String("replaced")) {
+            writeFile(file + QStringLiteral(".new"), "another's save");
+            QVERIFY(::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(), QFile::encodeName(file).constData()) == 0);
+        }
+        if (change == QLatin1String("removed") || change == QLatin1String("link")) {
+            QVERIFY(QFile::remove(file));
+            if (change == QLatin1String("link")) {
+                writeFile(folder + QStringLiteral("/elsewhere"), "elsewhere");
+                QVERIFY(::symlink("elsewhere", QFile::encodeName(file).constData()) == 0);
+            }
+        }
+        if (change == QLatin1String("grown")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(" and more");
+        }
+
+        QCOMPARE(rewriterecord::inFolder(folder + QStringLiteral("/records")), QStringList{record});
+        std::optional<rewriterecord::Found> found = rewriterecord::Found::take(record);
+        QVERIFY(found);
+        // A record another program holds is its save under way.
+        QVERIFY(!rewriterecord::Found::take(record));
+        QCOMPARE(int(found->finish().kind), outcome);
+        QCOMPARE(readFile(file), left);
+        // Used or no longer needed, it goes; one that may not be used stays
+        // for the caller to put aside.
+        const bool stays = outcome == int(rewriterecord::Outcome::Kind::Damaged)
+                           || outcome == int(rewriterecord::Outcome::Kind::Untrusted);
+        QCOMPARE(QFile::exists(record), stays);
+    }
+
+    // A record is written under a name of its own until it is whole: what a
+    // program killed while writing it left is removed, unless a running
+    // program is still writing it.
+    void recordsNotWrittenWholeAreRemoved()
+    {
+        const QString folder = path(QStringLiteral("records-unfinished"));
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + QStringLiteral("/aaaaaaaaaaaaaaaa.rewrite.new"), "killed while writing");
+        writeFile(folder + QStringLiteral("/bbbbbbbbbbbbbbbb.rewrite.new"), "being written");
+        writeFile(folder + QStringLiteral("/cccccccccccccccc.rewrite"), "whole");
+        const int held = ::open(QFile::encodeName(folder + QStringLiteral("/bbbbbbbbbbbbbbbb.rewrite.new")).constData(),
+                                O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+        QCOMPARE(rewriterecord::inFolder(folder), QStringList{folder + QStringLiteral("/cccccccccccccccc.rewrite")});
+        ::close(held);
+        QCOMPARE(entries(folder), QStringList({QStringLiteral("bbbbbbbbbbbbbbbb.rewrite.new"),
+                                               QStringLiteral("cccccccccccccccc.rewrite")}));
     }
 
     // Where a save had to name its new file, a save killed meanwhile leaves

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Saves of a big file by the real program: a save killed while it writes
-# leaves no file behind, and of two programs that save the same file at
+# leaves no file behind, a save in place killed while it writes is finished
+# at the next start, and of two programs that save the same file at
 # nearly the same time, the second asks before it overwrites the first's.
 # Loading and saving tens of megabytes takes a while under the sanitizers.
 E2E_TIMEOUT=${E2E_TIMEOUT:-60}
@@ -63,4 +64,64 @@ whole() {
   return 0
 }
 check_matches "the file is whole, old or new" '^(old|new)$' "$(whole)"
+
+# --- a save in place killed while it writes --------------------------------
+# A file with a second name is written where it stands. Killed at whatever
+# moment, the file is whole again, under both names, once the program has
+# started once more: the start finishes the write and says which file it
+# mended.
+rm -rf "$APP_DIR/Velkan2018-journal"
+yes 'a line of a big text file with a second name' | head -n 900000 >"$big"
+ln -f "$big" "$E2E_TMP/second-name"
+
+# Answers the questions of a start until the main window is up: the notice
+# of a finished save (noted in $E2E_TMP/mended) and the journal's offer to
+# restore (kept for later).
+settle_start() {
+  local w
+  rm -f "$E2E_TMP/mended"
+  for _ in $(seq 1 600); do
+    w=$(window_named '^Velkan2018$')
+    if [ -n "$w" ]; then
+      touch "$E2E_TMP/mended"
+      xdotool windowactivate --sync "$w" key Return
+      sleep 0.3
+      continue
+    fi
+    w=$(window_named '^確認$')
+    if [ -n "$w" ]; then
+      xdotool windowactivate --sync "$w" key Escape
+      sleep 0.3
+      continue
+    fi
+    [ -n "$(window_named '^Velkan$')" ] && return 0
+    sleep 0.1
+  done
+  fail "the program did not start"
+}
+
+mended=0
+for delay in 0.05 0.15 0.3 0.6; do
+  cp "$big" "$E2E_TMP/old"
+  { printf x; sed 's/\r*$/\r/' "$E2E_TMP/old"; } >"$E2E_TMP/new"   # the memo writes CR LF breaks
+  launch "$big"
+  win=$(wait_window "^$big\$")
+  xdotool windowactivate --sync "$win" key ctrl+Home
+  xdotool type --delay 20 "x"
+  xdotool key ctrl+s
+  sleep "$delay"
+  kill -9 "$APP_PID"
+  wait "$APP_PID" 2>/dev/null || true
+  launch
+  settle_start
+  [ -e "$E2E_TMP/mended" ] && mended=$((mended + 1))
+  check_matches "killed $delay s into the save in place, the file is whole, old or new" '^(old|new)$' \
+    "$(cmp -s "$big" "$E2E_TMP/old" && echo old; cmp -s "$big" "$E2E_TMP/new" && echo new; true)"
+  check "its second name shows the same" same "$(cmp -s "$big" "$E2E_TMP/second-name" && echo same)"
+  check "no record is left" 0 "$(find "$APP_DIR/Velkan2018-journal" -name '*.rewrite*' | wc -l)"
+  kill -9 "$APP_PID"
+  wait "$APP_PID" 2>/dev/null || true
+  rm -rf "$APP_DIR/Velkan2018-journal"
+done
+echo "saves in place killed half-way and finished at the next start: $mended of 4"
 echo "1 passed, 0 failed"

@@ -2,6 +2,7 @@
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoView.h"
+#include "common/RewriteRecord.h"
 #include "journal/JournalController.h"
 #include "journal/JournalFolder.h"
 #include "journal/JournalFormat.h"
@@ -24,7 +25,7 @@
 
 using testsupport::parts;
 
-Q_DECLARE_METATYPE(FolderDistrust)
+Q_DECLARE_METATYPE(Distrust)
 
 using journalformat::Parsed;
 using testsupport::makeWindow;
@@ -39,6 +40,8 @@ namespace {
 const QString kSavePrompt = QStringLiteral("変更されています。保存しますか？");
 const QString kRestoreStart = QStringLiteral("保存されないまま終了したメモがあります。復元しますか？");
 const QString kChangedBeforeSave = QStringLiteral("ファイル %1 は、読み込んだ後または保存した後に、ほかのプログラムによって変更されています。");
+const QString kUntrustedStart = QStringLiteral("保存していないメモを記録するフォルダー %1 にある次の記録は、次の理由で使いません。");
+const QString kSaveFinished = QStringLiteral("前回、次のファイルの保存が途中で中断されていたため、保存を最後まで行いました:\n");
 constexpr uid_t kNobody = 65534;
 
 // A journal as another program (or another user) could leave it: a memo
@@ -431,7 +434,8 @@ private slots:
     // The journals' folder must be the user's own: a folder of another
     // user's, or a link that leads elsewhere, is neither read nor written,
     // and the user hears of it once, at start. A folder of the user's that
-    // others may write to is narrowed to the user and used.
+    // others may write to is narrowed to the user and used, but nothing it
+    // held then is restored (see nothingAnotherUserWroteIsRestored).
     void theFolderMustBeTheUsersOwn_data()
     {
         QTest::addColumn<QString>("kind");
@@ -462,9 +466,13 @@ private slots:
         auto window = makeWindowWithSettings(settings);
         QCOMPARE(script.texts().size(), 1);
         if (reason.isEmpty()) {
-            QVERIFY(script.texts()[0].startsWith(kRestoreStart));
+            QVERIFY(script.texts()[0].startsWith(kUntrustedStart.arg(folder)));
             QCOMPARE(modeOf(folder), mode_t(0700));
-            QCOMPARE(parts(*window).memo.text(), QStringLiteral("planted"));
+            QCOMPARE(parts(*window).memo.text(), QString());
+            QCOMPARE(readFile(victim), QByteArray("the user's own file"));
+            type(*window, QStringLiteral("typed on"));
+            QVERIFY(parts(*window).journal.recordAndKeep());
+            QVERIFY(QFile::exists(parts(*window).journal.journalPath()));
             return;
         }
         QCOMPARE(script.texts()[0].section(u'\n', 0, 0),
@@ -479,26 +487,139 @@ private slots:
         QCOMPARE(parts(*window).memo.text(), QStringLiteral("typed on"));
     }
 
-    void judgeFolder_data()
+    // A journal is restored, and a save cut short finished, only from files
+    // no one but the user could have written: not another user's, not one
+    // others may write, nothing found in the folder while others could
+    // write to it. Such a file is put aside, not deleted, and the user is
+    // told once where and why.
+    void nothingAnotherUserWroteIsRestored_data()
+    {
+        QTest::addColumn<QString>("planted");   // a journal or a record of a save in place
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        for (const char *planted : {"journal", "record"}) {
+            QTest::addRow("%s of another user's", planted) << planted << "theirs" << "ほかのユーザーが所有しているため";
+            QTest::addRow("%s others may write", planted) << planted << "open file" << "ほかのユーザーも書き込めるため";
+            QTest::addRow("%s in a folder that was open", planted) << planted << "open folder"
+                                                                   << "ほかのユーザーも書き込めるフォルダーにあったため";
+        }
+    }
+    void nothingAnotherUserWroteIsRestored()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        if (how == QLatin1String("theirs") && ::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        const QString settings = testsupport::freshSettingsPath();
+        const QString folder = journalFolder(settings);
+        QVERIFY(QDir().mkpath(folder));
+        const QString victim = file("the user's own file");
+        const QString name = planted == QLatin1String("journal") ? QStringLiteral("7777777777777777.journal")
+                                                                  : QStringLiteral("7777777777777777.rewrite");
+        const QString plantedPath = folder + u'/' + name;
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(victim).constData(), &st) == 0);
+        writeFile(plantedPath, planted == QLatin1String("journal")
+                                   ? journalClaiming(victim, QStringLiteral("planted"))
+                                   : rewriterecord::header(QFile::encodeName(victim), st, 7) + "planted");
+        QVERIFY(::chmod(QFile::encodeName(plantedPath).constData(), how == QLatin1String("open file") ? 0666 : 0644) == 0);
+        if (how == QLatin1String("theirs"))
+            QVERIFY(::chown(QFile::encodeName(plantedPath).constData(), kNobody, kNobody) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), how == QLatin1String("open folder") ? 0777 : 0700) == 0);
+
+        ModalScript script([](QDialog &) { return int(QMessageBox::Yes); });
+        auto window = makeWindowWithSettings(settings);
+        QCOMPARE(script.texts().size(), 1);
+        const QStringList told = script.texts()[0].split(u'\n');
+        QCOMPARE(told[0], kUntrustedStart.arg(folder) + QStringLiteral("これらの記録からの復元も、中断された保存の続きもしません。"));
+        QCOMPARE(told[1], QStringLiteral("記録は次の名前で残してあります:"));
+        const QStringList aside = filesIn(folder).filter(name + QStringLiteral(".untrusted-"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(told[2], QStringLiteral("%1/%2 (%3)").arg(folder, aside[0], reason));
+        QVERIFY(!QFile::exists(plantedPath));
+        QCOMPARE(readFile(victim), QByteArray("the user's own file"));
+        QCOMPARE(parts(*window).memo.text(), QString());
+        QVERIFY(!parts(*window).memo.modified());
+        closeClean(window);
+
+        // Kept aside, it is never offered again.
+        ModalScript later;
+        auto next = makeWindowWithSettings(settings);
+        QCOMPARE(later.texts(), QStringList());
+        QCOMPARE(filesIn(folder).filter(QStringLiteral(".untrusted-")), aside);
+    }
+
+    // A save in place (here a file with a second link) that the end of the
+    // program cut short is finished at the next start, before anything
+    // else, and the user is told which file was mended; the memo's journal
+    // is offered after that as usual.
+    void aSaveCutShortIsFinishedAtStart()
+    {
+        const QString settings = testsupport::freshSettingsPath();
+        const QString folder = journalFolder(settings);
+        const QByteArray old = "the old text of the file, longer than the new one";
+        const QByteArray saved = "the text being saved";
+        const QString doc = file(old);
+        const QString link = doc + QStringLiteral(".link");
+        QVERIFY(::link(QFile::encodeName(doc).constData(), QFile::encodeName(link).constData()) == 0);
+        auto before = makeWindowWithSettings(settings, {doc});
+        parts(*before).memo.selectAll();
+        parts(*before).memo.replaceSelection(QString::fromLatin1(saved));
+        crash(before);
+        // What the killed save left: its record, and the file half-written.
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(doc).constData(), &st) == 0);
+        const QString record = folder + QStringLiteral("/0123456789abcdef.rewrite");
+        writeFile(record, rewriterecord::header(QFile::encodeName(doc), st, saved.size()) + saved);
+        QVERIFY(::chmod(QFile::encodeName(record).constData(), 0600) == 0);
+        QFile half(doc);
+        QVERIFY(half.open(QIODevice::ReadWrite));
+        half.write(saved.left(8));
+        half.close();
+
+        ModalScript script([](QDialog &) { return int(QMessageBox::Yes); });
+        auto window = makeWindowWithSettings(settings);
+        QCOMPARE(script.texts().size(), 2);
+        QCOMPARE(script.texts()[0], kSaveFinished + doc);
+        QVERIFY(script.texts()[1].startsWith(kRestoreStart));
+        QCOMPARE(readFile(doc), saved);
+        QCOMPARE(readFile(link), saved);
+        QVERIFY(!QFile::exists(record));
+        // The restored memo knows the file as its own save left it: saving
+        // it again asks nothing.
+        QCOMPARE(parts(*window).memo.text(), QString::fromLatin1(saved));
+        type(*window, QStringLiteral(", and more"));
+        parts(*window).documents.save();
+        QCOMPARE(script.texts().size(), 2);
+        QCOMPARE(readFile(doc), saved + ", and more");
+        QCOMPARE(readFile(link), saved + ", and more");
+        closeClean(window);
+        ModalScript later;
+        auto next = makeWindowWithSettings(settings);
+        QCOMPARE(later.texts(), QStringList());
+    }
+
+    void judgeOwnership_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("owner");
-        QTest::addColumn<FolderDistrust>("verdict");
+        QTest::addColumn<Distrust>("verdict");
         const int user = 1000;
-        QTest::newRow("the user's only") << int(S_IFDIR | 0700) << user << FolderDistrust::None;
-        QTest::newRow("others may read") << int(S_IFDIR | 0755) << user << FolderDistrust::None;
-        QTest::newRow("the group may write") << int(S_IFDIR | 0770) << user << FolderDistrust::OthersMayWrite;
-        QTest::newRow("anyone may write, sticky") << int(S_IFDIR | 01777) << user << FolderDistrust::OthersMayWrite;
-        QTest::newRow("another user's") << int(S_IFDIR | 0700) << 1001 << FolderDistrust::OtherOwner;
-        QTest::newRow("root's") << int(S_IFDIR | 0700) << 0 << FolderDistrust::OtherOwner;
-        QTest::newRow("a link") << int(S_IFLNK | 0777) << user << FolderDistrust::SymbolicLink;
+        QTest::newRow("the user's only") << int(S_IFDIR | 0700) << user << Distrust::None;
+        QTest::newRow("others may read") << int(S_IFDIR | 0755) << user << Distrust::None;
+        QTest::newRow("the group may write") << int(S_IFDIR | 0770) << user << Distrust::OthersMayWrite;
+        QTest::newRow("anyone may write, sticky") << int(S_IFDIR | 01777) << user << Distrust::OthersMayWrite;
+        QTest::newRow("another user's") << int(S_IFDIR | 0700) << 1001 << Distrust::OtherOwner;
+        QTest::newRow("root's") << int(S_IFDIR | 0700) << 0 << Distrust::OtherOwner;
+        QTest::newRow("a link") << int(S_IFLNK | 0777) << user << Distrust::SymbolicLink;
     }
-    void judgeFolder()
+    void judgeOwnership()
     {
         QFETCH(int, mode);
         QFETCH(int, owner);
-        QFETCH(FolderDistrust, verdict);
-        QCOMPARE(::judgeFolder(mode_t(mode), uid_t(owner), uid_t(1000)), verdict);
+        QFETCH(Distrust, verdict);
+        QCOMPARE(::judgeOwnership(mode_t(mode), uid_t(owner), uid_t(1000)), verdict);
     }
 
     // A restored memo knows how its file stood, so Save asks before it
