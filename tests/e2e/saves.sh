@@ -71,7 +71,7 @@ check_matches "the file is whole, old or new" '^(old|new)$' "$(whole)"
 # started once more: the start finishes the write and says which file it
 # mended.
 rm -rf "$APP_DIR/Velkan2018-journal"
-yes 'a line of a big text file with a second name' | head -n 900000 >"$big"
+head -n 900000 < <(yes 'a line of a big text file with a second name') >"$big"
 ln -f "$big" "$E2E_TMP/second-name"
 
 # Answers the questions of a start until the main window is up: the notice
@@ -81,27 +81,34 @@ settle_start() {
   local w
   rm -f "$E2E_TMP/mended"
   for _ in $(seq 1 600); do
-    w=$(window_named '^Velkan2018$')
+    w=$(window_named '^Velkan2018$' || true)
     if [ -n "$w" ]; then
       touch "$E2E_TMP/mended"
       xdotool windowactivate --sync "$w" key Return
       sleep 0.3
       continue
     fi
-    w=$(window_named '^確認$')
+    w=$(window_named '^確認$' || true)
     if [ -n "$w" ]; then
       xdotool windowactivate --sync "$w" key Escape
       sleep 0.3
       continue
     fi
-    [ -n "$(window_named '^Velkan$')" ] && return 0
+    [ -n "$(window_named '^Velkan$' || true)" ] && return 0
     sleep 0.1
   done
   fail "the program did not start"
 }
 
+# The record of the new content appears, whole and synced, right before the
+# file is first touched: kills timed from it land inside the write.
+record_kept() {
+  compgen -G "$APP_DIR/Velkan2018-journal/*.rewrite" >/dev/null
+}
+
 mended=0
-for delay in 0.05 0.15 0.3 0.6; do
+moments="0.03 1.5 record+0 record+0.005 record+0.02"
+for moment in $moments; do
   cp "$big" "$E2E_TMP/old"
   { printf x; sed 's/\r*$/\r/' "$E2E_TMP/old"; } >"$E2E_TMP/new"   # the memo writes CR LF breaks
   launch "$big"
@@ -109,19 +116,25 @@ for delay in 0.05 0.15 0.3 0.6; do
   xdotool windowactivate --sync "$win" key ctrl+Home
   xdotool type --delay 20 "x"
   xdotool key ctrl+s
-  sleep "$delay"
+  case $moment in
+    record+*)
+      for _ in $(seq 1 5000); do record_kept && break; sleep 0.001; done
+      sleep "${moment#record+}" ;;
+    *) sleep "$moment" ;;
+  esac
   kill -9 "$APP_PID"
   wait "$APP_PID" 2>/dev/null || true
   launch
   settle_start
   [ -e "$E2E_TMP/mended" ] && mended=$((mended + 1))
-  check_matches "killed $delay s into the save in place, the file is whole, old or new" '^(old|new)$' \
-    "$(cmp -s "$big" "$E2E_TMP/old" && echo old; cmp -s "$big" "$E2E_TMP/new" && echo new; true)"
+  state="$(cmp -s "$big" "$E2E_TMP/old" && echo old; cmp -s "$big" "$E2E_TMP/new" && echo new; true)"
+  echo "killed at $moment s: the file is ${state:-damaged}$([ -e "$E2E_TMP/mended" ] && echo ", finished at the next start")"
+  check_matches "killed at $moment s into the save in place, the file is whole, old or new" '^(old|new)$' "$state"
   check "its second name shows the same" same "$(cmp -s "$big" "$E2E_TMP/second-name" && echo same)"
   check "no record is left" 0 "$(find "$APP_DIR/Velkan2018-journal" -name '*.rewrite*' | wc -l)"
   kill -9 "$APP_PID"
   wait "$APP_PID" 2>/dev/null || true
   rm -rf "$APP_DIR/Velkan2018-journal"
 done
-echo "saves in place killed half-way and finished at the next start: $mended of 4"
+check_matches "some kills landed inside the write, and the start finished it" '^[1-9]' "$mended"
 echo "1 passed, 0 failed"
