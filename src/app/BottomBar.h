@@ -26,13 +26,7 @@ public:
 
     void showStatus(const QString &text);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
-
 private:
-    void placeStatusLabel();
-
     PanelButton *m_onTopButton = nullptr;
     PanelButton *m_translucencyButton = nullptr;
     QSlider *m_opacitySlider = nullptr;

@@ -1,5 +1,6 @@
 #include "common/PanelButton.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -47,26 +48,94 @@ void drawInnerBevel(QPainter &p, QRect r, const QPalette &pal, bool raised)
     ring(r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
 }
 
+// What a screen reader finds of a panel button: a button named by its
+// caption, described by its hint, with its check state, whose press (and
+// toggle) does what a click does. Qt's own interface for buttons offers a
+// checkable button's toggle alone, which would flip the state without the
+// click's command.
+class PanelButtonAccessible : public QAccessibleWidget {
+public:
+    explicit PanelButtonAccessible(PanelButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->caption().trimmed();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        s.pressed = button()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (button()->isEnabled())
+            names = QStringList{pressAction(), toggleAction()} + names;
+        return names;
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() || name == toggleAction()) {
+            if (button()->isEnabled())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    PanelButton *button() const { return static_cast<PanelButton *>(widget()); }
+};
+
+QAccessibleInterface *panelButtonAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("PanelButton") && object && object->isWidgetType())
+        return new PanelButtonAccessible(static_cast<PanelButton *>(object));
+    return nullptr;
+}
+
 } // namespace
 
-PanelButton::PanelButton(const QString &caption, QWidget *parent) : QFrame(parent), m_caption(caption)
+PanelButton::PanelButton(const QString &caption, QWidget *parent) : QAbstractButton(parent)
 {
+    static const bool registered = [] {
+        QAccessible::installFactory(panelButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    setText(caption);
+    setCheckable(true);
     // Tab reaches it after the Google button; Space or Enter clicks it.
     setFocusPolicy(Qt::TabFocus);
 }
 
 void PanelButton::setCaption(const QString &caption)
 {
-    if (caption == m_caption)
-        return;
-    m_caption = caption;
-    update();
+    setText(caption);
 }
 
 void PanelButton::setInnerBevel(Bevel bevel)
 {
     m_bevel = bevel;
     update();
+}
+
+QSize PanelButton::sizeHint() const
+{
+    // The bar gives each panel button its size; this is what it would take
+    // on its own.
+    const QSize text = fontMetrics().size(Qt::TextSingleLine, caption());
+    return {text.width() + 12, text.height() + 8};
+}
+
+void PanelButton::nextCheckState()
+{
+    // The owner sets the state once it has acted on the click.
 }
 
 void PanelButton::paintEvent(QPaintEvent *)
@@ -79,9 +148,9 @@ void PanelButton::paintEvent(QPaintEvent *)
         drawInnerBevel(p, r.adjusted(2, 2, -2, -2), pal, m_bevel == Bevel::Raised);
     p.setPen(pal.color(QPalette::ButtonText));
     QRect textRect = rect();
-    if (m_bevel == Bevel::Lowered || m_pressed)
+    if (m_bevel == Bevel::Lowered || isDown())
         textRect.translate(1, 1);
-    p.drawText(textRect, Qt::AlignCenter, m_caption);
+    p.drawText(textRect, Qt::AlignCenter, caption());
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
@@ -90,33 +159,12 @@ void PanelButton::paintEvent(QPaintEvent *)
     }
 }
 
-void PanelButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-}
-
-void PanelButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_pressed)
-        return;
-    m_pressed = false;
-    update();
-    if (rect().contains(event->position().toPoint()))
-        emit clicked();
-}
-
 void PanelButton::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit clicked();
-        break;
-    default:
-        QFrame::keyPressEvent(event);
+    // Enter clicks it too, as Space does for any button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
     }
+    QAbstractButton::keyPressEvent(event);
 }

@@ -44,6 +44,8 @@ Presentation::Presentation(const Controls &controls, QObject *parent)
         m_workingHere = here;
         showWindowOpacity();
     });
+    // Checked, as a screen reader reads the buttons: on top, see-through.
+    m_controls.onTopButton->setChecked(isOnTop());
 }
 
 // --- stay on top ------------------------------------------------------------
@@ -58,6 +60,7 @@ void Presentation::setOnTop(bool on)
     m_controls.onTopTick->setChecked(on);
     stacking::setStaysOnTop(*m_controls.window, on);
     m_controls.onTopButton->setCaption(on ? texts::kFrontButtonOn : texts::kFrontButtonOff);
+    m_controls.onTopButton->setChecked(on);
 }
 
 void Presentation::toggleOnTop()
@@ -89,6 +92,7 @@ void Presentation::showOpacity()
     PanelButton *button = m_controls.translucencyButton;
     button->setInnerBevel(opaque ? PanelButton::Bevel::Raised : PanelButton::Bevel::Lowered);
     button->setCaption(opaque ? texts::kOpaqueCaption : texts::kTranslucentCaption);
+    button->setChecked(!opaque);   // checked: see-through
 }
 
 void Presentation::toggleTranslucency()
@@ -216,8 +220,10 @@ void Presentation::applyStored(qint32 sliderPosition, qint32 onTop, qint32 wordW
 {
     // The slider clamps the value; showOpacity runs only when it moves.
     m_controls.opacitySlider->setValue(sliderPosition);
-    if (sliderPosition != kOpaque)
+    if (sliderPosition != kOpaque) {
         m_controls.translucencyButton->setCaption(texts::kTranslucentCaption);
+        m_controls.translucencyButton->setChecked(true);
+    }
     if (onTop == 0)
         setOnTop(false);
     if (wordWrap == 0)

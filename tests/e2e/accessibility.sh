@@ -2,7 +2,8 @@
 # A screen reader's client reads the memo through AT-SPI, on a session bus
 # and an accessibility bus of the test's own: the text of a file opened at
 # start and its caret, what typing Japanese changes and what the client is
-# told of it, and an edit the client makes.
+# told of it, and an edit the client makes. It finds the bar's two panel
+# buttons by their captions and presses them.
 source "$(dirname "$0")/lib.sh"
 
 memo_program=$1
@@ -74,4 +75,28 @@ echo "ok: the client is told of a selection"
 "${client[@]}" insert "$APP_PID" 5 "！"
 check_until "the client's edit read back" $'6\n"xyabc！日本語のメモ\\r\\n二行目"' memo
 check "the client's edit in the memo itself" "$(printf 'xyabc！日本語のメモ\n二行目')" "$(copied ctrl+a ctrl+c)"
+
+# The bar's panel buttons: buttons named by their captions, described by
+# their hints, checked while on; their press does what a click does.
+button() {
+  "${client[@]}" button "$APP_PID" "$1"
+}
+above() {
+  xprop -id "$win" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE && echo yes || echo no
+}
+see_through() {
+  xprop -id "$win" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -q '= [0-9]' && echo yes || echo no
+}
+check_matches "the on-top button as the client finds it" \
+  '^(push|toggle) button\|クリックで表示切替\|checked'$'\n''.*[Pp]ress' "$(button 最前面表示)"
+check_matches "the translucency button as the client finds it" \
+  '^(push|toggle) button\|クリックで半透明切替\|unchecked'$'\n''.*[Pp]ress' "$(button 非透明)"
+echo "the on-top button, as the client reads it: $(button 最前面表示 | tr "\n" " ")"
+check "on top before the press" yes "$(above)"
+"${client[@]}" press "$APP_PID" 最前面表示
+check_until "pressed, the window is on top no more" no above
+check_until_matches "the button's name and state follow" '\|unchecked' button 通常表示
+"${client[@]}" press "$APP_PID" 非透明
+check_until "pressed, the window is see-through" yes see_through
+check_until_matches "the button's name and state follow" '\|checked' button 半透明
 echo "1 passed, 0 failed"

@@ -7,6 +7,9 @@
     read_memo.py listen PID SECONDS   prints "ready", then one line per event of
                                       the memo: "insert OFFSET JSON", "delete OFFSET
                                       JSON", "caret OFFSET", "selection"
+    read_memo.py button PID NAME      the button of that name: "ROLE|DESCRIPTION|checked"
+                                      (or "unchecked"), and its actions
+    read_memo.py press PID NAME       does that button's press action
 
 The memo is the program's multi-line, editable text. Exits 1 when the program
 or its memo is not (yet) to be found on the accessibility bus.
@@ -94,6 +97,43 @@ def listen(pid, seconds):
     pyatspi.Registry.start()
 
 
+def find_button(accessible, name, depth=0):
+    if accessible is None or depth > 30:
+        return None
+    if accessible.name == name and accessible.getRoleName() in ("push button", "toggle button"):
+        return accessible
+    for index in range(accessible.childCount):
+        found = find_button(accessible.getChildAtIndex(index), name, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def button_of(pid, name):
+    app = application(pid)
+    button = find_button(app, name) if app is not None else None
+    if button is None:
+        sys.exit(1)
+    return button
+
+
+def describe_button(pid, name):
+    button = button_of(pid, name)
+    checked = button.getState().contains(pyatspi.STATE_CHECKED)
+    print("|".join([button.getRoleName(), button.description, "checked" if checked else "unchecked"]))
+    action = button.queryAction()
+    print(" ".join(action.getName(i) for i in range(action.nActions)))
+
+
+def press(pid, name):
+    action = button_of(pid, name).queryAction()
+    for index in range(action.nActions):
+        if action.getName(index).lower() == "press":
+            action.doAction(index)
+            return
+    sys.exit("no press action")
+
+
 def main(argv):
     mode, pid = argv[1], int(argv[2])
     if mode == "read":
@@ -102,6 +142,10 @@ def main(argv):
         insert(pid, int(argv[3]), argv[4])
     elif mode == "listen":
         listen(pid, int(argv[3]))
+    elif mode == "button":
+        describe_button(pid, argv[3])
+    elif mode == "press":
+        press(pid, argv[3])
     else:
         sys.exit("unknown mode: " + mode)
 
