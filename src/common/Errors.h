@@ -18,3 +18,7 @@ private:
 
 // Ends a command quietly: the failure boundary drops it without a message.
 struct SilentAbort {};
+
+// Work given up on the way because its result is no longer wanted (a load
+// the user abandoned by closing the window or opening another file).
+struct WorkCancelled {};

@@ -1,5 +1,6 @@
 #include "common/RegularFile.h"
 
+#include "common/Errors.h"
 #include "common/FileDescriptor.h"
 #include "common/NativePath.h"
 
@@ -11,6 +12,9 @@
 
 namespace regularfile {
 namespace {
+
+// One read takes at most this much, so that a stop is heard soon.
+constexpr qsizetype kStretch = qsizetype(1) << 24;
 
 std::optional<Failure> refuseUnlessRegular(const struct stat &st)
 {
@@ -69,7 +73,9 @@ std::optional<Failure> read(const QString &path, QByteArray &bytes, const Option
             }
             bytes.resize(filled * 2);
         }
-        const ssize_t got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (options.stop.stop_requested())
+            throw WorkCancelled();
+        const ssize_t got = ::read(file.get(), bytes.data() + filled, size_t(std::min(bytes.size() - filled, kStretch)));
         if (got < 0) {
             if (errno == EINTR)
                 continue;

@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <optional>
+#include <stop_token>
 
 // The one way the program reads a file whole (documents, journals, the
 // settings file). Only a regular file is read: a pipe could hold the window
@@ -35,9 +36,12 @@ struct Options {
     // Only a file of the user's own that nobody else may write is read: one
     // of the program's private files, which another user must not plant.
     bool usersOwnOnly = false;
+    // Asked between stretches of the read: a stop ends it with WorkCancelled.
+    std::stop_token stop = {};
 };
 
-// The file's bytes in `bytes`, or why not.
+// The file's bytes in `bytes`, or why not. Throws WorkCancelled when
+// `options.stop` is asked for meanwhile.
 std::optional<Failure> read(const QString &path, QByteArray &bytes, const Options &options = {});
 
 } // namespace regularfile

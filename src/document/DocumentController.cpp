@@ -65,15 +65,17 @@ struct ReadResult {
     std::optional<QString> error;
 };
 
-ReadResult readInBackground(const QString &path, qsizetype capacity)
+ReadResult readInBackground(const QString &path, qsizetype capacity, std::stop_token stop)
 {
     ReadResult result;
     try {
-        result.loaded = documentfile::load(path, capacity);
+        result.loaded = documentfile::load(path, capacity, stop);
     } catch (const VelkanError &error) {
         result.error = error.message();
     } catch (const std::bad_alloc &) {
         result.error = t::kTooLarge;
+    } catch (const WorkCancelled &) {
+        // Nobody waits for it any more.
     }
     return result;
 }
@@ -81,13 +83,15 @@ ReadResult readInBackground(const QString &path, qsizetype capacity)
 } // namespace
 
 // A file read and decoded on a worker thread, then filled into the memo.
-// A load that ends (or is given up) lets go of its watcher: a read still
-// under way then finishes unheard. The watcher goes later, since a load
-// may end inside the watcher's own signal.
+// A load that ends (or is given up) stops its read and lets go of its
+// watcher: a read still under way stops at its next look at the stop
+// token, unheard. The watcher goes later, since a load may end inside the
+// watcher's own signal.
 struct DocumentController::BackgroundLoad {
     explicit BackgroundLoad(QObject *owner) : read(new QFutureWatcher<ReadResult>(owner)) {}
     ~BackgroundLoad()
     {
+        stop.request_stop();
         read->disconnect();
         read->deleteLater();
     }
@@ -95,6 +99,7 @@ struct DocumentController::BackgroundLoad {
     BackgroundLoad &operator=(const BackgroundLoad &) = delete;
 
     QFutureWatcher<ReadResult> *const read;
+    std::stop_source stop;
     std::optional<fileidentity::Identity> identity;
     std::function<void()> then;
     // The read's result once its text went to the memo.
@@ -160,7 +165,7 @@ void DocumentController::loadFile(const QString &path, std::function<void()> the
     m_memo.setReadOnly(true);
     emit loadingChanged(true);
     emit loadProgress(0);
-    m_load->read->setFuture(QtConcurrent::run(readInBackground, path, m_capacity));
+    m_load->read->setFuture(QtConcurrent::run(readInBackground, path, m_capacity, m_load->stop.get_token()));
 }
 
 void DocumentController::adoptLoaded(const documentfile::Loaded &loaded,

@@ -40,10 +40,11 @@ QString systemMessage(int error)
     throw VelkanError(documenttexts::kTooLarge);
 }
 
-QByteArray readAll(const QString &path, qsizetype maxBytes)
+QByteArray readAll(const QString &path, qsizetype maxBytes, const std::stop_token &stop)
 {
     QByteArray bytes;
-    const std::optional<regularfile::Failure> failed = regularfile::read(path, bytes, {.maxBytes = maxBytes});
+    const std::optional<regularfile::Failure> failed =
+        regularfile::read(path, bytes, {.maxBytes = maxBytes, .stop = stop});
     if (!failed)
         return bytes;
     switch (failed->kind) {
@@ -61,17 +62,35 @@ QByteArray readAll(const QString &path, qsizetype maxBytes)
     failOpen(path, failed->error);
 }
 
+// Slices of the text for the line-break pass, each a stop apart; a slice
+// never parts a CR from the LF after it.
+template <typename Each>
+void inSlices(QStringView text, const std::stop_token &stop, Each &&each)
+{
+    constexpr qsizetype kSlice = qsizetype(1) << 22;
+    for (qsizetype at = 0; at < text.size();) {
+        if (stop.stop_requested())
+            throw WorkCancelled();
+        qsizetype end = std::min(at + kSlice, text.size());
+        if (end < text.size() && text[end - 1] == u'\r')
+            ++end;
+        if (!each(text.sliced(at, end - at)))
+            return;
+        at = end;
+    }
+}
+
 } // namespace
 
-Loaded load(const QString &path, qsizetype capacity)
+Loaded load(const QString &path, qsizetype capacity, const std::stop_token &stop)
 {
     // Every decoded character takes at most three bytes (UTF-8), so a file
     // larger than this cannot fit whatever its encoding.
     const qsizetype maxBytes = capacity * 3 + 4;
-    QByteArray bytes = readAll(path, maxBytes);
+    QByteArray bytes = readAll(path, maxBytes, stop);
     if (textencoding::minimumDecodedLength(bytes) > capacity)
         failTooLarge();
-    textencoding::Decoded decoded = textencoding::decode(bytes);
+    textencoding::Decoded decoded = textencoding::decode(bytes, stop);
     bytes = QByteArray();
     if (!decoded.text)
         throw VelkanError(documenttexts::kUnmappable);
@@ -79,9 +98,15 @@ Loaded load(const QString &path, qsizetype capacity)
     loaded.encoding = decoded.encoding;
     loaded.roundTrips = decoded.roundTrips;
     QString text = std::move(*decoded.text);
-    if (textbreaks::hasLoneBreak(text)) {
+    bool loneBreak = false;
+    inSlices(text, stop, [&loneBreak](QStringView slice) { return !(loneBreak = textbreaks::hasLoneBreak(slice)); });
+    if (loneBreak) {
         // The decoded copy goes as soon as the normalised one stands.
-        loaded.text = textbreaks::normalize(text);
+        loaded.text.reserve(text.size() + text.size() / 16);
+        inSlices(text, stop, [&loaded](QStringView slice) {
+            loaded.text += textbreaks::normalize(slice);
+            return true;
+        });
         text = QString();
     } else {
         loaded.text = std::move(text);

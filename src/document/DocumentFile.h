@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <stop_token>
 
 // Reading a text file into the memo's form and writing the memo's bytes
 // back, safely. Failures throw VelkanError with the message the user sees.
@@ -30,8 +31,9 @@ struct Loaded {
 // every lone CR and lone LF becomes CR LF. Throws when the file cannot be
 // opened or read, when it is no regular file (a folder, a pipe, a device),
 // when it cannot be decoded, or when the text is longer than `capacity`
-// units.
-Loaded load(const QString &path, qsizetype capacity = kMemoCapacity);
+// units. A stop asked for while it reads, decodes (UTF-8, code page 932)
+// or mends line breaks ends it soon with WorkCancelled.
+Loaded load(const QString &path, qsizetype capacity = kMemoCapacity, const std::stop_token &stop = {});
 
 // Writes the bytes to the file so that it is never left damaged: a new file
 // in the same folder is written, checked, flushed to disk and renamed over

@@ -1,5 +1,7 @@
 #include "document/TextEncoding.h"
 
+#include "common/Errors.h"
+
 #include "document/EncodingDetector.h"
 #include "document/Iso2022Jp.h"
 #include "document/LegacyCodec.h"
@@ -36,13 +38,27 @@ bool asciiWord(const uchar *p)
 // sequence cut short); every character is kept, U+FEFF and NUL included.
 // Written out here because it runs over every byte of every file opened,
 // at several times the speed of the general converter.
-std::optional<QString> decodeUtf8(QByteArrayView bytes)
+// How many bytes a decoder takes between two looks at its stop token.
+constexpr qsizetype kStretch = qsizetype(1) << 22;
+
+void throwIfStopped(const std::stop_token &stop)
+{
+    if (stop.stop_requested())
+        throw WorkCancelled();
+}
+
+std::optional<QString> decodeUtf8(QByteArrayView bytes, const std::stop_token &stop = {})
 {
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
     const uchar *const end = p + bytes.size();
+    const uchar *nextLook = p;
     while (p < end) {
+        if (p >= nextLook) {
+            throwIfStopped(stop);
+            nextLook = p + kStretch;
+        }
         if (end - p >= 8 && asciiWord(p)) {
             for (int k = 0; k < 8; ++k)
                 *out++ = p[k];
@@ -193,13 +209,28 @@ QString decodeCp932Carefully(QByteArrayView bytes)
     return out;
 }
 
-QString decodeCp932(QByteArrayView bytes)
+QString decodeCp932(QByteArrayView bytes, const std::stop_token &stop = {})
 {
-    std::optional<QString> text = legacycodec::Decoder(kCp932).decode(bytes);
-    if (!text)
-        return decodeCp932Carefully(bytes);
-    text->squeeze();
-    return *text;
+    // A stretch at a time, each ending after a line feed: no byte of a
+    // two-byte character is 0x0A, so no character is cut.
+    legacycodec::Decoder decoder(kCp932);
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype at = 0; at < bytes.size();) {
+        throwIfStopped(stop);
+        qsizetype end = std::min(at + kStretch, bytes.size());
+        if (end < bytes.size()) {
+            const qsizetype feed = bytes.indexOf('\n', end);
+            end = feed < 0 ? bytes.size() : feed + 1;
+        }
+        const std::optional<QString> part = decoder.decode(bytes.sliced(at, end - at));
+        if (!part)
+            return decodeCp932Carefully(bytes);
+        text.append(*part);
+        at = end;
+    }
+    text.squeeze();
+    return text;
 }
 
 // Which byte forms code page 932 reads and then writes back as they were:
@@ -408,19 +439,19 @@ qsizetype minimumDecodedLength(QByteArrayView bytes)
     return (bytes.size() - (marked ? 3 : 0)) / 3;
 }
 
-std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding)
+std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding, const std::stop_token &stop)
 {
     switch (encoding) {
     case Encoding::Utf8:
     case Encoding::Utf8WithMark:
-        return decodeUtf8(bytes);
+        return decodeUtf8(bytes, stop);
     case Encoding::Utf16Le:
     case Encoding::Utf16Be:
         if (bytes.size() == 1)
             return std::nullopt;
         return decodeUtf16(bytes, encoding == Encoding::Utf16Le);
     case Encoding::Cp932:
-        return decodeCp932(bytes);
+        return decodeCp932(bytes, stop);
     case Encoding::EucJp:
     case Encoding::EucJpUnix:
         return legacycodec::Decoder(legacyTable(encoding)).decode(bytes);
@@ -434,20 +465,22 @@ std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding)
     return jis ? std::optional<QString>(std::move(jis->text)) : std::nullopt;
 }
 
-Decoded decode(QByteArrayView bytes)
+Decoded decode(QByteArrayView bytes, const std::stop_token &stop)
 {
     if (const std::optional<Encoding> marked = markedEncoding(bytes)) {
         const QByteArrayView text = bytes.sliced(byteOrderMark(*marked).size());
         const bool utf16 = marked == Encoding::Utf16Le || marked == Encoding::Utf16Be;
-        return {*marked, decodeAs(text, *marked), !utf16 || text.size() % 2 == 0};
+        return {*marked, decodeAs(text, *marked, stop), !utf16 || text.size() % 2 == 0};
     }
     if (std::optional<Decoded> jis = decodeIso2022Jp(bytes))
         return std::move(*jis);
-    if (std::optional<QString> utf8 = decodeUtf8(bytes))
+    if (std::optional<QString> utf8 = decodeUtf8(bytes, stop))
         return {Encoding::Utf8, std::move(utf8)};
     if (std::optional<Decoded> euc = decodeEucJp(bytes))
         return std::move(*euc);
-    return {Encoding::Cp932, decodeCp932(bytes), Cp932Forms::instance().roundTrip(bytes)};
+    QString text = decodeCp932(bytes, stop);
+    throwIfStopped(stop);
+    return {Encoding::Cp932, std::move(text), Cp932Forms::instance().roundTrip(bytes)};
 }
 
 qsizetype firstUnrepresentable(QStringView text, Encoding encoding)

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <stop_token>
 
 // The encodings a text file is read and written in. A file with a byte-order
 // mark is in the encoding it marks. One without is, in this order:
@@ -66,12 +67,13 @@ struct Decoded {
 // Recognises the encoding and decodes the bytes after the mark. Nothing is
 // lost on the way back: every character, NUL and U+FEFF included, is kept,
 // and a UTF-16 text keeps even an unpaired surrogate. A final odd byte of
-// a UTF-16 text is ignored.
-Decoded decode(QByteArrayView bytes);
+// a UTF-16 text is ignored. A stop asked for meanwhile ends UTF-8 and code
+// page 932 decoding (a big file's usual encodings) with WorkCancelled.
+Decoded decode(QByteArrayView bytes, const std::stop_token &stop = {});
 
 // The bytes without a mark, decoded in a given encoding; nothing when they
 // hold a sequence it does not define (code page 932 always reads).
-std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding);
+std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding, const std::stop_token &stop = {});
 
 // The position of the first character (a whole surrogate pair counts as
 // one) that the encoding cannot write, or -1 when it can write them all.

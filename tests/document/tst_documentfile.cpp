@@ -264,6 +264,19 @@ private slots:
     // Only regular files are read: a pipe whose writer never ends, or a
     // device, would hold the window up. A file of /proc, regular but of no
     // size, is read as it is.
+    // A load whose result is no longer wanted reads no further than its
+    // next look at the stop token.
+    void aStoppedLoadEnds()
+    {
+        writeFile(path("stopped.txt"), QByteArray("a line\n").repeated(100'000));
+        std::stop_source stop;
+        QCOMPARE(documentfile::load(path("stopped.txt"), documentfile::kMemoCapacity, stop.get_token()).text.size(),
+                 qsizetype(800'000));
+        stop.request_stop();
+        QVERIFY_THROWS_EXCEPTION(WorkCancelled,
+                                 documentfile::load(path("stopped.txt"), documentfile::kMemoCapacity, stop.get_token()));
+    }
+
     void loadOnlyRegularFiles()
     {
         const QString fifo = path("live-pipe");

@@ -1,3 +1,4 @@
+#include "common/Errors.h"
 #include "document/FileDialogFilter.h"
 #include "document/TextEncoding.h"
 
@@ -125,6 +126,34 @@ private slots:
 
     // Whether a decoded text, saved unchanged, gives the file's bytes back;
     // the flag agrees with what encode() then writes.
+    // A decode whose result is no longer wanted ends at its next look at the
+    // stop token, in the encodings a big file comes in; text that spans many
+    // stretches decodes as in one piece.
+    void aStoppedDecodeEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        QString text;
+        for (int line = 0; text.size() < 6 * 1024 * 1024; ++line)
+            text += QStringLiteral("%1行目 日本語のテキスト line\r\n").arg(line);
+        QTest::newRow("UTF-8") << textencoding::encode(text, Encoding::Utf8) << int(Encoding::Utf8);
+        QTest::newRow("UTF-8 with its mark") << textencoding::encode(text, Encoding::Utf8WithMark)
+                                             << int(Encoding::Utf8WithMark);
+        QTest::newRow("code page 932") << textencoding::encode(text, Encoding::Cp932) << int(Encoding::Cp932);
+    }
+    void aStoppedDecodeEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        const textencoding::Decoded whole = textencoding::decode(bytes);
+        QCOMPARE(int(whole.encoding), encoding);
+        QVERIFY(whole.text);
+        QCOMPARE(textencoding::encode(*whole.text, Encoding(encoding)), bytes);
+        std::stop_source stop;
+        stop.request_stop();
+        QVERIFY_THROWS_EXCEPTION(WorkCancelled, textencoding::decode(bytes, stop.get_token()));
+    }
+
     void roundTrips_data()
     {
         QTest::addColumn<QByteArray>("file");
