@@ -2,11 +2,13 @@
 
 #include "about/AboutWindow.h"
 #include "app/BottomBar.h"
+#include "app/DisplayChoice.h"
 #include "app/ShortcutGuard.h"
 #include "calendar/CalendarWindow.h"
 #include "common/AppTexts.h"
 #include "common/DroppedFiles.h"
 #include "common/FailureBoundary.h"
+#include "common/MessageBox.h"
 #include "common/ModalDialogs.h"
 #include "common/OuterGeometry.h"
 #include "common/PanelButton.h"
@@ -23,6 +25,7 @@
 #include "search/SearchController.h"
 #include "settings/Presentation.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsTexts.h"
 #include "web/WebCommands.h"
 
 #include <QAction>
@@ -207,6 +210,14 @@ void MainWindow::start(const QStringList &arguments)
 {
     setAcceptDrops(true);
     m_settings->read();
+    if (!displaychoice::keepsOnTopAndOpacity(QGuiApplication::platformName())) {
+        m_presentation->setUnavailable([this] {
+            // Told once the window is there to be seen.
+            QTimer::singleShot(0, this, [this] {
+                messagebox::tell(this, texts::kAppTitle, settingstexts::kOnTopUnavailable, messagebox::Icon::Warning);
+            });
+        });
+    }
     m_journal->offerRecovered();
     m_documents->openCommandLineFile(arguments);
 }

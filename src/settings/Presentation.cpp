@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -56,8 +57,10 @@ bool Presentation::isOnTop() const
 void Presentation::setOnTop(bool on)
 {
     m_controls.onTopTick->setChecked(on);
-    stacking::setStaysOnTop(*m_controls.window, on);
+    if (!m_unavailable)
+        stacking::setStaysOnTop(*m_controls.window, on);
     m_controls.onTopButton->setCaption(on ? texts::kFrontButtonOn : texts::kFrontButtonOff);
+    noticeIfUnavailable();
 }
 
 void Presentation::toggleOnTop()
@@ -124,8 +127,28 @@ void Presentation::toggleOpaqueWhileActive()
 
 void Presentation::showWindowOpacity()
 {
+    if (m_unavailable) {
+        noticeIfUnavailable();
+        return;
+    }
     const int shown = opaqueWhileActive() && m_workingHere ? kOpaque : m_controls.opacitySlider->value();
     m_controls.window->setWindowOpacity(shown / 255.0);
+}
+
+void Presentation::setUnavailable(std::function<void()> notice)
+{
+    m_unavailable = true;
+    m_notice = std::move(notice);
+    noticeIfUnavailable();
+}
+
+void Presentation::noticeIfUnavailable()
+{
+    if (!m_notice || !(isOnTop() || m_controls.opacitySlider->value() < kOpaque))
+        return;
+    // Taken out first: the notice may show a box, and the box may run this again.
+    const std::function<void()> notice = std::exchange(m_notice, nullptr);
+    notice();
 }
 
 bool Presentation::isOurs(const QWindow *focus) const

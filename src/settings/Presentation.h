@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class EditSurface;
 class PanelButton;
 class QAction;
@@ -70,9 +72,19 @@ public:
     // settings file gives them at start.
     void applyStored(qint32 sliderPosition, qint32 onTop, qint32 wordWrap);
 
+    // Where the window system can neither keep the window on top nor make
+    // it see-through (Wayland): the switches, the slider and their captions
+    // work on as ever, and are stored, for a start where it can; the window
+    // is left as it is, and `notice` runs once, as soon as the window is
+    // meant to stay on top or be see-through (at once if it is already).
+    void setUnavailable(std::function<void()> notice);
+
 private:
     // The window's opacity as the slider and the option give it now.
     void showWindowOpacity();
+    // Runs the notice, once, if the window is meant to stay on top or be
+    // see-through where it cannot.
+    void noticeIfUnavailable();
     // Whether the window with the keyboard focus is the main window or one
     // of its own (dialogs, the calendar, the About window).
     bool isOurs(const QWindow *focus) const;
@@ -80,4 +92,6 @@ private:
     Controls m_controls;
     MemoLook m_look;
     bool m_workingHere = false;   // the user works in the program
+    bool m_unavailable = false;   // the window system honours neither
+    std::function<void()> m_notice;
 };
