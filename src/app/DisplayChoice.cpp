@@ -137,7 +137,8 @@ std::optional<QByteArray> platformVariable(const QByteArray &current, bool platf
         return std::nullopt;   // X11 already, or a platform of its own (offscreen, vnc, ...)
     if (!xReachable())
         return std::nullopt;
-    return QByteArray("xcb");
+    const QByteArray rest = current.trimmed();
+    return QByteArray("xcb;") + (rest.isEmpty() ? QByteArray("wayland") : rest);
 }
 
 void preferX11(bool platformOnCommandLine)

@@ -29,10 +29,12 @@ std::optional<XDisplay> parseDisplay(const QString &display);
 bool xServerReachable(const QString &display, const QString &socketFolder = QStringLiteral("/tmp/.X11-unix"));
 
 // What QT_QPA_PLATFORM is to hold before Qt starts, given what it holds
-// (Qt's list of plugins, ";" between them): "xcb" where the choice is open
-// or names wayland and an X server is reachable (asked only then); nothing
-// (leave it as it is) otherwise, and always when the user named a platform
-// on the command line.
+// (Qt's list of plugins, tried in turn, ";" between them): xcb first where
+// the choice is open or names wayland and an X server is reachable (asked
+// only then), followed by what was there (wayland where nothing was), for
+// an X server that answers but turns the program away (no cookie for its
+// XAUTHORITY); nothing (leave it as it is) otherwise, and always when the
+// user named a platform on the command line.
 std::optional<QByteArray> platformVariable(const QByteArray &current, bool platformOnCommandLine,
                                            const std::function<bool()> &xReachable);
 

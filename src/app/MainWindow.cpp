@@ -44,6 +44,9 @@ namespace {
 
 constexpr int kDesignWidth = 655;
 constexpr int kDesignHeight = 432;
+// How long after it first shows the window tells its opacity again, for a
+// compositor that missed it (see Presentation::repeatWindowOpacity).
+constexpr int kOpacityRepeatMs = 500;
 
 } // namespace
 
@@ -275,6 +278,8 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     m_geometry->windowShown();
+    if (!std::exchange(m_shownOnce, true))
+        QTimer::singleShot(kOpacityRepeatMs, this, [this] { m_presentation->repeatWindowOpacity(); });
 }
 
 // --- what the window relays ---------------------------------------------------

@@ -131,7 +131,22 @@ void Presentation::showWindowOpacity()
         noticeIfUnavailable();
         return;
     }
-    const int shown = opaqueWhileActive() && m_workingHere ? kOpaque : m_controls.opacitySlider->value();
+    m_controls.window->setWindowOpacity(shownOpacity() / 255.0);
+}
+
+int Presentation::shownOpacity() const
+{
+    return opaqueWhileActive() && m_workingHere ? kOpaque : m_controls.opacitySlider->value();
+}
+
+void Presentation::repeatWindowOpacity()
+{
+    const int shown = shownOpacity();
+    if (m_unavailable || shown == kOpaque)
+        return;   // opaque is how every window starts
+    // The same value again would not reach the window system: one step off
+    // and back.
+    m_controls.window->setWindowOpacity((shown - 1) / 255.0);
     m_controls.window->setWindowOpacity(shown / 255.0);
 }
 

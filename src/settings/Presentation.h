@@ -59,6 +59,11 @@ public:
     bool opaqueWhileActive() const;
     void setOpaqueWhileActive(bool on);
     void toggleOpaqueWhileActive();
+    // Tells the window system the window's opacity once more. Mutter (GNOME)
+    // takes no notice of an X11 window's opacity set before it has taken
+    // the window in through XWayland, only of a change after: the window
+    // calls this a moment after it first shows.
+    void repeatWindowOpacity();
 
     // --- word wrap, font, colour ---
     bool wordWrap() const;
@@ -80,7 +85,8 @@ public:
     void setUnavailable(std::function<void()> notice);
 
 private:
-    // The window's opacity as the slider and the option give it now.
+    // The window's opacity as the slider and the option give it now, 0 to 255.
+    int shownOpacity() const;
     void showWindowOpacity();
     // Runs the notice, once, if the window is meant to stay on top or be
     // see-through where it cannot.

@@ -19,6 +19,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -230,6 +231,33 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
         QVERIFY(testsupport::showActive(*window));
         QCOMPARE(opacity(*window), 155);
+    }
+
+    // Told once more, the window system hears a change (Mutter misses an
+    // opacity set before it took the window in) and the window ends where
+    // it was; an opaque window, and one kept opaque while the user works
+    // in it, has nothing to tell.
+    void repeatWindowOpacity()
+    {
+        auto window = makeWindow();
+        QVERIFY(testsupport::showActive(*window));
+        QSlider *slider = parts(*window).bottomBar.opacitySlider();
+        QSignalSpy told(window->windowHandle(), &QWindow::opacityChanged);
+        parts(*window).presentation.repeatWindowOpacity();
+        QCOMPARE(told.count(), 0);
+
+        slider->setValue(155);
+        told.clear();
+        parts(*window).presentation.repeatWindowOpacity();
+        QCOMPARE(told.count(), 2);
+        QCOMPARE(qRound(told.last().at(0).toReal() * 255), 155);
+        QCOMPARE(opacity(*window), 155);
+
+        parts(*window).action(MenuId::ViewOpaqueWhileActive)->trigger();
+        QCOMPARE(opacity(*window), 255);
+        told.clear();
+        parts(*window).presentation.repeatWindowOpacity();
+        QCOMPARE(told.count(), 0);
     }
 
     // --- word wrap ------------------------------------------------------
