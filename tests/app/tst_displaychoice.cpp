@@ -136,15 +136,16 @@ private slots:
         QTest::addColumn<QByteArray>("chosen");   // null: left as it is
         QTest::addColumn<bool>("asked");          // whether X was asked at all
         const QByteArray left;
-        QTest::newRow("open choice, X there") << QByteArray() << false << true << QByteArray("xcb") << true;
+        QTest::newRow("open choice, X there") << QByteArray() << false << true << QByteArray("xcb;wayland") << true;
         QTest::newRow("open choice, no X") << QByteArray() << false << false << left << true;
-        QTest::newRow("blank is open") << QByteArray(" ") << false << true << QByteArray("xcb") << true;
+        QTest::newRow("blank is open") << QByteArray(" ") << false << true << QByteArray("xcb;wayland") << true;
         QTest::newRow("wayland for the session, XWayland there")
-            << QByteArray("wayland") << false << true << QByteArray("xcb") << true;
-        QTest::newRow("wayland-egl") << QByteArray("wayland-egl") << false << true << QByteArray("xcb") << true;
-        QTest::newRow("wayland first in a list") << QByteArray("wayland;xcb") << false << true << QByteArray("xcb") << true;
+            << QByteArray("wayland") << false << true << QByteArray("xcb;wayland") << true;
+        QTest::newRow("wayland-egl") << QByteArray("wayland-egl") << false << true << QByteArray("xcb;wayland-egl") << true;
+        QTest::newRow("wayland first in a list")
+            << QByteArray("wayland;xcb") << false << true << QByteArray("xcb;wayland;xcb") << true;
         QTest::newRow("wayland with its options")
-            << QByteArray("wayland:nogl") << false << true << QByteArray("xcb") << true;
+            << QByteArray("wayland:nogl") << false << true << QByteArray("xcb;wayland:nogl") << true;
         QTest::newRow("wayland, no X: stays native") << QByteArray("wayland") << false << false << left << true;
         QTest::newRow("xcb already") << QByteArray("xcb") << false << true << left << false;
         QTest::newRow("a platform of its own") << QByteArray("offscreen") << false << true << left << false;
@@ -216,7 +217,7 @@ private slots:
         {
             const ScopedVariable platform("QT_QPA_PLATFORM", "wayland");
             displaychoice::preferX11(false);
-            QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb"));
+            QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb;wayland"));
         }
         {
             const ScopedVariable platform("QT_QPA_PLATFORM", "wayland");
