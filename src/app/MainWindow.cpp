@@ -310,8 +310,10 @@ void MainWindow::showAbout()
     // close puts the window on top again.
     if (m_presentation->isOnTop())
         m_presentation->setOnTop(false);
-    // The slider's opacity, also while the option keeps this window opaque.
-    m_about->setWindowOpacity(m_presentation->opacityPosition() / 255.0);
+    // The slider's opacity, also while the option keeps this window opaque
+    // (where the window system can show one at all).
+    if (displaychoice::keepsOnTopAndOpacity(QGuiApplication::platformName()))
+        m_about->setWindowOpacity(m_presentation->opacityPosition() / 255.0);
     const QPalette memo = m_memoView->palette();
     m_about->setTextColors(memo.color(QPalette::Base), memo.color(QPalette::Text));
     modal::exec(*m_about);
