@@ -1,9 +1,14 @@
 # make run   - install what is missing, build, start the program
 # make test  - install what is missing, build, run every test headless
+# make deps  - install what building, running and testing need (apt)
+# make build - configure and build; installs nothing
 # make bench - build and run the benchmark
 # make test-sanitize - the test suite built with AddressSanitizer and UBSan
 # make package - a Debian package (build-package/velkan2018_*.deb), checked with lintian
-# make install - cmake --install
+# make install - build, then cmake --install; installs no package
+# make check-format - the C++ files against .clang-format
+#
+# CMAKE_FLAGS=-DBUILD_TESTING=OFF builds the program alone, without Qt Test.
 
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -16,21 +21,29 @@ PACKAGE_BUILD ?= build-package
 # binding (bindnow), which Debian leaves out by default.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
-.PHONY: all deps build run test bench test-sanitize install package clean
+.PHONY: all deps build run test bench test-sanitize install package check-format clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
+define configure_and_build
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)
+endef
 
-run: build
+# Only run and test install what is missing first (deps); build and install
+# leave the system's packages to whoever builds.
+build:
+	$(configure_and_build)
+
+run: deps
+	$(configure_and_build)
 	$(BUILD)/bin/Velkan2018
 
-test: build
+test: deps
+	$(configure_and_build)
 	scripts/run-tests.sh $(BUILD)
 
 bench: build
@@ -45,13 +58,16 @@ install: build
 	cmake --install $(BUILD)
 
 package: deps
-	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) --target Velkan2018 velkan_docs
 	rm -f $(PACKAGE_BUILD)/velkan2018_*.deb
 	cd $(PACKAGE_BUILD) && cpack
 	scripts/check-package.sh --hardened $(PACKAGE_BUILD)/velkan2018_*.deb
+
+check-format:
+	scripts/check-format.sh
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD)

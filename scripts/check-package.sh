@@ -34,11 +34,15 @@ if [ $hardened -eq 1 ]; then
   # call into a heap buffer of unknown size has nothing to check at compile
   # time. The fortified headers leave their mark as calls to glibc's checking
   # entry points (__open_2, __*_chk), which are looked for here instead.
-  if grep ': hardening-' <<<"$report" | grep -qv ': hardening-no-fortify-functions '; then
+  missing=$(grep ': hardening-' <<<"$report" | grep -v ': hardening-no-fortify-functions ' || true)
+  if [ -n "$missing" ]; then
     echo "FAIL: the program lacks hardening that Debian's build flags give" >&2
     failed=1
   fi
-  if ! nm -D --undefined-only "$tree/usr/bin/Velkan2018" | grep -Eq ' __[a-z0-9_]+_(chk|2)(@|$)'; then
+  # Read whole before it is searched: grep -q stops at the first match, and nm,
+  # still writing, would die of SIGPIPE and fail the pipeline (pipefail).
+  imports=$(nm -D --undefined-only "$tree/usr/bin/Velkan2018")
+  if ! grep -Eq ' __[a-z0-9_]+_(chk|2)(@|$)' <<<"$imports"; then
     echo "FAIL: the program was not built with _FORTIFY_SOURCE" >&2
     failed=1
   fi

@@ -24,6 +24,8 @@ packages=(
   desktop-file-utils appstream
   # checks of the Debian package
   lintian
+  # the C++ files' formatting (.clang-format, scripts/check-format.sh)
+  clang-format
   # printing tests: read the printed PDF files back
   poppler-utils
 )

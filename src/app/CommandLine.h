@@ -3,10 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The command line, read before anything else starts, so that the help and
 // the version need neither a window nor a display. Options are recognised
-// up to "--"; every other argument is a file name, and none is left for Qt
-// to take as one of its own options.
+// up to "--"; every other argument is a file name. Of Qt's own options only
+// -platform is taken, and handed on to Qt; no file name is ever left for Qt
+// to take as one of its options.
 namespace commandline {
 
 enum class Action {
@@ -21,8 +24,13 @@ struct Request {
     // The arguments that are no options, in order, empty ones included; the
     // first non-empty one names the file to open.
     QStringList files;
-    // The option refused, as it was given.
+    // The Qt platform plugin asked for with -platform NAME (or --platform
+    // NAME), the last one given.
+    std::optional<QString> platform;
+    // The option refused, as it was given; valueMissing when it is known
+    // but its value is missing (-platform at the end).
     QString refused;
+    bool valueMissing = false;
 };
 
 // The exit code of a command line that is refused.
@@ -37,5 +45,8 @@ Request parse(const QStringList &arguments);
 QString helpText();
 QString versionText();
 QString refusalText(const QString &option);
+QString missingValueText(const QString &option);
+// The one of the two that tells why the request was refused.
+QString refusalText(const Request &request);
 
 } // namespace commandline

@@ -2,11 +2,13 @@
 
 #include "about/AboutWindow.h"
 #include "app/BottomBar.h"
+#include "app/DisplayChoice.h"
 #include "app/ShortcutGuard.h"
 #include "calendar/CalendarWindow.h"
 #include "common/AppTexts.h"
 #include "common/DroppedFiles.h"
 #include "common/FailureBoundary.h"
+#include "common/MessageBox.h"
 #include "common/ModalDialogs.h"
 #include "common/OuterGeometry.h"
 #include "common/PanelButton.h"
@@ -23,6 +25,7 @@
 #include "search/SearchController.h"
 #include "settings/Presentation.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsTexts.h"
 #include "web/WebCommands.h"
 
 #include <QAction>
@@ -37,10 +40,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int kDesignWidth = 655;
 constexpr int kDesignHeight = 432;
+// How long after it first shows the window tells its opacity again, for a
+// compositor that missed it (see Presentation::repeatWindowOpacity).
+constexpr int kOpacityRepeatMs = 500;
 
 } // namespace
 
@@ -207,6 +215,14 @@ void MainWindow::start(const QStringList &arguments)
 {
     setAcceptDrops(true);
     m_settings->read();
+    if (!displaychoice::keepsOnTopAndOpacity(QGuiApplication::platformName())) {
+        m_presentation->setUnavailable([this] {
+            // Told once the window is there to be seen.
+            QTimer::singleShot(0, this, [this] {
+                messagebox::tell(this, texts::kAppTitle, settingstexts::kOnTopUnavailable, messagebox::Icon::Warning);
+            });
+        });
+    }
     m_journal->offerRecovered();
     m_documents->openCommandLineFile(arguments);
 }
@@ -264,6 +280,8 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     m_geometry->windowShown();
+    if (!std::exchange(m_shownOnce, true))
+        QTimer::singleShot(kOpacityRepeatMs, this, [this] { m_presentation->repeatWindowOpacity(); });
 }
 
 // --- what the window relays ---------------------------------------------------
@@ -292,8 +310,10 @@ void MainWindow::showAbout()
     // close puts the window on top again.
     if (m_presentation->isOnTop())
         m_presentation->setOnTop(false);
-    // The slider's opacity, also while the option keeps this window opaque.
-    m_about->setWindowOpacity(m_presentation->opacityPosition() / 255.0);
+    // The slider's opacity, also while the option keeps this window opaque
+    // (where the window system can show one at all).
+    if (displaychoice::keepsOnTopAndOpacity(QGuiApplication::platformName()))
+        m_about->setWindowOpacity(m_presentation->opacityPosition() / 255.0);
     const QPalette memo = m_memoView->palette();
     m_about->setTextColors(memo.color(QPalette::Base), memo.color(QPalette::Text));
     modal::exec(*m_about);

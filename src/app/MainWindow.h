@@ -90,6 +90,7 @@ private:
     JournalController *m_journal = nullptr;
     std::unique_ptr<const menus::Subsystems> m_subsystems;
     bool m_endingWithoutQuestions = false;
+    bool m_shownOnce = false;   // the opacity is told again after the first show
     std::unique_ptr<AboutWindow> m_ownAbout;
     std::unique_ptr<CalendarWindow> m_ownCalendar;
     QPointer<AboutWindow> m_about;

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/CommandLine.h"
+#include "app/DisplayChoice.h"
 #include "app/EndRequests.h"
 #include "app/MainWindow.h"
 #include "common/AppTexts.h"
@@ -11,16 +12,6 @@
 #include <QIcon>
 
 #include <cstdio>
-
-void preferX11OnWayland()
-{
-    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    // Only where XWayland runs (DISPLAY is set): without it, xcb could not
-    // start at all. An empty QT_QPA_PLATFORM is no choice, as Qt reads it.
-    const bool xwayland = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (wayland && xwayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
 
 namespace {
 
@@ -46,18 +37,25 @@ int runVelkan(int argc, char **argv)
         print(stdout, commandline::versionText());
         return 0;
     case commandline::Action::Refuse:
-        print(stderr, commandline::refusalText(request.refused));
+        print(stderr, commandline::refusalText(request));
         return commandline::kUsageError;
     case commandline::Action::Run:
         break;
     }
 
-    preferX11OnWayland();
-    // Qt sees the program's name only: it would take a file named like one
-    // of its own options (-reverse, -style) for that option. Its settings
-    // stay open to the user through its environment variables.
+    displaychoice::preferX11(request.platform.has_value());
+    // Qt sees the program's name and the platform asked for only: it would
+    // take a file named like one of its own options (-reverse, -style) for
+    // that option. Its settings stay open to the user through its
+    // environment variables.
+    QByteArray platformOption = QByteArrayLiteral("-platform");
+    QByteArray platform = request.platform.value_or(QString()).toLocal8Bit();
     int qtArgc = 1;
-    char *qtArgv[] = {argv[0], nullptr};
+    char *qtArgv[] = {argv[0], nullptr, nullptr, nullptr};
+    if (request.platform) {
+        qtArgv[qtArgc++] = platformOption.data();
+        qtArgv[qtArgc++] = platform.data();
+    }
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(texts::kAppTitle);
     // The desktop entry's name: taskbars and docks find the program's icon

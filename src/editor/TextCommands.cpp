@@ -6,11 +6,9 @@
 #include "editor/TextBreaks.h"
 #include "editor/TextTransforms.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -285,10 +283,11 @@ void TextCommands::insertSeparatorLine()
     windowFont.setPointSize(kWindowFontPoints);
     m_window.setFont(windowFont);
 
-    // The line goes in through the clipboard, which then gets its text back.
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    const QString saved = clipboard->text();
-    clipboard->setText(textbreaks::toDesktop(withBreak(QString(count, QLatin1Char('-')))));
-    paste();
-    clipboard->setText(saved);
+    // The line goes in as the user's paste would, a step of the memo's own
+    // undo, but straight: the clipboard keeps whatever the user copied.
+    MemoView &view = *m_memo.widget();
+    const QString line = withBreak(QString(count, QLatin1Char('-')));
+    const qsizetype start = view.selectionStart();
+    if (view.document().replace(start, view.selectionEnd() - start, line, MemoDocument::Origin::User))
+        view.setSelection(start + line.size(), start + line.size());
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -58,9 +59,11 @@ bool Presentation::isOnTop() const
 void Presentation::setOnTop(bool on)
 {
     m_controls.onTopTick->setChecked(on);
-    stacking::setStaysOnTop(*m_controls.window, on);
+    if (!m_unavailable)
+        stacking::setStaysOnTop(*m_controls.window, on);
     m_controls.onTopButton->setCaption(on ? texts::kFrontButtonOn : texts::kFrontButtonOff);
     m_controls.onTopButton->setChecked(on);
+    noticeIfUnavailable();
 }
 
 void Presentation::toggleOnTop()
@@ -128,8 +131,43 @@ void Presentation::toggleOpaqueWhileActive()
 
 void Presentation::showWindowOpacity()
 {
-    const int shown = opaqueWhileActive() && m_workingHere ? kOpaque : m_controls.opacitySlider->value();
+    if (m_unavailable) {
+        noticeIfUnavailable();
+        return;
+    }
+    m_controls.window->setWindowOpacity(shownOpacity() / 255.0);
+}
+
+int Presentation::shownOpacity() const
+{
+    return opaqueWhileActive() && m_workingHere ? kOpaque : m_controls.opacitySlider->value();
+}
+
+void Presentation::repeatWindowOpacity()
+{
+    const int shown = shownOpacity();
+    if (m_unavailable || shown == kOpaque)
+        return;   // opaque is how every window starts
+    // The same value again would not reach the window system: one step off
+    // and back.
+    m_controls.window->setWindowOpacity((shown - 1) / 255.0);
     m_controls.window->setWindowOpacity(shown / 255.0);
+}
+
+void Presentation::setUnavailable(std::function<void()> notice)
+{
+    m_unavailable = true;
+    m_notice = std::move(notice);
+    noticeIfUnavailable();
+}
+
+void Presentation::noticeIfUnavailable()
+{
+    if (!m_notice || !(isOnTop() || m_controls.opacitySlider->value() < kOpaque))
+        return;
+    // Taken out first: the notice may show a box, and the box may run this again.
+    const std::function<void()> notice = std::exchange(m_notice, nullptr);
+    notice();
 }
 
 bool Presentation::isOurs(const QWindow *focus) const

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class EditSurface;
 class PanelButton;
 class QAction;
@@ -57,6 +59,11 @@ public:
     bool opaqueWhileActive() const;
     void setOpaqueWhileActive(bool on);
     void toggleOpaqueWhileActive();
+    // Tells the window system the window's opacity once more. Mutter (GNOME)
+    // takes no notice of an X11 window's opacity set before it has taken
+    // the window in through XWayland, only of a change after: the window
+    // calls this a moment after it first shows.
+    void repeatWindowOpacity();
 
     // --- word wrap, font, colour ---
     bool wordWrap() const;
@@ -70,9 +77,20 @@ public:
     // settings file gives them at start.
     void applyStored(qint32 sliderPosition, qint32 onTop, qint32 wordWrap);
 
+    // Where the window system can neither keep the window on top nor make
+    // it see-through (Wayland): the switches, the slider and their captions
+    // work on as ever, and are stored, for a start where it can; the window
+    // is left as it is, and `notice` runs once, as soon as the window is
+    // meant to stay on top or be see-through (at once if it is already).
+    void setUnavailable(std::function<void()> notice);
+
 private:
-    // The window's opacity as the slider and the option give it now.
+    // The window's opacity as the slider and the option give it now, 0 to 255.
+    int shownOpacity() const;
     void showWindowOpacity();
+    // Runs the notice, once, if the window is meant to stay on top or be
+    // see-through where it cannot.
+    void noticeIfUnavailable();
     // Whether the window with the keyboard focus is the main window or one
     // of its own (dialogs, the calendar, the About window).
     bool isOurs(const QWindow *focus) const;
@@ -80,4 +98,6 @@ private:
     Controls m_controls;
     MemoLook m_look;
     bool m_workingHere = false;   // the user works in the program
+    bool m_unavailable = false;   // the window system honours neither
+    std::function<void()> m_notice;
 };

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(memo->text(), QStringLiteral("23:59:59 2018/08/01\r\n"));
     }
 
-    // The separator goes in through the clipboard, which gets its text back;
+    // The separator goes in at the selection; the clipboard keeps its text;
     // the window's font is left at 8 points in its own face.
     void separatorLine()
     {
@@ -211,17 +212,48 @@ private slots:
         QCOMPARE(memo->text(), QStringLiteral("\r\n"));
     }
 
-    // A clipboard that held a picture holds an empty text afterwards.
-    void separatorLeavesNoPicture()
+    // The line never passes through the clipboard: a picture the user
+    // copied is still there afterwards, and the clipboard was not even
+    // touched in between, where another program would have seen the line.
+    void separatorLeavesTheClipboardAlone()
     {
         QClipboard *clipboard = QGuiApplication::clipboard();
         QImage picture(4, 4, QImage::Format_RGB32);
         picture.fill(Qt::red);
-        clipboard->setImage(picture);
+        auto *data = new QMimeData;
+        data->setImageData(picture);
+        data->setHtml(QStringLiteral("<b>formatted</b>"));
+        clipboard->setMimeData(data);
+        QSignalSpy clipboardChanges(clipboard, &QClipboard::dataChanged);
+        memo->setText(QStringLiteral("memo"));
+        select(4, 0);
+        trigger(MenuId::InsertSeparatorLine);
+        QVERIFY(memo->text().startsWith(QStringLiteral("memo-")));
+        QVERIFY(memo->text().endsWith(QStringLiteral("-\r\n")));
+        QCOMPARE(clipboardChanges.count(), 0);
+        QVERIFY(clipboard->mimeData()->hasImage());
+        QCOMPARE(qvariant_cast<QImage>(clipboard->mimeData()->imageData()).pixelColor(1, 1), QColor(Qt::red));
+        QCOMPARE(clipboard->mimeData()->html(), QStringLiteral("<b>formatted</b>"));
+        QVERIFY(!clipboard->mimeData()->hasText());
+    }
+
+    // It goes in as the user's paste does: on an empty memo, where the
+    // snapshot holds nothing, Undo takes it out through the memo's own undo;
+    // a read-only memo (a file loading) takes nothing.
+    void separatorIsUndoneLikeAPaste()
+    {
+        memo->setText(QString());
         trigger(MenuId::InsertSeparatorLine);
         QVERIFY(memo->text().endsWith(QStringLiteral("-\r\n")));
-        QVERIFY(!clipboard->mimeData()->hasImage());
-        QCOMPARE(clipboard->text(), QString());
+        QVERIFY(memo->modified());
+        parts(*window).textCommands.undo();
+        QCOMPARE(memo->text(), QString());
+
+        memo->setText(QStringLiteral("loading"));
+        memo->setReadOnly(true);
+        trigger(MenuId::InsertSeparatorLine);
+        QCOMPARE(memo->text(), QStringLiteral("loading"));
+        memo->setReadOnly(false);
     }
 };
 

@@ -1,6 +1,5 @@
 #include "app/BottomBar.h"
 #include "app/MainWindow.h"
-#include "app/Startup.h"
 #include "common/PanelButton.h"
 #include "common/WindowStacking.h"
 #include "editor/EditSurface.h"
@@ -16,9 +15,11 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -230,6 +231,33 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
         QVERIFY(testsupport::showActive(*window));
         QCOMPARE(opacity(*window), 155);
+    }
+
+    // Told once more, the window system hears a change (Mutter misses an
+    // opacity set before it took the window in) and the window ends where
+    // it was; an opaque window, and one kept opaque while the user works
+    // in it, has nothing to tell.
+    void repeatWindowOpacity()
+    {
+        auto window = makeWindow();
+        QVERIFY(testsupport::showActive(*window));
+        QSlider *slider = parts(*window).bottomBar.opacitySlider();
+        QSignalSpy told(window->windowHandle(), &QWindow::opacityChanged);
+        parts(*window).presentation.repeatWindowOpacity();
+        QCOMPARE(told.count(), 0);
+
+        slider->setValue(155);
+        told.clear();
+        parts(*window).presentation.repeatWindowOpacity();
+        QCOMPARE(told.count(), 2);
+        QCOMPARE(qRound(told.last().at(0).toReal() * 255), 155);
+        QCOMPARE(opacity(*window), 155);
+
+        parts(*window).action(MenuId::ViewOpaqueWhileActive)->trigger();
+        QCOMPARE(opacity(*window), 255);
+        told.clear();
+        parts(*window).presentation.repeatWindowOpacity();
+        QCOMPARE(told.count(), 0);
     }
 
     // --- word wrap ------------------------------------------------------
@@ -477,56 +505,61 @@ private slots:
 
     // --- the window system ----------------------------------------------
 
-    void waylandSessionsRunOnXWayland_data()
+    // --- a window system that honours neither (Wayland) -----------------
+
+    // The switches, the slider and their captions work on their state, the
+    // window is left as it is, and the user is told once, as soon as either
+    // is wanted; the settings file keeps the state for a start under X.
+    void unavailableOnTopAndOpacity()
     {
-        QTest::addColumn<QByteArray>("sessionType");
-        QTest::addColumn<QByteArray>("waylandDisplay");
-        QTest::addColumn<QByteArray>("display");
-        QTest::addColumn<QByteArray>("chosen");
-        QTest::addColumn<QByteArray>("platform");
-        QTest::newRow("wayland session") << QByteArray("wayland") << QByteArray("wayland-0") << QByteArray(":0")
-                                         << QByteArray() << QByteArray("xcb");
-        QTest::newRow("wayland display only") << QByteArray() << QByteArray("wayland-0") << QByteArray(":1")
-                                              << QByteArray() << QByteArray("xcb");
-        QTest::newRow("the user's choice holds") << QByteArray("wayland") << QByteArray("wayland-0")
-                                                 << QByteArray(":0") << QByteArray("wayland") << QByteArray("wayland");
-        QTest::newRow("x11 session untouched") << QByteArray("x11") << QByteArray() << QByteArray(":0")
-                                               << QByteArray() << QByteArray();
-        QTest::newRow("no XWayland: stays on Wayland") << QByteArray("wayland") << QByteArray("wayland-0")
-                                                       << QByteArray() << QByteArray() << QByteArray();
-        QTest::newRow("an empty choice is none") << QByteArray("wayland") << QByteArray("wayland-0")
-                                                 << QByteArray(":0") << QByteArray("") << QByteArray("xcb");
+        const QString path = testsupport::freshSettingsPath();
+        auto window = testsupport::makeWindowWithSettings(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        Presentation &presentation = parts(*window).presentation;
+        QSlider *slider = parts(*window).bottomBar.opacitySlider();
+        PanelButton *onTopButton = parts(*window).bottomBar.onTopButton();
+        presentation.setOnTop(false);
+        const Qt::WindowFlags flags = window->windowHandle()->flags();
+        int notices = 0;
+        presentation.setUnavailable([&] { ++notices; });
+        QCOMPARE(notices, 0);   // neither is wanted yet
+
+        QTest::mouseClick(onTopButton, Qt::LeftButton);
+        QCOMPARE(notices, 1);
+        QVERIFY(parts(*window).action(MenuId::ViewOnTop)->isChecked());
+        QCOMPARE(onTopButton->caption(), QStringLiteral("最前面表示　"));
+        QCOMPARE(onTopButton->innerBevel(), Bevel::Raised);
+        QCOMPARE(window->windowHandle()->flags(), flags);
+
+        QTest::mouseClick(parts(*window).bottomBar.translucencyButton(), Qt::LeftButton);
+        QCOMPARE(slider->value(), 155);
+        QCOMPARE(slider->toolTip(), QStringLiteral("50%"));
+        QCOMPARE(parts(*window).bottomBar.translucencyButton()->caption(), QStringLiteral("半透明"));
+        QCOMPARE(opacity(*window), 255);
+        parts(*window).action(MenuId::ViewOnTop)->trigger();
+        parts(*window).action(MenuId::ViewOnTop)->trigger();
+        slider->setValue(180);
+        QCOMPARE(notices, 1);
+
+        parts(*window).action(MenuId::ViewOnTop)->trigger();
+        QVERIFY(window->close());
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains("[TrackB]\nPosi=180\n[Front]\nFlg=0\n"));
     }
-    void waylandSessionsRunOnXWayland()
+
+    // Already wanted when it is found out (on top, as the program starts):
+    // told at once.
+    void unavailableToldAtOnce()
     {
-        QFETCH(QByteArray, sessionType);
-        QFETCH(QByteArray, waylandDisplay);
-        QFETCH(QByteArray, display);
-        QFETCH(QByteArray, chosen);
-        QFETCH(QByteArray, platform);
-        const char *names[] = {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM"};
-        QByteArray saved[4];
-        bool wasSet[4];
-        for (int i = 0; i < 4; ++i) {
-            wasSet[i] = qEnvironmentVariableIsSet(names[i]);
-            saved[i] = qgetenv(names[i]);
-        }
-        const QByteArray values[] = {sessionType, waylandDisplay, display, chosen};
-        for (int i = 0; i < 4; ++i) {
-            if (values[i].isNull())
-                qunsetenv(names[i]);
-            else
-                qputenv(names[i], values[i]);
-        }
-        preferX11OnWayland();
-        const QByteArray result = qgetenv("QT_QPA_PLATFORM");
-        for (int i = 0; i < 4; ++i) {
-            if (wasSet[i])
-                qputenv(names[i], saved[i]);
-            else
-                qunsetenv(names[i]);
-        }
-        QCOMPARE(result, platform);
+        auto window = makeWindow();
+        QVERIFY(parts(*window).presentation.isOnTop());
+        int notices = 0;
+        parts(*window).presentation.setUnavailable([&] { ++notices; });
+        QCOMPARE(notices, 1);
+        parts(*window).presentation.toggleTranslucency();
+        QCOMPARE(notices, 1);
     }
 
 private:
