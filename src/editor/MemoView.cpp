@@ -3,6 +3,7 @@
 #include "common/DroppedFiles.h"
 #include "editor/FontWidths.h"
 #include "editor/MemoAccessible.h"
+#include "editor/TextBoundaries.h"
 #include "editor/TextBreaks.h"
 #include "editor/WordRuns.h"
 
@@ -474,17 +475,47 @@ qsizetype MemoView::positionAtX(const Line &line, qreal x, bool *beforeFold)
             found = (x - left) < (right - x) ? at : at + 1;
             return false;
         });
-        // Never between the halves of a surrogate pair.
-        if (found > line.start && found < line.end() && text.at(found).isLowSurrogate()
-            && text.at(found - 1).isHighSurrogate())
-            ++found;
-        return std::min(found, line.end());
+        return std::min(nearestCharacterStart(line, found, x), line.end());
     }
     const Laid laid = layOut(line, false);
-    const qsizetype position = std::clamp(laid.from + laid.layout->lineAt(0).xToCursor(x - laid.x), line.start, line.end());
+    const qsizetype position = nearestCharacterStart(
+        line, std::clamp(laid.from + laid.layout->lineAt(0).xToCursor(x - laid.x), line.start, line.end()), x);
     // Past the end of a line that folds, the caret stays on that line.
     if (beforeFold)
         *beforeFold = position == line.end() && !line.lastOfParagraph;
+    return position;
+}
+
+// The character start nearest to x, from a first guess: a point over a mark
+// or between the two letters of a flag lies at the character's start or end,
+// whichever is nearer. Qt's own answer for a point over a character of
+// several code points drawn as one glyph (a flag, an emoji sequence) can lie
+// a character further on: the guess is checked against the characters beside
+// it where the line runs left to right.
+qsizetype MemoView::nearestCharacterStart(const Line &line, qsizetype position, qreal x)
+{
+    const TextStore &text = m_document.text();
+    position = std::max(line.start, textboundaries::characterStart(text, position));
+    for (int step = 0; step < 16; ++step) {
+        const qreal here = xOf(line, position);
+        if (position > line.start) {
+            const qsizetype before = std::max(line.start, textboundaries::characterBefore(text, position));
+            const qreal left = xOf(line, before);
+            if (left < here && x < (left + here) / 2) {
+                position = before;
+                continue;
+            }
+        }
+        if (position < line.end()) {
+            const qsizetype after = std::min(line.end(), textboundaries::characterAfter(text, position));
+            const qreal right = xOf(line, after);
+            if (right > here && x >= (here + right) / 2) {
+                position = after;
+                continue;
+            }
+        }
+        break;
+    }
     return position;
 }
 
@@ -697,31 +728,12 @@ void MemoView::setPrimarySelection()
 
 qsizetype MemoView::characterBefore(qsizetype position) const
 {
-    const TextStore &text = m_document.text();
-    if (position <= 0)
-        return 0;
-    qsizetype before = position - 1;
-    const QChar c = text.at(before);
-    if (c == u'\n' && before > 0 && text.at(before - 1) == u'\r')
-        --before;
-    else if (c.isLowSurrogate() && before > 0 && text.at(before - 1).isHighSurrogate())
-        --before;
-    return before;
+    return textboundaries::characterBefore(m_document.text(), position);
 }
 
 qsizetype MemoView::characterAfter(qsizetype position) const
 {
-    const TextStore &text = m_document.text();
-    if (position >= text.size())
-        return text.size();
-    const QChar c = text.at(position);
-    qsizetype after = position + 1;
-    if (after < text.size()) {
-        const QChar next = text.at(after);
-        if ((c == u'\r' && next == u'\n') || (c.isHighSurrogate() && next.isLowSurrogate()))
-            ++after;
-    }
-    return after;
+    return textboundaries::characterAfter(m_document.text(), position);
 }
 
 qsizetype MemoView::wordAfter(qsizetype position) const
@@ -807,7 +819,8 @@ void MemoView::deleteBackward(bool word)
     if (isReadOnly())
         return;
     if (!hasSelection()) {
-        const qsizetype from = word ? wordBefore(m_position) : characterBefore(m_position);
+        // Backspace may take a mark or a selector alone; a character otherwise.
+        const qsizetype from = word ? wordBefore(m_position) : textboundaries::backspaceStart(m_document.text(), m_position);
         if (from == m_position)
             return;
         m_anchor = from;
@@ -1087,8 +1100,20 @@ QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery query, QVariant argumen
     const qsizetype paragraph = text.paragraphOf(m_position);
     const qsizetype paragraphStart = text.paragraphStart(paragraph);
     const qsizetype paragraphEnd = paragraphStart + text.paragraphLength(paragraph);
-    const qsizetype from = std::max(paragraphStart, m_position - kSurroundingText);
-    const qsizetype to = std::min(paragraphEnd, m_position + kSurroundingText);
+    // A stretch cut from a long paragraph holds whole characters: it starts
+    // at the first that begins at or after `at`, and ends before the one
+    // `at` lies in.
+    const auto startAt = [&](qsizetype at) {
+        if (at <= paragraphStart)
+            return paragraphStart;
+        const qsizetype start = textboundaries::characterStart(text, at);
+        return start == at ? at : std::min(m_position, textboundaries::characterAfter(text, start));
+    };
+    const auto endAt = [&](qsizetype at) {
+        return at >= paragraphEnd ? paragraphEnd : std::max(m_position, textboundaries::characterStart(text, at));
+    };
+    const qsizetype from = startAt(m_position - kSurroundingText);
+    const qsizetype to = endAt(m_position + kSurroundingText);
     const auto relative = [from, to](qsizetype p) { return int(std::clamp(p, from, to) - from); };
     switch (query) {
     case Qt::ImEnabled:
@@ -1110,17 +1135,21 @@ QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery query, QVariant argumen
     case Qt::ImSurroundingText:
         return text.mid(from, to - from);
     case Qt::ImCurrentSelection:
-        return text.mid(selectionStart(), std::min<qsizetype>(selectionEnd() - selectionStart(), kSurroundingText));
+        return text.mid(selectionStart(), (selectionEnd() - selectionStart() <= kSurroundingText
+                                               ? selectionEnd()
+                                               : std::max(selectionStart(), textboundaries::characterStart(
+                                                                                text, selectionStart() + kSurroundingText)))
+                                              - selectionStart());
     case Qt::ImMaximumTextLength:
         return QVariant();
     case Qt::ImTextBeforeCursor: {
         const qsizetype count = argument.isValid() ? argument.toInt() : kSurroundingText;
-        const qsizetype start = std::max(paragraphStart, m_position - std::min(count, kSurroundingText));
+        const qsizetype start = startAt(m_position - std::min(count, kSurroundingText));
         return text.mid(start, m_position - start);
     }
     case Qt::ImTextAfterCursor: {
         const qsizetype count = argument.isValid() ? argument.toInt() : kSurroundingText;
-        return text.mid(m_position, std::min(paragraphEnd, m_position + std::min(count, kSurroundingText)) - m_position);
+        return text.mid(m_position, endAt(m_position + std::min(count, kSurroundingText)) - m_position);
     }
     case Qt::ImReadOnly:
         return isReadOnly();

@@ -19,7 +19,9 @@ class QMimeData;
 // no text of its own.
 //
 // Positions are the memo's units (UTF-16, every line break CR LF); the caret
-// and the ends of the selection never fall between a CR and its LF.
+// and the ends of the selection never fall between a CR and its LF, and what
+// the user does with keys and the mouse keeps them between whole characters
+// (TextBoundaries.h).
 class MemoView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -155,6 +157,7 @@ private:
     void deleteBackward(bool word);
     void deleteForward(bool word);
     bool handleNavigation(QKeyEvent *event);
+    qsizetype nearestCharacterStart(const Line &line, qsizetype position, qreal x);
     qsizetype characterBefore(qsizetype position) const;
     qsizetype characterAfter(qsizetype position) const;
     qsizetype wordBefore(qsizetype position) const;

@@ -241,6 +241,17 @@ private slots:
         QTest::newRow("char: the start") << chars << 0 << int(QAccessible::CharBoundary) << piece("", -1)
                                          << piece("a", 0) << piece("😀", 1);
 
+        const QString clusters = QStringLiteral("e\u0301\U0001F1EF\U0001F1F5\U0001F468\u200D\U0001F469x");
+        QTest::newRow("char: an accent written apart") << clusters << 1 << int(QAccessible::CharBoundary)
+                                                       << piece("", -1) << piece("e\u0301", 0)
+                                                       << piece("\U0001F1EF\U0001F1F5", 2);
+        QTest::newRow("char: inside a flag") << clusters << 4 << int(QAccessible::CharBoundary)
+                                             << piece("e\u0301", 0) << piece("\U0001F1EF\U0001F1F5", 2)
+                                             << piece("\U0001F468\u200D\U0001F469", 6);
+        QTest::newRow("char: inside a ZWJ sequence") << clusters << 9 << int(QAccessible::CharBoundary)
+                                                     << piece("\U0001F1EF\U0001F1F5", 2)
+                                                     << piece("\U0001F468\u200D\U0001F469", 6) << piece("x", 11);
+
         const QString latin = QStringLiteral("  hello  world, again\r\nnext");
         QTest::newRow("word: leading blanks") << latin << 1 << int(QAccessible::WordBoundary) << piece("", -1)
                                               << piece("  ", 0) << piece("hello  ", 2);
