@@ -469,13 +469,20 @@ qsizetype MemoView::positionAtX(const Line &line, qreal x, bool *beforeFold)
         const TextStore &text = m_document.text();
         const qsizetype from = line.start + qsizetype(mark) * kStride;
         qsizetype found = line.end();
+        bool leftHalf = false;
         walkUnits(text, *m_widths, m_tabStop, from, line.end(), marks[mark], [&](qsizetype at, qreal left, qreal right) {
             if (right <= x)
                 return true;
-            found = (x - left) < (right - x) ? at : at + 1;
+            leftHalf = (x - left) < (right - x);
+            found = leftHalf ? at : at + 1;
             return false;
         });
-        return std::min(nearestCharacterStart(line, found, x), line.end());
+        // A point inside a character (on a mark, on a flag's second letter)
+        // lies at its start or its end.
+        const qsizetype start = std::max(line.start, textboundaries::characterStart(text, found));
+        if (start != found)
+            found = leftHalf ? start : textboundaries::characterAfter(text, start);
+        return std::min(found, line.end());
     }
     const Laid laid = layOut(line, false);
     const qsizetype position = nearestCharacterStart(
@@ -486,9 +493,9 @@ qsizetype MemoView::positionAtX(const Line &line, qreal x, bool *beforeFold)
     return position;
 }
 
-// The character start nearest to x, from a first guess: a point over a mark
-// or between the two letters of a flag lies at the character's start or end,
-// whichever is nearer. Qt's own answer for a point over a character of
+// The character start nearest to x in a line Qt lays out, from Qt's answer:
+// a point over a mark or between the two letters of a flag lies at the
+// character's start or end, whichever is nearer. Qt's own answer for a point over a character of
 // several code points drawn as one glyph (a flag, an emoji sequence) can lie
 // a character further on: the guess is checked against the characters beside
 // it where the line runs left to right.

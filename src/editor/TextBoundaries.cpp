@@ -44,20 +44,7 @@ bool bindsAnEmoji(char32_t c)
            || c == 0x20E3 || c == 0xFE0F;
 }
 
-// Whether Unicode's rules certainly put a character boundary between these
-// two units, whatever stands around them: letters and punctuation of the
-// first blocks, kana, kanji and the full-width forms, after anything that is
-// no prefix (Prepend) nor a joiner. Most text is decided here, without Qt's
-// breaker; everything else is asked of it.
-bool plainlyApart(char16_t before, char16_t c)
-{
-    const bool plain = (c < 0x300 && c != u'\n') || (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A0 && c <= 0x30FF)
-                       || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF9D);
-    if (!plain)
-        return false;
-    return before < 0x600
-           || (before >= 0x900 && before != 0xD4E && before != 0x200D && (before < 0xD800 || before >= 0xE000));
-}
+using detail::plainlyApart;
 
 // Reads the units of a text, either a stretch in memory or the memo's store.
 struct Units {
@@ -308,7 +295,7 @@ std::optional<bool> japaneseBreakBetween(char16_t before, char16_t after)
 
 } // namespace
 
-bool isCharacterStart(QStringView text, qsizetype at)
+bool detail::isCharacterStartAsked(QStringView text, qsizetype at)
 {
     return isStartIn(ViewUnits(text), at);
 }

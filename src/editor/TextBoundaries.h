@@ -19,8 +19,34 @@ namespace textboundaries {
 
 // --- in a stretch of text ---------------------------------------------------------------
 
+namespace detail {
+// Whether Unicode's rules certainly put a character boundary between these
+// two units, whatever stands around them: letters and punctuation of the
+// first blocks, general and CJK punctuation, kana, kanji and the full-width
+// forms, after anything that is no prefix (Prepend) nor a joiner. Most text
+// is decided here, without Qt's breaker; everything else is asked of it.
+constexpr bool plainlyApart(char16_t before, char16_t c)
+{
+    const bool plain = (c < 0x300 && c != u'\n') || (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E)
+                       || (c >= 0x3000 && c <= 0x3029) || (c >= 0x3030 && c <= 0x3096) || (c >= 0x30A0 && c <= 0x30FF)
+                       || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF9D);
+    if (!plain)
+        return false;
+    return before < 0x600
+           || (before >= 0x900 && before != 0xD4E && before != 0x200D && (before < 0xD800 || before >= 0xE000));
+}
+bool isCharacterStartAsked(QStringView text, qsizetype at);
+} // namespace detail
+
 // Whether a character starts at `at`: the stretch's two ends always count.
-bool isCharacterStart(QStringView text, qsizetype at);
+// Asked of every fold and after every blank the wrap meets, so the common
+// case is answered here.
+inline bool isCharacterStart(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size() || detail::plainlyApart(text[at - 1].unicode(), text[at].unicode()))
+        return true;
+    return detail::isCharacterStartAsked(text, at);
+}
 // Where the character at `at` ends (the stretch's length at the most), and
 // where the one before `at` starts (0 at the least). A position inside a
 // character goes to that character's end or start.

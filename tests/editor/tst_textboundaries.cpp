@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <vector>
@@ -161,6 +162,26 @@ private slots:
         for (qsizetype at = 0; at <= text.size(); ++at) {
             const bool isBreak = std::find(breaks.begin(), breaks.end(), at) != breaks.end();
             QCOMPARE(textboundaries::isCharacterStart(text, at), isBreak);
+        }
+    }
+
+    // Most boundaries are decided from the two units around them, without
+    // Qt's breaker: for every unit of the BMP after a letter, a kana, a
+    // prefix, a joiner, a CR, a Hangul leading consonant, a regional
+    // indicator's half, a mark and a control, the answer is Qt's.
+    void quickAnswersAreQts()
+    {
+        const char16_t befores[] = {u'a', 0x3042, 0x3001, 0x0600, 0x200D, u'\r', u'\n', 0x1100, 0xD83C, 0xDDEF,
+                                    0x0301, 0x0001, 0xFF71, 0x0915};
+        for (const char16_t before : befores) {
+            for (char32_t c = 0; c <= 0xFFFF; ++c) {
+                const QChar units[] = {QChar(before), QChar(char16_t(c))};
+                const QString pair(units, 2);
+                QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, pair);
+                finder.setPosition(1);
+                if (textboundaries::isCharacterStart(pair, 1) != finder.isAtBoundary())
+                    QFAIL(qPrintable(QStringLiteral("U+%1 U+%2").arg(int(before), 4, 16, QChar(u'0')).arg(int(c), 4, 16, QChar(u'0'))));
+            }
         }
     }
 
