@@ -569,7 +569,7 @@ int MemoAccessible::offsetAtPoint(const QPoint &point) const
     const QPoint local = viewport->mapFromGlobal(point);
     if (!viewport->rect().contains(local))
         return -1;
-    return int(view()->positionAt(local));
+    return int(view()->characterAt(local));
 }
 
 void MemoAccessible::scrollToSubstring(int startIndex, int endIndex)

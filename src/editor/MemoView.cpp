@@ -526,29 +526,51 @@ qsizetype MemoView::nearestCharacterStart(const Line &line, qsizetype position, 
     return position;
 }
 
-qsizetype MemoView::positionAt(QPoint point, bool *beforeFold)
+std::optional<MemoView::Line> MemoView::lineAtPoint(QPoint point)
 {
-    if (beforeFold)
-        *beforeFold = false;
     const int row = (point.y() - margin()) / m_lineHeight - (point.y() < margin() ? 1 : 0);
     Line line = lineAt(m_topPosition);
     if (row < 0) {
         for (int i = 0; i < -row; ++i) {
             const std::optional<Line> before = lineBefore(line);
             if (!before)
-                return 0;
+                return std::nullopt;
             line = *before;
         }
     } else {
         for (int i = 0; i < row; ++i) {
             const std::optional<Line> next = lineAfter(line);
             if (!next)
-                return m_document.size();
+                return std::nullopt;
             line = *next;
         }
     }
+    return line;
+}
+
+qsizetype MemoView::positionAt(QPoint point, bool *beforeFold)
+{
+    if (beforeFold)
+        *beforeFold = false;
+    const std::optional<Line> line = lineAtPoint(point);
+    if (!line)
+        return point.y() < margin() ? 0 : m_document.size();
     const qreal x = point.x() - margin() + horizontalScrollBar()->value();
-    return positionAtX(line, x, beforeFold);
+    return positionAtX(*line, x, beforeFold);
+}
+
+qsizetype MemoView::characterAt(QPoint point)
+{
+    const std::optional<Line> line = lineAtPoint(point);
+    if (!line)
+        return point.y() < margin() ? 0 : m_document.size();
+    const qreal x = point.x() - margin() + horizontalScrollBar()->value();
+    const qsizetype nearest = positionAtX(*line, x);
+    // The right half of a character is still that character; past the end
+    // of a line that folds lies its last character, not the next line's first.
+    if (nearest > line->start && (x < xOf(*line, nearest) || (nearest == line->end() && !line->lastOfParagraph)))
+        return std::max(line->start, characterBefore(nearest));
+    return nearest;
 }
 
 QRect MemoView::caretRect() const

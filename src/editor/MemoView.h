@@ -74,6 +74,9 @@ public:
     // The position nearest to a point of the viewport; `beforeFold` tells
     // whether it is the end of a line that folds there.
     qsizetype positionAt(QPoint point, bool *beforeFold = nullptr);
+    // The character under a point of the viewport (its start): on either
+    // half of a character, that character.
+    qsizetype characterAt(QPoint point);
 
     // What the keyboard's edit keys do, for the commands that do the same:
     // the user's own edits, which the control's own undo reverts.
@@ -145,6 +148,9 @@ private:
     qreal measure(qsizetype from, qsizetype to, qreal x) const;
     const std::vector<qreal> &marksOf(const Line &line, size_t count);
     qsizetype positionAtX(const Line &line, qreal x, bool *beforeFold = nullptr);
+    // The display line a point of the viewport lies on; none above the
+    // first line or below the last.
+    std::optional<Line> lineAtPoint(QPoint point);
     void placeCaret(qsizetype anchor, qsizetype position, bool beforeFold, Scroll scroll);
 
     void documentChanged(qsizetype position, qsizetype removed, qsizetype inserted);
