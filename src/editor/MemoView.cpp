@@ -486,7 +486,7 @@ qsizetype MemoView::positionAtX(const Line &line, qreal x, bool *beforeFold)
     }
     const Laid laid = layOut(line, false);
     const qsizetype position = nearestCharacterStart(
-        line, std::clamp(laid.from + laid.layout->lineAt(0).xToCursor(x - laid.x), line.start, line.end()), x);
+        line, laid, std::clamp(laid.from + laid.layout->lineAt(0).xToCursor(x - laid.x), line.start, line.end()), x);
     // Past the end of a line that folds, the caret stays on that line.
     if (beforeFold)
         *beforeFold = position == line.end() && !line.lastOfParagraph;
@@ -499,15 +499,17 @@ qsizetype MemoView::positionAtX(const Line &line, qreal x, bool *beforeFold)
 // several code points drawn as one glyph (a flag, an emoji sequence) can lie
 // a character further on: the guess is checked against the characters beside
 // it where the line runs left to right.
-qsizetype MemoView::nearestCharacterStart(const Line &line, qsizetype position, qreal x)
+qsizetype MemoView::nearestCharacterStart(const Line &line, const Laid &laid, qsizetype position, qreal x)
 {
     const TextStore &text = m_document.text();
+    const QTextLine laidLine = laid.layout->lineAt(0);
+    const auto xAt = [&](qsizetype at) { return laid.x + laidLine.cursorToX(int(at - laid.from)); };
     position = std::max(line.start, textboundaries::characterStart(text, position));
     for (int step = 0; step < 16; ++step) {
-        const qreal here = xOf(line, position);
+        const qreal here = xAt(position);
         if (position > line.start) {
             const qsizetype before = std::max(line.start, textboundaries::characterBefore(text, position));
-            const qreal left = xOf(line, before);
+            const qreal left = xAt(before);
             if (left < here && x < (left + here) / 2) {
                 position = before;
                 continue;
@@ -515,7 +517,7 @@ qsizetype MemoView::nearestCharacterStart(const Line &line, qsizetype position, 
         }
         if (position < line.end()) {
             const qsizetype after = std::min(line.end(), textboundaries::characterAfter(text, position));
-            const qreal right = xOf(line, after);
+            const qreal right = xAt(after);
             if (right > here && x >= (here + right) / 2) {
                 position = after;
                 continue;

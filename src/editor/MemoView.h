@@ -163,7 +163,7 @@ private:
     void deleteBackward(bool word);
     void deleteForward(bool word);
     bool handleNavigation(QKeyEvent *event);
-    qsizetype nearestCharacterStart(const Line &line, qsizetype position, qreal x);
+    qsizetype nearestCharacterStart(const Line &line, const Laid &laid, qsizetype position, qreal x);
     qsizetype characterBefore(qsizetype position) const;
     qsizetype characterAfter(qsizetype position) const;
     qsizetype wordBefore(qsizetype position) const;
