@@ -156,6 +156,16 @@ void keystrokeRows(const bench::Config &config, bench::Table &table)
             QTest::keyClick(&w.memoView, Qt::Key_A);
             QCoreApplication::processEvents();
         }), kOneFrame + QStringLiteral(" (p95)"));
+        // Keys that step over characters or take one away.
+        for (const auto &[name, key] : {std::pair{QStringLiteral("Right"), Qt::Key_Right},
+                                        std::pair{QStringLiteral("Left"), Qt::Key_Left},
+                                        std::pair{QStringLiteral("Backspace"), Qt::Key_Backspace},
+                                        std::pair{QStringLiteral("Delete"), Qt::Key_Delete}}) {
+            table.add(QStringLiteral("%1 + status line: %2").arg(name, what), config, bench::spread(100, [&] {
+                QTest::keyClick(&w.memoView, key);
+                QCoreApplication::processEvents();
+            }), kOneFrame + QStringLiteral(" (p95)"));
+        }
     }
 }
 

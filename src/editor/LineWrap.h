@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/TextBoundaries.h"
+
 #include <QHash>
 #include <QStringView>
 
@@ -60,7 +62,7 @@ struct Rules {
 
 // A blank (a space, an ideographic space; not a no-break space nor a tab)
 // hangs past the line's edge instead of folding it.
-bool isBlank(char32_t c);
+using textboundaries::isBlank;
 
 // The x a tab at `x` moves to: the next tab stop right of it.
 qreal tabEnd(qreal x, qreal tabStop);

@@ -1,6 +1,7 @@
 #include "editor/MemoAccessible.h"
 
 #include "editor/MemoView.h"
+#include "editor/TextBoundaries.h"
 #include "editor/TextBreaks.h"
 #include "editor/WordRuns.h"
 
@@ -24,18 +25,11 @@ bool isInsideLineBreak(const TextStore &text, qsizetype position)
     return position > 0 && position < text.size() && text.at(position) == u'\n' && text.at(position - 1) == u'\r';
 }
 
-bool isInsidePair(const TextStore &text, qsizetype position)
-{
-    return position > 0 && position < text.size() && text.at(position).isLowSurrogate()
-           && text.at(position - 1).isHighSurrogate();
-}
-
 // A position on the start of a character: never between CR and LF, nor
-// inside a surrogate pair.
+// inside a surrogate pair or a cluster of code points a reader sees as one.
 qsizetype onCharacter(const TextStore &text, qsizetype position)
 {
-    position = std::clamp<qsizetype>(position, 0, text.size());
-    return isInsideLineBreak(text, position) || isInsidePair(text, position) ? position - 1 : position;
+    return textboundaries::characterStart(text, std::clamp<qsizetype>(position, 0, text.size()));
 }
 
 bool isBlankAt(QStringView text, qsizetype at)
@@ -47,12 +41,12 @@ bool isBlankAt(QStringView text, qsizetype at)
     return wordruns::kindOf(code) == wordruns::Kind::Blank;
 }
 
-// At most kMostReportedText units of a change, never half a surrogate pair.
+// At most kMostReportedText units of a change, never part of a character.
 QString excerpt(const TextStore &text, qsizetype position, qsizetype length)
 {
     qsizetype taken = std::min(length, kMostReportedText);
-    if (taken < length && taken > 0 && text.at(position + taken - 1).isHighSurrogate())
-        --taken;
+    if (taken < length && taken > 0)
+        taken = std::max<qsizetype>(textboundaries::characterStart(text, position + taken) - position, 0);
     return text.mid(position, taken);
 }
 
@@ -427,11 +421,8 @@ MemoAccessible::Span MemoAccessible::characterAt(qsizetype position) const
     const TextStore &text = view()->document().text();
     if (position >= text.size())
         return {text.size(), text.size()};
-    const qsizetype next = position + 1;
-    const bool two = next < text.size()
-                     && ((text.at(position) == u'\r' && text.at(next) == u'\n')
-                         || (text.at(position).isHighSurrogate() && text.at(next).isLowSurrogate()));
-    return {position, two ? next + 1 : next};
+    const qsizetype start = textboundaries::characterStart(text, position);
+    return {start, textboundaries::characterAfter(text, start)};
 }
 
 namespace {
@@ -452,8 +443,8 @@ struct ParagraphPlace {
 };
 
 // A display line or a paragraph longer than the longest piece is handed out
-// in pieces of that length from its start (never splitting a surrogate
-// pair); the last piece takes the line break. `contentEnd` is where the
+// in pieces of that length from its start (never splitting a character);
+// the last piece takes the line break. `contentEnd` is where the
 // break starts.
 template <typename Span>
 Span pieceOf(const TextStore &text, Span whole, qsizetype contentEnd, qsizetype position)
@@ -463,7 +454,7 @@ Span pieceOf(const TextStore &text, Span whole, qsizetype contentEnd, qsizetype 
         return whole;
     const auto pieceStart = [&](qsizetype k) {
         const qsizetype at = whole.start + k * longest;
-        return isInsidePair(text, at) ? at - 1 : at;
+        return textboundaries::characterStart(text, at);
     };
     const qsizetype last = (contentEnd - whole.start - 1) / longest;
     qsizetype k = std::min(last, (position - whole.start) / longest);
@@ -578,7 +569,7 @@ int MemoAccessible::offsetAtPoint(const QPoint &point) const
     const QPoint local = viewport->mapFromGlobal(point);
     if (!viewport->rect().contains(local))
         return -1;
-    return int(view()->positionAt(local));
+    return int(view()->characterAt(local));
 }
 
 void MemoAccessible::scrollToSubstring(int startIndex, int endIndex)

@@ -3,6 +3,7 @@
 #include "common/DroppedFiles.h"
 #include "editor/FontWidths.h"
 #include "editor/MemoAccessible.h"
+#include "editor/TextBoundaries.h"
 #include "editor/TextBreaks.h"
 #include "editor/WordRuns.h"
 
@@ -468,49 +469,110 @@ qsizetype MemoView::positionAtX(const Line &line, qreal x, bool *beforeFold)
         const TextStore &text = m_document.text();
         const qsizetype from = line.start + qsizetype(mark) * kStride;
         qsizetype found = line.end();
+        bool leftHalf = false;
         walkUnits(text, *m_widths, m_tabStop, from, line.end(), marks[mark], [&](qsizetype at, qreal left, qreal right) {
             if (right <= x)
                 return true;
-            found = (x - left) < (right - x) ? at : at + 1;
+            leftHalf = (x - left) < (right - x);
+            found = leftHalf ? at : at + 1;
             return false;
         });
-        // Never between the halves of a surrogate pair.
-        if (found > line.start && found < line.end() && text.at(found).isLowSurrogate()
-            && text.at(found - 1).isHighSurrogate())
-            ++found;
+        // A point inside a character (on a mark, on a flag's second letter)
+        // lies at its start or its end.
+        const qsizetype start = std::max(line.start, textboundaries::characterStart(text, found));
+        if (start != found)
+            found = leftHalf ? start : textboundaries::characterAfter(text, start);
         return std::min(found, line.end());
     }
     const Laid laid = layOut(line, false);
-    const qsizetype position = std::clamp(laid.from + laid.layout->lineAt(0).xToCursor(x - laid.x), line.start, line.end());
+    const qsizetype position = nearestCharacterStart(
+        line, laid, std::clamp(laid.from + laid.layout->lineAt(0).xToCursor(x - laid.x), line.start, line.end()), x);
     // Past the end of a line that folds, the caret stays on that line.
     if (beforeFold)
         *beforeFold = position == line.end() && !line.lastOfParagraph;
     return position;
 }
 
-qsizetype MemoView::positionAt(QPoint point, bool *beforeFold)
+// The character start nearest to x in a line Qt lays out, from Qt's answer:
+// a point over a mark or between the two letters of a flag lies at the
+// character's start or end, whichever is nearer. Qt's own answer for a point over a character of
+// several code points drawn as one glyph (a flag, an emoji sequence) can lie
+// a character further on: the guess is checked against the characters beside
+// it where the line runs left to right.
+qsizetype MemoView::nearestCharacterStart(const Line &line, const Laid &laid, qsizetype position, qreal x)
 {
-    if (beforeFold)
-        *beforeFold = false;
+    const TextStore &text = m_document.text();
+    const QTextLine laidLine = laid.layout->lineAt(0);
+    const auto xAt = [&](qsizetype at) { return laid.x + laidLine.cursorToX(int(at - laid.from)); };
+    position = std::max(line.start, textboundaries::characterStart(text, position));
+    for (int step = 0; step < 16; ++step) {
+        const qreal here = xAt(position);
+        if (position > line.start) {
+            const qsizetype before = std::max(line.start, textboundaries::characterBefore(text, position));
+            const qreal left = xAt(before);
+            if (left < here && x < (left + here) / 2) {
+                position = before;
+                continue;
+            }
+        }
+        if (position < line.end()) {
+            const qsizetype after = std::min(line.end(), textboundaries::characterAfter(text, position));
+            const qreal right = xAt(after);
+            if (right > here && x >= (here + right) / 2) {
+                position = after;
+                continue;
+            }
+        }
+        break;
+    }
+    return position;
+}
+
+std::optional<MemoView::Line> MemoView::lineAtPoint(QPoint point)
+{
     const int row = (point.y() - margin()) / m_lineHeight - (point.y() < margin() ? 1 : 0);
     Line line = lineAt(m_topPosition);
     if (row < 0) {
         for (int i = 0; i < -row; ++i) {
             const std::optional<Line> before = lineBefore(line);
             if (!before)
-                return 0;
+                return std::nullopt;
             line = *before;
         }
     } else {
         for (int i = 0; i < row; ++i) {
             const std::optional<Line> next = lineAfter(line);
             if (!next)
-                return m_document.size();
+                return std::nullopt;
             line = *next;
         }
     }
+    return line;
+}
+
+qsizetype MemoView::positionAt(QPoint point, bool *beforeFold)
+{
+    if (beforeFold)
+        *beforeFold = false;
+    const std::optional<Line> line = lineAtPoint(point);
+    if (!line)
+        return point.y() < margin() ? 0 : m_document.size();
     const qreal x = point.x() - margin() + horizontalScrollBar()->value();
-    return positionAtX(line, x, beforeFold);
+    return positionAtX(*line, x, beforeFold);
+}
+
+qsizetype MemoView::characterAt(QPoint point)
+{
+    const std::optional<Line> line = lineAtPoint(point);
+    if (!line)
+        return point.y() < margin() ? 0 : m_document.size();
+    const qreal x = point.x() - margin() + horizontalScrollBar()->value();
+    const qsizetype nearest = positionAtX(*line, x);
+    // The right half of a character is still that character; past the end
+    // of a line that folds lies its last character, not the next line's first.
+    if (nearest > line->start && (x < xOf(*line, nearest) || (nearest == line->end() && !line->lastOfParagraph)))
+        return std::max(line->start, characterBefore(nearest));
+    return nearest;
 }
 
 QRect MemoView::caretRect() const
@@ -697,31 +759,12 @@ void MemoView::setPrimarySelection()
 
 qsizetype MemoView::characterBefore(qsizetype position) const
 {
-    const TextStore &text = m_document.text();
-    if (position <= 0)
-        return 0;
-    qsizetype before = position - 1;
-    const QChar c = text.at(before);
-    if (c == u'\n' && before > 0 && text.at(before - 1) == u'\r')
-        --before;
-    else if (c.isLowSurrogate() && before > 0 && text.at(before - 1).isHighSurrogate())
-        --before;
-    return before;
+    return textboundaries::characterBefore(m_document.text(), position);
 }
 
 qsizetype MemoView::characterAfter(qsizetype position) const
 {
-    const TextStore &text = m_document.text();
-    if (position >= text.size())
-        return text.size();
-    const QChar c = text.at(position);
-    qsizetype after = position + 1;
-    if (after < text.size()) {
-        const QChar next = text.at(after);
-        if ((c == u'\r' && next == u'\n') || (c.isHighSurrogate() && next.isLowSurrogate()))
-            ++after;
-    }
-    return after;
+    return textboundaries::characterAfter(m_document.text(), position);
 }
 
 qsizetype MemoView::wordAfter(qsizetype position) const
@@ -807,7 +850,8 @@ void MemoView::deleteBackward(bool word)
     if (isReadOnly())
         return;
     if (!hasSelection()) {
-        const qsizetype from = word ? wordBefore(m_position) : characterBefore(m_position);
+        // Backspace may take a mark or a selector alone; a character otherwise.
+        const qsizetype from = word ? wordBefore(m_position) : textboundaries::backspaceStart(m_document.text(), m_position);
         if (from == m_position)
             return;
         m_anchor = from;
@@ -1087,8 +1131,20 @@ QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery query, QVariant argumen
     const qsizetype paragraph = text.paragraphOf(m_position);
     const qsizetype paragraphStart = text.paragraphStart(paragraph);
     const qsizetype paragraphEnd = paragraphStart + text.paragraphLength(paragraph);
-    const qsizetype from = std::max(paragraphStart, m_position - kSurroundingText);
-    const qsizetype to = std::min(paragraphEnd, m_position + kSurroundingText);
+    // A stretch cut from a long paragraph holds whole characters: it starts
+    // at the first that begins at or after `at`, and ends before the one
+    // `at` lies in.
+    const auto startAt = [&](qsizetype at) {
+        if (at <= paragraphStart)
+            return paragraphStart;
+        const qsizetype start = textboundaries::characterStart(text, at);
+        return start == at ? at : std::min(m_position, textboundaries::characterAfter(text, start));
+    };
+    const auto endAt = [&](qsizetype at) {
+        return at >= paragraphEnd ? paragraphEnd : std::max(m_position, textboundaries::characterStart(text, at));
+    };
+    const qsizetype from = startAt(m_position - kSurroundingText);
+    const qsizetype to = endAt(m_position + kSurroundingText);
     const auto relative = [from, to](qsizetype p) { return int(std::clamp(p, from, to) - from); };
     switch (query) {
     case Qt::ImEnabled:
@@ -1110,17 +1166,21 @@ QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery query, QVariant argumen
     case Qt::ImSurroundingText:
         return text.mid(from, to - from);
     case Qt::ImCurrentSelection:
-        return text.mid(selectionStart(), std::min<qsizetype>(selectionEnd() - selectionStart(), kSurroundingText));
+        return text.mid(selectionStart(), (selectionEnd() - selectionStart() <= kSurroundingText
+                                               ? selectionEnd()
+                                               : std::max(selectionStart(), textboundaries::characterStart(
+                                                                                text, selectionStart() + kSurroundingText)))
+                                              - selectionStart());
     case Qt::ImMaximumTextLength:
         return QVariant();
     case Qt::ImTextBeforeCursor: {
         const qsizetype count = argument.isValid() ? argument.toInt() : kSurroundingText;
-        const qsizetype start = std::max(paragraphStart, m_position - std::min(count, kSurroundingText));
+        const qsizetype start = startAt(m_position - std::min(count, kSurroundingText));
         return text.mid(start, m_position - start);
     }
     case Qt::ImTextAfterCursor: {
         const qsizetype count = argument.isValid() ? argument.toInt() : kSurroundingText;
-        return text.mid(m_position, std::min(paragraphEnd, m_position + std::min(count, kSurroundingText)) - m_position);
+        return text.mid(m_position, endAt(m_position + std::min(count, kSurroundingText)) - m_position);
     }
     case Qt::ImReadOnly:
         return isReadOnly();

@@ -19,7 +19,9 @@ class QMimeData;
 // no text of its own.
 //
 // Positions are the memo's units (UTF-16, every line break CR LF); the caret
-// and the ends of the selection never fall between a CR and its LF.
+// and the ends of the selection never fall between a CR and its LF, and what
+// the user does with keys and the mouse keeps them between whole characters
+// (TextBoundaries.h).
 class MemoView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -72,6 +74,9 @@ public:
     // The position nearest to a point of the viewport; `beforeFold` tells
     // whether it is the end of a line that folds there.
     qsizetype positionAt(QPoint point, bool *beforeFold = nullptr);
+    // The character under a point of the viewport (its start): on either
+    // half of a character, that character.
+    qsizetype characterAt(QPoint point);
 
     // What the keyboard's edit keys do, for the commands that do the same:
     // the user's own edits, which the control's own undo reverts.
@@ -143,6 +148,9 @@ private:
     qreal measure(qsizetype from, qsizetype to, qreal x) const;
     const std::vector<qreal> &marksOf(const Line &line, size_t count);
     qsizetype positionAtX(const Line &line, qreal x, bool *beforeFold = nullptr);
+    // The display line a point of the viewport lies on; none above the
+    // first line or below the last.
+    std::optional<Line> lineAtPoint(QPoint point);
     void placeCaret(qsizetype anchor, qsizetype position, bool beforeFold, Scroll scroll);
 
     void documentChanged(qsizetype position, qsizetype removed, qsizetype inserted);
@@ -155,6 +163,7 @@ private:
     void deleteBackward(bool word);
     void deleteForward(bool word);
     bool handleNavigation(QKeyEvent *event);
+    qsizetype nearestCharacterStart(const Line &line, const Laid &laid, qsizetype position, qreal x);
     qsizetype characterBefore(qsizetype position) const;
     qsizetype characterAfter(qsizetype position) const;
     qsizetype wordBefore(qsizetype position) const;

@@ -1,6 +1,11 @@
 #include "editor/WordRuns.h"
 
+#include "editor/TextBoundaries.h"
+
 #include <QChar>
+
+#include <algorithm>
+#include <vector>
 
 namespace wordruns {
 namespace {
@@ -10,26 +15,41 @@ char32_t codePointAt(QStringView text, qsizetype at)
     const QChar c = text[at];
     if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
         return QChar::surrogateToUcs4(c, text[at + 1]);
-    if (c.isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate())
-        return QChar::surrogateToUcs4(text[at - 1], c);
     return c.unicode();
 }
 
-// A mark or joiner belongs to the character before it.
-bool joinsPrevious(char32_t c)
-{
-    const QChar::Category category = QChar::category(c);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-           || category == QChar::Mark_Enclosing || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F)
-           || (c >= 0xE0100 && c <= 0xE01EF);
-}
+// The paragraph's characters with their kinds: a character (an accented
+// letter, a kana with its voiced mark, an emoji sequence) takes the kind of
+// its first code point.
+struct Characters {
+    explicit Characters(QStringView paragraph) : starts(textboundaries::characterStarts(paragraph))
+    {
+        kinds.reserve(starts.size());
+        for (const qsizetype start : starts)
+            kinds.push_back(start < paragraph.size() ? kindOf(codePointAt(paragraph, start)) : Kind::Blank);
+        starts.push_back(paragraph.size());
+    }
+    // The character `at` lies in.
+    size_t indexOf(qsizetype at) const
+    {
+        return size_t(std::upper_bound(starts.begin(), starts.end() - 1, at) - starts.begin()) - 1;
+    }
+    size_t count() const { return kinds.size(); }
 
-// The kind of the character at `at`; a mark takes the kind of what it marks.
-Kind kindAt(QStringView text, qsizetype at)
+    std::vector<qsizetype> starts;   // and the paragraph's length last
+    std::vector<Kind> kinds;
+};
+
+Run runOf(const Characters &characters, size_t index)
 {
-    while (at > 0 && (text[at].isLowSurrogate() || joinsPrevious(codePointAt(text, at))))
-        --at;
-    return kindOf(codePointAt(text, at));
+    const Kind kind = characters.kinds[index];
+    size_t first = index;
+    while (first > 0 && characters.kinds[first - 1] == kind)
+        --first;
+    size_t last = index + 1;
+    while (last < characters.count() && characters.kinds[last] == kind)
+        ++last;
+    return {characters.starts[first], characters.starts[last]};
 }
 
 } // namespace
@@ -61,16 +81,8 @@ Run runAt(QStringView paragraph, qsizetype at)
     const qsizetype size = paragraph.size();
     if (size == 0)
         return {0, 0};
-    if (at >= size)
-        at = size - 1;
-    const Kind kind = kindAt(paragraph, at);
-    qsizetype start = at;
-    while (start > 0 && kindAt(paragraph, start - 1) == kind)
-        --start;
-    qsizetype end = at + 1;
-    while (end < size && kindAt(paragraph, end) == kind)
-        ++end;
-    return {start, end};
+    const Characters characters(paragraph);
+    return runOf(characters, characters.indexOf(std::clamp<qsizetype>(at, 0, size - 1)));
 }
 
 qsizetype nextWordStart(QStringView paragraph, qsizetype at)
@@ -78,21 +90,33 @@ qsizetype nextWordStart(QStringView paragraph, qsizetype at)
     const qsizetype size = paragraph.size();
     if (at >= size)
         return size;
-    qsizetype next = runAt(paragraph, at).end;
-    if (kindAt(paragraph, at) != Kind::Blank) {
-        while (next < size && kindAt(paragraph, next) == Kind::Blank)
+    const Characters characters(paragraph);
+    const size_t index = characters.indexOf(std::max<qsizetype>(at, 0));
+    const qsizetype end = runOf(characters, index).end;
+    size_t next = characters.indexOf(std::min(end, size - 1));
+    if (end >= size)
+        return size;
+    if (characters.kinds[index] != Kind::Blank) {
+        while (next < characters.count() && characters.kinds[next] == Kind::Blank)
             ++next;
     }
-    return next;
+    return characters.starts[next];
 }
 
 qsizetype previousWordStart(QStringView paragraph, qsizetype at)
 {
-    while (at > 0 && kindAt(paragraph, at - 1) == Kind::Blank)
-        --at;
-    if (at == 0)
+    at = std::min(at, paragraph.size());
+    if (at <= 0)
         return 0;
-    return runAt(paragraph, at - 1).start;
+    const Characters characters(paragraph);
+    // The character that ends at or holds `at - 1`.
+    size_t index = characters.indexOf(at - 1);
+    while (characters.kinds[index] == Kind::Blank) {
+        if (index == 0)
+            return 0;
+        --index;
+    }
+    return runOf(characters, index).start;
 }
 
 } // namespace wordruns

@@ -146,6 +146,13 @@ private slots:
         QTest::newRow("never inside a surrogate pair") << QStringLiteral("a😀😀") << 20.0 << std::vector<qsizetype>{0, 1, 3};
         QTest::newRow("never before a combining mark") << QStringLiteral("abc\u0903d") << 24.0
                                                         << std::vector<qsizetype>{0, 2};
+        QTest::newRow("a family joined by ZWJ is never parted")
+            << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467").repeated(2) << 40.0
+            << std::vector<qsizetype>{0, 8};
+        QTest::newRow("nor a flag") << QStringLiteral("\U0001F1EF\U0001F1F5").repeated(2) << 24.0
+                                    << std::vector<qsizetype>{0, 4};
+        QTest::newRow("nor a blank from a mark on it") << QStringLiteral("abc \u0301def") << 40.0
+                                                       << std::vector<qsizetype>{0, 3};
         QTest::newRow("no line of blanks only") << QStringLiteral("  abcdefgh") << 48.0 << std::vector<qsizetype>{0, 6};
         QTest::newRow("a tab reaching past the edge ends its line") << QStringLiteral("abcd\tx") << 72.0
                                                                      << std::vector<qsizetype>{0, 5};

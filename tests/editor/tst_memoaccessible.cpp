@@ -241,6 +241,17 @@ private slots:
         QTest::newRow("char: the start") << chars << 0 << int(QAccessible::CharBoundary) << piece("", -1)
                                          << piece("a", 0) << piece("😀", 1);
 
+        const QString clusters = QStringLiteral("e\u0301\U0001F1EF\U0001F1F5\U0001F468\u200D\U0001F469x");
+        QTest::newRow("char: an accent written apart") << clusters << 1 << int(QAccessible::CharBoundary)
+                                                       << piece("", -1) << piece("e\u0301", 0)
+                                                       << piece("\U0001F1EF\U0001F1F5", 2);
+        QTest::newRow("char: inside a flag") << clusters << 4 << int(QAccessible::CharBoundary)
+                                             << piece("e\u0301", 0) << piece("\U0001F1EF\U0001F1F5", 2)
+                                             << piece("\U0001F468\u200D\U0001F469", 6);
+        QTest::newRow("char: inside a ZWJ sequence") << clusters << 9 << int(QAccessible::CharBoundary)
+                                                     << piece("\U0001F1EF\U0001F1F5", 2)
+                                                     << piece("\U0001F468\u200D\U0001F469", 6) << piece("x", 11);
+
         const QString latin = QStringLiteral("  hello  world, again\r\nnext");
         QTest::newRow("word: leading blanks") << latin << 1 << int(QAccessible::WordBoundary) << piece("", -1)
                                               << piece("  ", 0) << piece("hello  ", 2);
@@ -473,7 +484,23 @@ private slots:
         QCOMPARE(second, QRect(view->viewport()->mapToGlobal(view->rectOf(1).topLeft()), view->rectOf(1).size()));
         QVERIFY(second.width() > 1);
         QCOMPARE(text()->offsetAtPoint(QPoint(second.left() + 1, second.center().y())), 1);
+        QCOMPARE(text()->offsetAtPoint(QPoint(second.right() - 1, second.center().y())), 1);   // its right half
         QCOMPARE(text()->offsetAtPoint(view->viewport()->mapToGlobal(QPoint(-5, 5))), -1);
+
+        // A flag is one character, on either half; past the end of a line
+        // that folds lies that line's last character.
+        setText(QStringLiteral("a\U0001F1EF\U0001F1F5b ") + QString(300, u'x'));
+        settle();
+        const QRect flag = text()->characterRect(1);
+        QCOMPARE(text()->offsetAtPoint(QPoint(flag.left() + 1, flag.center().y())), 1);
+        QCOMPARE(text()->offsetAtPoint(QPoint(flag.right() - 1, flag.center().y())), 1);
+        QCOMPARE(text()->characterRect(2), flag);
+        const QPoint beyondFirstLine = view->viewport()->mapToGlobal(QPoint(view->viewport()->width() - 2, 5));
+        const int last = text()->offsetAtPoint(beyondFirstLine);
+        QVERIFY(last > 5);
+        QVERIFY(text()->characterRect(last).top() < text()->characterRect(last + 1).top());   // the next is below
+        setText(lines);
+        settle();
 
         const int far = int(lines.indexOf(QStringLiteral("行80 ")));
         QVERIFY(text()->characterRect(far).isEmpty());   // out of view

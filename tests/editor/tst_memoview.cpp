@@ -136,6 +136,99 @@ private slots:
         QCOMPARE(view->selectedText(), QStringLiteral("」"));
     }
 
+    // Characters written with more than one code point, each at the start
+    // of a line and followed by "x": the caret, the selection and Delete take
+    // each whole; Backspace leaves no half (an accent or a kanji's selector
+    // may go alone, as it was typed). Up and Down and a click beside the
+    // character never land inside it, nor does a fold.
+    void wholeCharacters_data()
+    {
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QString>("afterBackspace");
+        QTest::newRow("e + combining acute") << QStringLiteral("e\u0301") << QStringLiteral("e");
+        QTest::newRow("か + combining voiced mark") << QStringLiteral("か\u3099") << QStringLiteral("か");
+        QTest::newRow("葛 + variation selector") << QStringLiteral("葛\U000E0100") << QStringLiteral("葛");
+        QTest::newRow("heart + emoji selector") << QStringLiteral("\u2764\uFE0F") << QString();
+        QTest::newRow("thumbs-up + skin tone") << QStringLiteral("\U0001F44D\U0001F3FD") << QString();
+        QTest::newRow("flag of Japan") << QStringLiteral("\U0001F1EF\U0001F1F5") << QString();
+        QTest::newRow("family joined by ZWJ") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467") << QString();
+        QTest::newRow("keycap 1") << QStringLiteral("1\uFE0F\u20E3") << QString();
+    }
+    void wholeCharacters()
+    {
+        QFETCH(QString, character);
+        QFETCH(QString, afterBackspace);
+        const QString before = QStringLiteral("ab\r\n");
+        const QString memo = before + character + QStringLiteral("x\r\ncd");
+        const qsizetype start = before.size();
+        const qsizetype end = start + character.size();
+
+        setText(memo);
+        view->setSelection(start, start);
+        QTest::keyClick(view.get(), Qt::Key_Right);
+        QCOMPARE(view->position(), end);
+        QTest::keyClick(view.get(), Qt::Key_Left);
+        QCOMPARE(view->position(), start);
+        QTest::keyClick(view.get(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(view->selectedText(), character);
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), character);
+        view->setSelection(end, end);
+        QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(view->selectedText(), character);
+
+        view->setSelection(start, start);
+        QTest::keyClick(view.get(), Qt::Key_Delete);
+        QCOMPARE(text(), before + QStringLiteral("x\r\ncd"));
+
+        setText(memo);
+        view->setSelection(end, end);
+        QTest::keyClick(view.get(), Qt::Key_Backspace);
+        QCOMPARE(text(), before + afterBackspace + QStringLiteral("x\r\ncd"));
+        QCOMPARE(view->position(), start + afterBackspace.size());
+
+        // Down from a column inside the character's width, and clicks on
+        // every pixel of it, land on its start or its end.
+        setText(QStringLiteral("\u3000\r\n") + character + QStringLiteral("x"));
+        const qsizetype second = 3;
+        const QRect first = view->rectOf(second);
+        const int right = view->rectOf(second + character.size()).left();
+        for (int x = first.left(); x <= right; ++x) {
+            const qsizetype at = view->positionAt(QPoint(x, first.center().y()));
+            QVERIFY2(at == second || at == second + character.size(), qPrintable(QStringLiteral("%1 at x %2 of %3..%4").arg(at).arg(x).arg(first.left()).arg(right)));
+        }
+        for (int x = first.left() + 1; x < right; x += 2) {
+            view->setSelection(0, 0);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, view->caretRect().center().y()));
+            QTest::keyClick(view.get(), Qt::Key_Down);
+            QVERIFY2(view->position() == second || view->position() == second + character.size(),
+                     qPrintable(QString::number(view->position())));
+        }
+
+        // Folded at a width narrower than the characters, and in a long
+        // unfolded line, no line and no click parts one.
+        setText(character.repeated(40));
+        view->resize(60, 200);
+        settle();
+        QVERIFY(view->document().index().lineCountAsItStands() > 4);
+        for (int line = 0; line < 4; ++line) {
+            QTest::keyClick(view.get(), Qt::Key_End);
+            QCOMPARE(view->position() % character.size(), 0);
+            QTest::keyClick(view.get(), Qt::Key_Down);
+            QCOMPARE(view->position() % character.size(), 0);
+        }
+        view->resize(300, 200);
+        view->setWordWrap(false);
+        setText(QString(5000, u'x') + character.repeated(4) + QStringLiteral("x"));
+        view->setSelection(view->document().size(), view->document().size());
+        const QRect longFirst = view->rectOf(5000);
+        const int longRight = view->rectOf(5000 + 4 * character.size()).left();
+        for (int x = longFirst.left(); x < longRight; ++x) {
+            const qsizetype at = view->positionAt(QPoint(x, longFirst.center().y()));
+            QCOMPARE((at - 5000) % character.size(), 0);
+        }
+    }
+
     // Home, End, Up and Down go by display lines; Up and Down keep to the
     // column they started in.
     void movesByDisplayLines()
@@ -202,6 +295,17 @@ private slots:
         const QRect after = view->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         QVERIFY(withPreedit.x() > 20 && after.x() > 20);
         QVERIFY(view->inputMethodQuery(Qt::ImEnabled).toBool());
+
+        // Of a long paragraph, a stretch around the caret of whole characters.
+        setText(QStringLiteral("e\u0301").repeated(600) + QStringLiteral("x"));
+        view->setSelection(1201, 1201);
+        const QString surrounding = view->inputMethodQuery(Qt::ImSurroundingText).toString();
+        QVERIFY(surrounding.size() > 1000);
+        QCOMPARE(surrounding.front(), u'e');
+        QCOMPARE(view->inputMethodQuery(Qt::ImCursorPosition).toInt(), surrounding.size());
+        QCOMPARE(view->inputMethodQuery(Qt::ImTextBeforeCursor, 4).toString(), QStringLiteral("e\u0301x"));
+        setText(QStringLiteral("前日本語\r\n後"));
+        view->setSelection(4, 4);
         view->setReadOnly(true);
         QVERIFY(!view->inputMethodQuery(Qt::ImEnabled).toBool());
         QTest::keyClicks(view.get(), QStringLiteral("x"));
