@@ -643,6 +643,11 @@ void EditSurface::pasteFromClipboard()
     m_view->paste();
 }
 
+void EditSurface::pasteText(const QString &text)
+{
+    m_view->paste(text);
+}
+
 void EditSurface::setFocus()
 {
     m_view->setFocus();

@@ -106,6 +106,8 @@ public:
     void cutToClipboard();
     void copyToClipboard();
     void pasteFromClipboard();
+    // Puts the text in as the user's paste of it would, the clipboard untouched.
+    void pasteText(const QString &text);
     void setFocus();
 
     // The status line's caret line, 0-based. On a big wrapped text the

@@ -890,10 +890,14 @@ void MemoView::cut()
 
 void MemoView::paste()
 {
-    const QString clip = QGuiApplication::clipboard()->text();
-    if (clip.isEmpty() || isReadOnly())
+    paste(QGuiApplication::clipboard()->text());
+}
+
+void MemoView::paste(const QString &text)
+{
+    if (text.isEmpty() || isReadOnly())
         return;
-    replaceSelectionByUser(textbreaks::fromDesktop(clip));
+    replaceSelectionByUser(textbreaks::fromDesktop(text));
 }
 
 void MemoView::undo()

@@ -83,6 +83,8 @@ public:
     void cut();
     void copy() const;
     void paste();
+    // Puts the text in as a paste of it would, without the clipboard.
+    void paste(const QString &text);
     // The control's own undo; what came back is selected.
     void undo();
 

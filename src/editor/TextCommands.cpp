@@ -285,9 +285,5 @@ void TextCommands::insertSeparatorLine()
 
     // The line goes in as the user's paste would, a step of the memo's own
     // undo, but straight: the clipboard keeps whatever the user copied.
-    MemoView &view = *m_memo.widget();
-    const QString line = withBreak(QString(count, QLatin1Char('-')));
-    const qsizetype start = view.selectionStart();
-    if (view.document().replace(start, view.selectionEnd() - start, line, MemoDocument::Origin::User))
-        view.setSelection(start + line.size(), start + line.size());
+    m_memo.pasteText(withBreak(QString(count, QLatin1Char('-'))));
 }
