@@ -52,4 +52,4 @@ QString generateShortLines(qsizetype characters);
 // The process's peak resident memory, in MiB.
 double peakMemoryMiB();
 
-} // namespace bench
+}   // namespace bench

@@ -32,7 +32,7 @@ std::vector<std::pair<QString, Group>> &registry()
     static std::vector<std::pair<QString, Group>> all;
     return all;
 }
-} // namespace
+}   // namespace
 
 Registrar::Registrar(const char *name, Group group)
 {
@@ -142,7 +142,7 @@ double peakMemoryMiB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-} // namespace bench
+}   // namespace bench
 
 int main(int argc, char **argv)
 {

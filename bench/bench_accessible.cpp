@@ -37,8 +37,8 @@ void accessibleRows(const bench::Config &config, bench::Table &table)
     QCoreApplication::processEvents();
 
     table.add(QStringLiteral("accessible: type one character, no screen reader"), config, bench::spread(200, [&] {
-        QTest::keyClick(&view, Qt::Key_A);
-    }));
+                  QTest::keyClick(&view, Qt::Key_A);
+              }));
     setAccessibilityActive(true);
     table.add(QStringLiteral("accessible: type one character, a screen reader told"), config,
               bench::spread(200, [&] { QTest::keyClick(&view, Qt::Key_A); }), kNoLag);
@@ -79,4 +79,4 @@ void accessibleRows(const bench::Config &config, bench::Table &table)
 
 const bench::Registrar accessible("accessible", accessibleRows);
 
-} // namespace
+}   // namespace

@@ -128,4 +128,4 @@ const bench::Registrar eucJp("documents-euc-jp",
 const bench::Registrar iso2022Jp("documents-iso-2022-jp",
                                  [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::Iso2022Jp); });
 
-} // namespace
+}   // namespace

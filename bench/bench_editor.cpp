@@ -35,9 +35,10 @@ void editorRows(const bench::Config &config, bench::Table &table)
     memo->setSelectionStart(memo->textLength() / 2);
     w.memoView.setFocus();
     table.add(QStringLiteral("type one character + status line"), config, bench::spread(60, [&] {
-        QTest::keyClick(&w.memoView, Qt::Key_A);
-        QCoreApplication::processEvents();
-    }), kOneFrame);
+                  QTest::keyClick(&w.memoView, Qt::Key_A);
+                  QCoreApplication::processEvents();
+              }),
+              kOneFrame);
 
     table.add(QStringLiteral("read the whole text"), config, bench::millis(bench::ms([&] { (void)memo->text(); })));
 
@@ -48,23 +49,24 @@ void editorRows(const bench::Config &config, bench::Table &table)
               QStringLiteral("<= 2 x write"));
 
     table.add(QStringLiteral("select-all toggle (on, off)"), config, bench::millis(bench::ms([&] {
-        w.textCommands.toggleSelectAll();
-        w.textCommands.toggleSelectAll();
-    })));
+                  w.textCommands.toggleSelectAll();
+                  w.textCommands.toggleSelectAll();
+              })));
     table.add(QStringLiteral("go to the end (first time)"), config,
               bench::millis(bench::ms([&] { w.textCommands.goToEnd(); })), kNoWait);
     table.add(QStringLiteral("go to the end (again)"), config,
               bench::millis(bench::ms([&] { w.textCommands.goToEnd(); })), kNoWait);
     table.add(QStringLiteral("type one character at the end"), config, bench::spread(30, [&] {
-        QTest::keyClick(&w.memoView, Qt::Key_B);
-        QCoreApplication::processEvents();
-    }));
+                  QTest::keyClick(&w.memoView, Qt::Key_B);
+                  QCoreApplication::processEvents();
+              }));
     table.add(QStringLiteral("go to the first line"), config,
               bench::millis(bench::ms([&] { w.textCommands.goToStart(); })), kNoWait);
     table.add(QStringLiteral("page down, with the status line"), config, bench::spread(60, [&] {
-        QTest::keyClick(&w.memoView, Qt::Key_PageDown);
-        QCoreApplication::processEvents();
-    }), kOneFrame + QStringLiteral(" (p95)"));
+                  QTest::keyClick(&w.memoView, Qt::Key_PageDown);
+                  QCoreApplication::processEvents();
+              }),
+              kOneFrame + QStringLiteral(" (p95)"));
     table.add(QStringLiteral("status line's exact figure"), config,
               bench::spread(60, [&] { (void)memo->caretLineForStatus(); }), kOneFrame);
 
@@ -73,11 +75,12 @@ void editorRows(const bench::Config &config, bench::Table &table)
     const QSize size = window.size();
     int step = 0;
     table.add(QStringLiteral("resize the window, one frame"), config, bench::spread(60, [&] {
-        ++step;
-        window.resize(size.width() + (step % 2 == 0 ? 1 : -1) * (step % 20), size.height());
-        w.memoView.viewport()->repaint();
-        QCoreApplication::processEvents();
-    }), kOneFrame + QStringLiteral(" (p95)"));
+                  ++step;
+                  window.resize(size.width() + (step % 2 == 0 ? 1 : -1) * (step % 20), size.height());
+                  w.memoView.viewport()->repaint();
+                  QCoreApplication::processEvents();
+              }),
+              kOneFrame + QStringLiteral(" (p95)"));
     window.resize(size);
 
     // Typing at the end right after a new text: the status figure waits for
@@ -85,9 +88,9 @@ void editorRows(const bench::Config &config, bench::Table &table)
     memo->setText(text + QStringLiteral("x"));
     memo->setSelectionStart(memo->textLength());
     table.add(QStringLiteral("type at the end of a fresh text"), config, bench::spread(30, [&] {
-        QTest::keyClick(&w.memoView, Qt::Key_C);
-        QCoreApplication::processEvents();
-    }));
+                  QTest::keyClick(&w.memoView, Qt::Key_C);
+                  QCoreApplication::processEvents();
+              }));
     const double settle = bench::ms([&] {
         while (!memo->caretLineForStatus().exact)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -97,7 +100,7 @@ void editorRows(const bench::Config &config, bench::Table &table)
 
 const bench::Registrar registrar("editor", editorRows);
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -117,15 +120,17 @@ void longLineRows(const bench::Config &full, bench::Table &table)
     QString line = bench::generateText(config.characters);
     line.remove(QStringLiteral("\r\n"));
     table.add(QStringLiteral("single line: write"), config, bench::millis(bench::ms([&] {
-        memo->setText(line);
-        QCoreApplication::processEvents();
-    })), QStringLiteral("<= 1000 ms"));
+                  memo->setText(line);
+                  QCoreApplication::processEvents();
+              })),
+              QStringLiteral("<= 1000 ms"));
     memo->setSelectionStart(memo->textLength() / 2);
     w.memoView.setFocus();
     table.add(QStringLiteral("single line: type one character"), config, bench::spread(5, [&] {
-        QTest::keyClick(&w.memoView, Qt::Key_A);
-        QCoreApplication::processEvents();
-    }), kOneFrame);
+                  QTest::keyClick(&w.memoView, Qt::Key_A);
+                  QCoreApplication::processEvents();
+              }),
+              kOneFrame);
     table.add(QStringLiteral("single line: go to the end"), config, bench::millis(bench::ms([&] { w.textCommands.goToEnd(); })));
 }
 
@@ -153,22 +158,24 @@ void keystrokeRows(const bench::Config &config, bench::Table &table)
         memo->setSelectionStart(memo->textLength() / 2);
         QCoreApplication::processEvents();
         table.add(QStringLiteral("keystroke + status line: %1").arg(what), config, bench::spread(100, [&] {
-            QTest::keyClick(&w.memoView, Qt::Key_A);
-            QCoreApplication::processEvents();
-        }), kOneFrame + QStringLiteral(" (p95)"));
+                      QTest::keyClick(&w.memoView, Qt::Key_A);
+                      QCoreApplication::processEvents();
+                  }),
+                  kOneFrame + QStringLiteral(" (p95)"));
         // Keys that step over characters or take one away.
         for (const auto &[name, key] : {std::pair{QStringLiteral("Right"), Qt::Key_Right},
                                         std::pair{QStringLiteral("Left"), Qt::Key_Left},
                                         std::pair{QStringLiteral("Backspace"), Qt::Key_Backspace},
                                         std::pair{QStringLiteral("Delete"), Qt::Key_Delete}}) {
             table.add(QStringLiteral("%1 + status line: %2").arg(name, what), config, bench::spread(100, [&] {
-                QTest::keyClick(&w.memoView, key);
-                QCoreApplication::processEvents();
-            }), kOneFrame + QStringLiteral(" (p95)"));
+                          QTest::keyClick(&w.memoView, key);
+                          QCoreApplication::processEvents();
+                      }),
+                      kOneFrame + QStringLiteral(" (p95)"));
         }
     }
 }
 
 const bench::Registrar keystrokes("keystrokes", keystrokeRows);
 
-} // namespace
+}   // namespace

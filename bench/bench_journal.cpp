@@ -104,19 +104,19 @@ void journalRows(const bench::Config &config, bench::Table &table)
 
     // Typing while records go out every few keys.
     table.add(QStringLiteral("journal: type one character, records between"), config, bench::spread(60, [&, n = 0]() mutable {
-        QTest::keyClick(&w.memoView, Qt::Key_C);
-        QCoreApplication::processEvents();
-        if (++n % 10 == 0)
-            journal.recordSoon();
-    }));
+                  QTest::keyClick(&w.memoView, Qt::Key_C);
+                  QCoreApplication::processEvents();
+                  if (++n % 10 == 0)
+                      journal.recordSoon();
+              }));
     journal.recordAndKeep();
 
     // What a record made on the user-interface thread would cost instead.
     table.add(QStringLiteral("  instead: read the whole text"), config, bench::millis(bench::ms([&] { (void)memo.text(); })));
     table.add(QStringLiteral("  instead: copy the text store"), config, bench::millis(bench::ms([&] {
-        const TextStore copy = w.memoView.document().text();
-        Q_UNUSED(copy);
-    })));
+                  const TextStore copy = w.memoView.document().text();
+                  Q_UNUSED(copy);
+              })));
 
     // At start: the journal read and its edits replayed.
     QFile file(journal.journalPath());
@@ -134,4 +134,4 @@ void journalRows(const bench::Config &config, bench::Table &table)
 
 const bench::Registrar registrar("journal", journalRows);
 
-} // namespace
+}   // namespace

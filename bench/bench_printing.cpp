@@ -65,4 +65,4 @@ void printingRows(const bench::Config &full, bench::Table &table)
 
 const bench::Registrar registrar("printing", printingRows);
 
-} // namespace
+}   // namespace

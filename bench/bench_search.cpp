@@ -58,8 +58,8 @@ void searchRows(const bench::Config &config, bench::Table &table)
     w.search.replaceDialog()->findEdit->setText(kToken);
     w.search.replaceDialog()->replaceEdit->setText(QStringLiteral("置換"));
     table.add(QStringLiteral("  of which: working out the result"), config, bench::millis(bench::ms([&] {
-        (void)search::replaceAll(text, kToken, QStringLiteral("置換"));
-    })));
+                  (void)search::replaceAll(text, kToken, QStringLiteral("置換"));
+              })));
     const double replaceAll = bench::ms([&] { w.search.replaceDialog()->replaceAllButton->click(); });
     const qsizetype replaced = text.count(kToken);
     table.add(QStringLiteral("Replace All, %1 occurrences").arg(replaced), config, bench::millis(replaceAll),
@@ -92,4 +92,4 @@ void searchRows(const bench::Config &config, bench::Table &table)
 
 const bench::Registrar registrar("search", searchRows);
 
-} // namespace
+}   // namespace

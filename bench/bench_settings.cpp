@@ -38,23 +38,23 @@ void settingsRows(const bench::Config &config, bench::Table &table)
     QCoreApplication::processEvents();
 
     table.add(QStringLiteral("word wrap toggled twice"), config, bench::millis(bench::ms([&] {
-        w.presentation.toggleWordWrap();
-        w.presentation.toggleWordWrap();
-        QCoreApplication::processEvents();
-    })));
+                  w.presentation.toggleWordWrap();
+                  w.presentation.toggleWordWrap();
+                  QCoreApplication::processEvents();
+              })));
     table.add(QStringLiteral("font one point larger"), config, bench::millis(bench::ms([&] {
-        w.presentation.enlargeFont();
-        QCoreApplication::processEvents();
-    })));
+                  w.presentation.enlargeFont();
+                  QCoreApplication::processEvents();
+              })));
     table.add(QStringLiteral("write the settings file (close)"), config,
               bench::spread(20, [&] { settings.write(); }));
     QFile typical(path);
     const QByteArray typicalBytes = typical.open(QIODevice::ReadOnly) ? typical.readAll() : QByteArray();
     table.add(QStringLiteral("read the 13 keys (start)"), config, bench::spread(20, [&] {
-        const IniFile ini = IniFile::fromBytes(typicalBytes);
-        for (const settingskeys::KeyInfo &k : settingskeys::readOrder())
-            (void)ini.value(k.section, k.name);
-    }));
+                  const IniFile ini = IniFile::fromBytes(typicalBytes);
+                  for (const settingskeys::KeyInfo &k : settingskeys::readOrder())
+                      (void)ini.value(k.section, k.name);
+              }));
 
     // A settings file as big as the memo's text, nearly all of it junk.
     QByteArray junk = bench::generateText(config.characters).toUtf8();
@@ -72,4 +72,4 @@ void settingsRows(const bench::Config &config, bench::Table &table)
 
 const bench::Registrar registrar("settings", settingsRows);
 
-} // namespace
+}   // namespace

@@ -154,11 +154,12 @@ void smallCommandRows(const bench::Config &config, bench::Table &table)
     const int middle = memo->lineOfPosition(memo->textLength() / 2);
     const auto timed = [&](const QString &what, const std::function<void()> &command) {
         table.add(what, config, bench::spread(15, [&] {
-            memo->setSelectionStart(memo->lineStart(middle) + 2);
-            memo->setSelectionLength(2);
-            command();
-            QCoreApplication::processEvents();
-        }), kOneFrame);
+                      memo->setSelectionStart(memo->lineStart(middle) + 2);
+                      memo->setSelectionLength(2);
+                      command();
+                      QCoreApplication::processEvents();
+                  }),
+                  kOneFrame);
     };
     timed(QStringLiteral("bracket pair around two characters"), [&] { commands.encloseSelection(brackets::kCorner); });
     timed(QStringLiteral("date stamp"), [&] { commands.insertDate(); });
@@ -184,4 +185,4 @@ void smallCommandRows(const bench::Config &config, bench::Table &table)
 
 const bench::Registrar smallCommands("smallcommands", smallCommandRows);
 
-} // namespace
+}   // namespace

@@ -54,11 +54,13 @@ void textStoreRows(const bench::Config &config, bench::Table &table)
 
     QRandomGenerator random(2018);
     table.add(QStringLiteral("text store: type a unit at a random place"), config, spreadMicros(10'000, [&] {
-        store.replace(random.bounded(int(store.size()) + 1), 0, u"あ");
-    }), kKeystroke);
+                  store.replace(random.bounded(int(store.size()) + 1), 0, u"あ");
+              }),
+              kKeystroke);
     table.add(QStringLiteral("text store: delete a unit at a random place"), config, spreadMicros(10'000, [&] {
-        store.replace(random.bounded(int(store.size())), 1, u"");
-    }), kKeystroke);
+                  store.replace(random.bounded(int(store.size())), 1, u"");
+              }),
+              kKeystroke);
     table.add(QStringLiteral("text store: copy (Undo, journal)"), config,
               spreadMicros(1000, [&] { const TextStore copy = store; }), QStringLiteral("<= 10 µs"));
 
@@ -89,14 +91,17 @@ void textStoreRows(const bench::Config &config, bench::Table &table)
     table.add(QStringLiteral("text store: position -> paragraph"), config,
               perCall(kLookups, [&](qsizetype i) { sink += store.paragraphOf(positions[size_t(i)]); }), kLookup);
     table.add(QStringLiteral("text store: paragraph -> position"), config, perCall(kLookups, [&](qsizetype i) {
-        sink += store.paragraphStart(positions[size_t(i)] % store.paragraphCount());
-    }), kLookup);
+                  sink += store.paragraphStart(positions[size_t(i)] % store.paragraphCount());
+              }),
+              kLookup);
     table.add(QStringLiteral("text store: display line -> paragraph"), config, perCall(kLookups, [&](qsizetype i) {
-        sink += store.paragraphOfDisplayLine(lines[size_t(i)]).paragraph;
-    }), kLookup);
+                  sink += store.paragraphOfDisplayLine(lines[size_t(i)]).paragraph;
+              }),
+              kLookup);
     table.add(QStringLiteral("text store: paragraph -> display line"), config, perCall(kLookups, [&](qsizetype i) {
-        sink += store.displayLinesBefore(positions[size_t(i)] % store.paragraphCount());
-    }), kLookup);
+                  sink += store.displayLinesBefore(positions[size_t(i)] % store.paragraphCount());
+              }),
+              kLookup);
 
     table.add(QStringLiteral("text store: the whole text, joined"), config,
               bench::millis(bench::ms([&] { sink += store.toString().size(); })));
@@ -105,4 +110,4 @@ void textStoreRows(const bench::Config &config, bench::Table &table)
 
 const bench::Registrar registrar("textstore", textStoreRows);
 
-} // namespace
+}   // namespace

@@ -49,9 +49,10 @@ void indexRows(const bench::Config &config, bench::Table &table, const QString &
               }),
               QStringLiteral("<= 1 ms"));
     table.add(QStringLiteral("wrap index (%1): line of the end, line count").arg(kind), config, bench::spread(200, [&] {
-        index.lineOf(index.text().size());
-        index.lineCount();
-    }), QStringLiteral("<= 1 ms"));
+                  index.lineOf(index.text().size());
+                  index.lineCount();
+              }),
+              QStringLiteral("<= 1 ms"));
 }
 
 void wrapIndexRows(const bench::Config &config, bench::Table &table)
@@ -62,4 +63,4 @@ void wrapIndexRows(const bench::Config &config, bench::Table &table)
 
 const bench::Registrar wrapIndex("wrapindex", wrapIndexRows);
 
-} // namespace
+}   // namespace

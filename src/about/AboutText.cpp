@@ -112,4 +112,4 @@ QString aboutText()
     return lines.join(u'\n');
 }
 
-} // namespace abouttext
+}   // namespace abouttext

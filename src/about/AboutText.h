@@ -24,4 +24,4 @@ QString makerMail();
 // The whole About text, lines joined by LF.
 QString aboutText();
 
-} // namespace abouttext
+}   // namespace abouttext

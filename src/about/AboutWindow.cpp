@@ -29,7 +29,7 @@ QFont pixelFont(const QString &family, int pixels)
     return font;
 }
 
-} // namespace
+}   // namespace
 
 AboutWindow::AboutWindow(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint

@@ -3,8 +3,8 @@
 #include "common/AppTexts.h"
 #include "common/PanelButton.h"
 
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -66,7 +66,7 @@ private:
     QList<QLayoutItem *> m_items;
 };
 
-} // namespace
+}   // namespace
 
 BottomBar::BottomBar(QWidget *parent) : QFrame(parent)
 {

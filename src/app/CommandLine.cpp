@@ -56,4 +56,4 @@ QString refusalText(const Request &request)
     return request.valueMissing ? missingValueText(request.refused) : refusalText(request.refused);
 }
 
-} // namespace commandline
+}   // namespace commandline

@@ -49,4 +49,4 @@ QString missingValueText(const QString &option);
 // The one of the two that tells why the request was refused.
 QString refusalText(const Request &request);
 
-} // namespace commandline
+}   // namespace commandline

@@ -34,4 +34,4 @@ inline const QString kUnknownOption = QStringLiteral(
     "%1: 不明なオプションです: %2\n"
     "使い方は「%1 --help」で表示できます。\n");
 
-} // namespace commandlinetexts
+}   // namespace commandlinetexts

@@ -89,7 +89,7 @@ bool namesWayland(const QByteArray &current)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<XDisplay> parseDisplay(const QString &display)
 {
@@ -154,4 +154,4 @@ bool keepsOnTopAndOpacity(const QString &platformName)
     return !platformName.startsWith(QLatin1String("wayland"));
 }
 
-} // namespace displaychoice
+}   // namespace displaychoice

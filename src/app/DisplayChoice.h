@@ -46,4 +46,4 @@ void preferX11(bool platformOnCommandLine);
 // others and be see-through.
 bool keepsOnTopAndOpacity(const QString &platformName);
 
-} // namespace displaychoice
+}   // namespace displaychoice

@@ -33,7 +33,7 @@ void setHandlers(void (*handler)(int))
         ::sigaction(signal, &action, nullptr);
 }
 
-} // namespace
+}   // namespace
 
 EndRequests::EndRequests(QObject *parent) : QObject(parent)
 {
@@ -45,8 +45,9 @@ EndRequests::EndRequests(QObject *parent) : QObject(parent)
     }
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         // The session waits for this to return: nothing here asks anything.
-        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { emit endRequested(); },
-                Qt::DirectConnection);
+        connect(
+            app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { emit endRequested(); },
+            Qt::DirectConnection);
     }
 }
 

@@ -50,7 +50,7 @@ constexpr int kDesignHeight = 432;
 // compositor that missed it (see Presentation::repeatWindowOpacity).
 constexpr int kOpacityRepeatMs = 500;
 
-} // namespace
+}   // namespace
 
 MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
 {
@@ -151,7 +151,8 @@ void MainWindow::buildSubsystems()
                                        m_bar->opacitySlider(), action(MenuId::ViewOnTop), action(MenuId::ViewWordWrap),
                                        action(MenuId::ViewOpaqueWhileActive)},
                                       this);
-    m_printing = new PrintController(*m_memo, *this, [this] { return m_text->selectedLines(); }, this);
+    m_printing = new PrintController(
+        *m_memo, *this, [this] { return m_text->selectedLines(); }, this);
     m_web = new WebCommands(*m_memo, *m_bar->noteField(), *this, this);
     m_settings = std::make_unique<SettingsFile>(*this, *m_geometry, *m_presentation);
     m_journal = new JournalController(*m_memo, *m_documents, *this, journallocation::folder(), this);

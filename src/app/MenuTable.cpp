@@ -21,7 +21,6 @@ using Id = MenuId;
 using S = Subsystems;
 namespace pre = lineprefixes;
 
-
 // clang-format off
 const Entry kEntries[] = {
     // id, parent, kind, caption, shortcut, tick, hint, command, same as
@@ -147,7 +146,7 @@ const Entry &entry(MenuId id)
     Q_UNREACHABLE();
 }
 
-} // namespace
+}   // namespace
 
 std::span<const Entry> entries()
 {
@@ -225,4 +224,4 @@ void bind(const Actions &actions, const Subsystems &subsystems, QWidget &window)
     }
 }
 
-} // namespace menus
+}   // namespace menus

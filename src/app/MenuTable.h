@@ -125,7 +125,12 @@ enum class MenuId {
 namespace menus {
 
 // A tick item's tick is the state it stands for; `ticked` gives it at start.
-enum class Kind { Menu, Item, Tick, Separator };
+enum class Kind {
+    Menu,
+    Item,
+    Tick,
+    Separator
+};
 
 // What the items act on: one object per subsystem, and the two companion
 // windows.
@@ -145,14 +150,14 @@ using Command = void (*)(const Subsystems &);
 
 struct Entry {
     MenuId id;
-    MenuId parent;            // MenuBar, ContextMenu, or the menu row above
+    MenuId parent;   // MenuBar, ContextMenu, or the menu row above
     Kind kind;
     QStringView caption;
-    QStringView shortcut;     // QKeySequence's portable text, empty for none
-    bool ticked;              // a tick item ticked at start
+    QStringView shortcut;   // QKeySequence's portable text, empty for none
+    bool ticked;            // a tick item ticked at start
     QStringView hint;
-    Command command;          // what the item runs; none for a menu or separator
-    MenuId sameAs;            // a context item that runs this main-menu item's command
+    Command command;   // what the item runs; none for a menu or separator
+    MenuId sameAs;     // a context item that runs this main-menu item's command
 };
 
 std::span<const Entry> entries();
@@ -172,4 +177,4 @@ void bind(const Actions &actions, const Subsystems &subsystems, QWidget &window)
 
 void hideRedundantSeparators(QMenu *menu);
 
-} // namespace menus
+}   // namespace menus

@@ -21,7 +21,7 @@ void print(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-} // namespace
+}   // namespace
 
 int runVelkan(int argc, char **argv)
 {

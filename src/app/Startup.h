@@ -5,4 +5,3 @@
 // it can be had, see displaychoice), the application, the three windows in
 // their order, the message loop. Returns the process's exit code.
 int runVelkan(int argc, char **argv);
-

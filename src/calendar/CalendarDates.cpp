@@ -47,4 +47,4 @@ Pages pagesThatFit(int width, int height)
     return {std::max(1, width / kPageWidth), std::max(1, (height - kFootHeight) / kPageHeight)};
 }
 
-} // namespace calendardates
+}   // namespace calendardates

@@ -49,4 +49,4 @@ struct Pages {
 };
 Pages pagesThatFit(int width, int height);
 
-} // namespace calendardates
+}   // namespace calendardates

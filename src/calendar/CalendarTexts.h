@@ -15,4 +15,4 @@ inline const QString kSpanAfter = QStringLiteral("日間");
 inline const QString kRangeSeparator = QStringLiteral("\uFF5E");
 inline const QString kInserted = QStringLiteral("をメモに挿入しました");
 
-} // namespace calendartexts
+}   // namespace calendartexts

@@ -34,7 +34,11 @@ struct MonthsButton {
     int width;
 };
 constexpr MonthsButton kMonthsButtons[] = {
-    {1, {234, 251}, 18}, {2, {448, 251}, 18}, {3, {660, 251}, 18}, {6, {660, 410}, 20}, {12, {660, 729}, 24},
+    {1, {234, 251}, 18},
+    {2, {448, 251}, 18},
+    {3, {660, 251}, 18},
+    {6, {660, 410}, 20},
+    {12, {660, 729}, 24},
 };
 
 QPushButton *barButton(QWidget *bar, const QString &name, const QString &text, const QString &hint, int width)
@@ -47,7 +51,7 @@ QPushButton *barButton(QWidget *bar, const QString &name, const QString &text, c
     return button;
 }
 
-} // namespace
+}   // namespace
 
 // A window of its own that the main window owns: a dialog to the window
 // manager (only such a window can be transient for another on X11), with

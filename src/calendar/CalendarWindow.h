@@ -52,6 +52,6 @@ private:
     MonthCalendar *m_month = nullptr;
     QWidget *m_bar = nullptr;
     QPushButton *m_rangeButton = nullptr;
-    QSize m_outer;   // empty while the design client size holds
+    QSize m_outer;             // empty while the design client size holds
     int m_framingChecks = 0;   // left to wait for the window manager's frame
 };

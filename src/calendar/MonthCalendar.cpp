@@ -34,7 +34,7 @@ QDate monthOf(QDate day)
     return QDate(day.year(), day.month(), 1);
 }
 
-} // namespace
+}   // namespace
 
 MonthCalendar::MonthCalendar(QWidget *parent)
     : QWidget(parent), m_today(QDate::currentDate()), m_start(m_today), m_end(m_today), m_anchor(m_today),

@@ -61,7 +61,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    enum class Part { None, Day, Previous, Next, Today };
+    enum class Part {
+        None,
+        Day,
+        Previous,
+        Next,
+        Today
+    };
     struct Hit {
         Part part = Part::None;
         QDate date;

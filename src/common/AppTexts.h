@@ -30,4 +30,4 @@ inline const QString kCancel = QStringLiteral("キャンセル");
 inline const QString kMemoFontName = QStringLiteral("HGPｺﾞｼｯｸM");
 inline const QString kWindowFontName = QStringLiteral("Tahoma");
 
-} // namespace texts
+}   // namespace texts

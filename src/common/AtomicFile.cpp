@@ -10,8 +10,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -325,7 +325,7 @@ Result writeAndRename(const QString &target, const QString &folder, const struct
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<Failure> replace(const QString &path, QByteArrayView bytes, const Options &options)
 {
@@ -386,4 +386,4 @@ void removeLeftovers(const QString &folder)
     ::closedir(entries);
 }
 
-} // namespace atomicfile
+}   // namespace atomicfile

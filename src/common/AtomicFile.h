@@ -12,9 +12,9 @@ namespace atomicfile {
 
 struct Failure {
     enum class Kind {
-        Create,   // the file could not be made or opened for writing
-        Write,    // its content could not be written in full
-        Changed,  // the file was no longer as expected: nothing was replaced
+        Create,    // the file could not be made or opened for writing
+        Write,     // its content could not be written in full
+        Changed,   // the file was no longer as expected: nothing was replaced
     };
     Kind kind;
     int error;   // the system's error number; 0 when there is none
@@ -61,4 +61,4 @@ std::optional<Failure> replace(const QString &path, QByteArrayView bytes, const 
 // Removes the leftovers of killed saves from the folder (see replace()).
 void removeLeftovers(const QString &folder);
 
-} // namespace atomicfile
+}   // namespace atomicfile

@@ -25,4 +25,4 @@ std::optional<QStringList> localFiles(const QMimeData *data)
     return files;
 }
 
-} // namespace droppedfiles
+}   // namespace droppedfiles

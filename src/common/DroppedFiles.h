@@ -15,4 +15,4 @@ namespace droppedfiles {
 // them, or nothing when it carries anything else.
 std::optional<QStringList> localFiles(const QMimeData *data);
 
-} // namespace droppedfiles
+}   // namespace droppedfiles

@@ -37,7 +37,7 @@ bool run(const std::function<void()> &command, Report &&report)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 bool guard(QWidget *parent, const std::function<void()> &command)
 {
@@ -53,4 +53,4 @@ bool guardWithoutDialog(const std::function<void()> &command)
     });
 }
 
-} // namespace failure
+}   // namespace failure

@@ -26,4 +26,4 @@ bool guard(QWidget *parent, const std::function<void()> &command);
 // end at once): the failure's text goes to standard error instead.
 bool guardWithoutDialog(const std::function<void()> &command);
 
-} // namespace failure
+}   // namespace failure

@@ -35,7 +35,7 @@ bool writeInChunks(QByteArrayView bytes, Write &&write)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool writeAll(int fd, QByteArrayView bytes)
 {
@@ -67,4 +67,4 @@ void syncFolderOf(const QString &path)
     syncFolder(folderOf(path));
 }
 
-} // namespace filewriting
+}   // namespace filewriting

@@ -25,4 +25,4 @@ QString folderOf(const QString &path);
 void syncFolder(const QString &folder);
 void syncFolderOf(const QString &path);
 
-} // namespace filewriting
+}   // namespace filewriting

@@ -12,10 +12,10 @@ namespace fonts {
 void installSubstitutes()
 {
     QFont::insertSubstitutions(texts::kMemoFontName, {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                                     QStringLiteral("VL PGothic"), QStringLiteral("IPAGothic"),
-                                                     QStringLiteral("TakaoPGothic")});
+                                                      QStringLiteral("VL PGothic"), QStringLiteral("IPAGothic"),
+                                                      QStringLiteral("TakaoPGothic")});
     QFont::insertSubstitutions(texts::kWindowFontName, {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                                                       QStringLiteral("Noto Sans")});
+                                                        QStringLiteral("Noto Sans")});
 }
 
 void installJapaneseTranslation(QApplication &app)
@@ -25,4 +25,4 @@ void installJapaneseTranslation(QApplication &app)
         QApplication::installTranslator(translator);
 }
 
-} // namespace fonts
+}   // namespace fonts

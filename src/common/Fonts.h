@@ -11,4 +11,4 @@ void installSubstitutes();
 // Qt's own dialogs and buttons speak Japanese, whatever the locale.
 void installJapaneseTranslation(QApplication &app);
 
-} // namespace fonts
+}   // namespace fonts

@@ -66,7 +66,7 @@ Button lastButton(Buttons buttons)
     return Button::Ok;
 }
 
-} // namespace
+}   // namespace
 
 Button show(QWidget *parent, const Message &message)
 {
@@ -97,7 +97,7 @@ void tell(QWidget *parent, const QString &title, const QString &text, Icon icon)
 Answer confirm(QWidget *parent, const QString &text, Buttons buttons, Answer defaultAnswer)
 {
     Q_ASSERT(buttons != Buttons::Ok);
-    const Button defaultButton = defaultAnswer == Answer::Yes ? Button::Yes
+    const Button defaultButton = defaultAnswer == Answer::Yes  ? Button::Yes
                                  : defaultAnswer == Answer::No ? Button::No
                                                                : Button::Cancel;
     switch (show(parent, {texts::kConfirmTitle, text, Icon::Question, buttons, defaultButton})) {
@@ -112,4 +112,4 @@ Answer confirm(QWidget *parent, const QString &text, Buttons buttons, Answer def
     return Answer::Cancel;
 }
 
-} // namespace messagebox
+}   // namespace messagebox

@@ -8,12 +8,26 @@ class QWidget;
 // through the modal-dialog seam, so a test answers the very box a user sees.
 namespace messagebox {
 
-enum class Icon { None, Question, Warning, Error };
+enum class Icon {
+    None,
+    Question,
+    Warning,
+    Error
+};
 
-enum class Button { Ok, Yes, No, Cancel };
+enum class Button {
+    Ok,
+    Yes,
+    No,
+    Cancel
+};
 
 // OK alone, or はい / いいえ with or without キャンセル.
-enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Buttons {
+    Ok,
+    YesNo,
+    YesNoCancel
+};
 
 struct Message {
     QString title;
@@ -31,7 +45,11 @@ Button show(QWidget *parent, const Message &message);
 void tell(QWidget *parent, const QString &title, const QString &text, Icon icon);
 
 // The answer to a question.
-enum class Answer { Yes, No, Cancel };
+enum class Answer {
+    Yes,
+    No,
+    Cancel
+};
 
 // The program's question: titled "確認", with the question icon, はい /
 // いいえ and, unless left out, キャンセル. Closing the box counts as the
@@ -39,4 +57,4 @@ enum class Answer { Yes, No, Cancel };
 Answer confirm(QWidget *parent, const QString &text, Buttons buttons = Buttons::YesNoCancel,
                Answer defaultAnswer = Answer::Yes);
 
-} // namespace messagebox
+}   // namespace messagebox

@@ -11,7 +11,7 @@ Hook &hook()
     return current;
 }
 
-} // namespace
+}   // namespace
 
 int exec(QDialog &dialog)
 {
@@ -25,4 +25,4 @@ void setHook(Hook replacement)
     hook() = std::move(replacement);
 }
 
-} // namespace modal
+}   // namespace modal

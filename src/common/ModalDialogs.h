@@ -17,4 +17,4 @@ int exec(QDialog &dialog);
 // An empty hook restores the real modal showing.
 void setHook(Hook hook);
 
-} // namespace modal
+}   // namespace modal

@@ -66,7 +66,7 @@ void appendUtf8(QByteArray &out, char32_t code)
     }
 }
 
-} // namespace
+}   // namespace
 
 QString decode(QByteArrayView bytes)
 {
@@ -115,4 +115,4 @@ bool mayHaveLostBytes(QStringView path)
     return path.contains(QChar::ReplacementCharacter);
 }
 
-} // namespace nativepath
+}   // namespace nativepath

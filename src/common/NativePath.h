@@ -21,4 +21,4 @@ QByteArray encode(QStringView path);
 // byte it could not decode: such a name may not name the file the user saw.
 bool mayHaveLostBytes(QStringView path);
 
-} // namespace nativepath
+}   // namespace nativepath

@@ -23,7 +23,7 @@ QList<placement::Screen> screens()
     return all;
 }
 
-} // namespace
+}   // namespace
 
 OuterGeometry::OuterGeometry(QWidget &window) : QObject(&window), m_window(window) {}
 

@@ -99,7 +99,7 @@ QAccessibleInterface *panelButtonAccessible(const QString &className, QObject *o
     return nullptr;
 }
 
-} // namespace
+}   // namespace
 
 PanelButton::PanelButton(const QString &caption, QWidget *parent) : QAbstractButton(parent)
 {

@@ -10,7 +10,11 @@
 class PanelButton : public QAbstractButton {
     Q_OBJECT
 public:
-    enum class Bevel { None, Raised, Lowered };
+    enum class Bevel {
+        None,
+        Raised,
+        Lowered
+    };
 
     PanelButton(const QString &caption, QWidget *parent);
 

@@ -33,7 +33,7 @@ Failure systemFailure(int error)
     return Failure{error == ELOOP ? Failure::Kind::NotRegular : Failure::Kind::System, error};
 }
 
-} // namespace
+}   // namespace
 
 std::optional<Failure> read(const QString &path, QByteArray &bytes, const Options &options)
 {
@@ -96,4 +96,4 @@ std::optional<Failure> read(const QString &path, QByteArray &bytes, const Option
     return std::nullopt;
 }
 
-} // namespace regularfile
+}   // namespace regularfile

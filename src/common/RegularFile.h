@@ -19,10 +19,10 @@ namespace regularfile {
 
 struct Failure {
     enum class Kind {
-        System,       // the system refused (missing, no permission ...): `error` says why
-        NotRegular,   // a folder (`error` EISDIR), a link where none may be (ELOOP), or no file at all
-        TooLarge,     // more than the bytes allowed
-        NotTheUsers,  // not the user's own (`distrust` says why), where only such a file may be read
+        System,        // the system refused (missing, no permission ...): `error` says why
+        NotRegular,    // a folder (`error` EISDIR), a link where none may be (ELOOP), or no file at all
+        TooLarge,      // more than the bytes allowed
+        NotTheUsers,   // not the user's own (`distrust` says why), where only such a file may be read
     };
     Kind kind;
     int error = 0;
@@ -44,4 +44,4 @@ struct Options {
 // `options.stop` is asked for meanwhile.
 std::optional<Failure> read(const QString &path, QByteArray &bytes, const Options &options = {});
 
-} // namespace regularfile
+}   // namespace regularfile

@@ -54,7 +54,7 @@ bool holds(int fd, qint64 size, QByteArrayView bytes)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 QByteArray header(const QByteArray &target, const struct stat &old, qint64 size)
 {
@@ -215,4 +215,4 @@ Outcome Found::finish()
     return done(Outcome::Kind::Finished);
 }
 
-} // namespace rewriterecord
+}   // namespace rewriterecord

@@ -96,4 +96,4 @@ struct Parsed {
 };
 std::optional<Parsed> parse(QByteArrayView record);
 
-} // namespace rewriterecord
+}   // namespace rewriterecord

@@ -25,7 +25,7 @@ int clampInto(int start, int length, int low, int room)
     return std::max(low, std::min(start, low + room - length));
 }
 
-} // namespace
+}   // namespace
 
 QPoint reachable(const QRect &outer, int titleHeight, const QList<Screen> &screens)
 {
@@ -56,4 +56,4 @@ QPoint centredOver(const QRect &over, QSize outer, const QRect &desktop)
             std::max(desktop.top(), over.top() + (over.height() - outer.height()) / 2)};
 }
 
-} // namespace placement
+}   // namespace placement

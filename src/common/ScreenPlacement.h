@@ -26,4 +26,4 @@ QPoint reachable(const QRect &outer, int titleHeight, const QList<Screen> &scree
 // bounds `over`, but never left of or above the desktop's left and top edges.
 QPoint centredOver(const QRect &over, QSize outer, const QRect &desktop);
 
-} // namespace placement
+}   // namespace placement

@@ -29,7 +29,7 @@ QPoint topLeft(const QMargins &frame)
     return {frame.left(), frame.top()};
 }
 
-} // namespace
+}   // namespace
 
 WindowPlace::WindowPlace(QWidget &window, const QWidget *owner, FirstPlace firstPlace)
     : QObject(&window), m_window(window), m_owner(owner), m_firstPlace(std::move(firstPlace))

@@ -23,4 +23,4 @@ bool staysOnTop(const QWidget &window)
     return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-} // namespace stacking
+}   // namespace stacking

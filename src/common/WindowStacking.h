@@ -10,4 +10,4 @@ namespace stacking {
 void setStaysOnTop(QWidget &window, bool on);
 bool staysOnTop(const QWidget &window);
 
-} // namespace stacking
+}   // namespace stacking

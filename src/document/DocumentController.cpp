@@ -80,7 +80,7 @@ ReadResult readInBackground(const QString &path, qsizetype capacity, std::stop_t
     return result;
 }
 
-} // namespace
+}   // namespace
 
 // A file read and decoded on a worker thread, then filled into the memo.
 // A load that ends (or is given up) stops its read and lets go of its
@@ -268,8 +268,9 @@ DocumentController::Written DocumentController::writeMemo(const QString &path,
         }
         if (!bytes)
             bytes = encodeMemo(encoding);
-        if (documentfile::save(path, *bytes, [&path, &expected] { return !changedSince(path, expected); },
-                               m_rewriteRecords))
+        if (documentfile::save(
+                path, *bytes, [&path, &expected] { return !changedSince(path, expected); },
+                m_rewriteRecords))
             break;
     }
     m_state.encoding = encoding;

@@ -81,7 +81,13 @@ signals:
 private:
     // How the save prompt ended: it is asked only while the memo holds
     // unsaved changes, and its Yes saves them (or fails to).
-    enum class SavePrompt { NotAsked, Saved, NotSaved, LetGo, Cancelled };
+    enum class SavePrompt {
+        NotAsked,
+        Saved,
+        NotSaved,
+        LetGo,
+        Cancelled
+    };
     SavePrompt askToSaveChanges();
     // True when the text may go: it was saved, or the user let it go; a Yes
     // whose save did not happen keeps it.
@@ -103,7 +109,11 @@ private:
     // The memo's text in the bytes of the memo encoding, or of the one the
     // user chose instead (in `encoding`).
     QByteArray encodeMemo(textencoding::Encoding &encoding);
-    enum class Written { Yes, UnderAnotherName, Not };
+    enum class Written {
+        Yes,
+        UnderAnotherName,
+        Not
+    };
     // Writes the memo to the file, which the document knows as `expected`;
     // when the file is found changed, the user chooses to overwrite it, to
     // save under another name or not to save.

@@ -8,9 +8,9 @@
 #include "editor/TextBreaks.h"
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace documentfile {
 namespace {
@@ -80,7 +80,7 @@ void inSlices(QStringView text, const std::stop_token &stop, Each &&each)
     }
 }
 
-} // namespace
+}   // namespace
 
 Loaded load(const QString &path, qsizetype capacity, const std::stop_token &stop)
 {
@@ -134,4 +134,4 @@ bool save(const QString &path, QByteArrayView bytes, const std::function<bool()>
     failCreate(path, failed->error);
 }
 
-} // namespace documentfile
+}   // namespace documentfile

@@ -50,4 +50,4 @@ Loaded load(const QString &path, qsizetype capacity = kMemoCapacity, const std::
 bool save(const QString &path, QByteArrayView bytes, const std::function<bool()> &stillExpected = {},
           const QString &rewriteRecords = {});
 
-} // namespace documentfile
+}   // namespace documentfile

@@ -12,7 +12,7 @@
 // path to write to lives here, resolved once, since a relative name given
 // on the command line stays the file it named at start.
 struct DocumentState {
-    QString path;   // empty while the caption is a placeholder
+    QString path;      // empty while the caption is a placeholder
     QString caption;   // as shown, before the title bar's escaping
     // The file as it stood when it was last loaded or saved, and a later
     // change the user chose not to load.

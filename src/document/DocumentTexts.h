@@ -58,4 +58,4 @@ inline const QString kTooLarge = QStringLiteral("テキストがメモの容量�
 inline const QString kCannotCreate = QStringLiteral("ファイル \"%1\" を作成できません。%2");
 inline const QString kWriteError = QStringLiteral("ストリームへの書き込みエラー");
 
-} // namespace documenttexts
+}   // namespace documenttexts

@@ -17,4 +17,4 @@ inline constexpr qsizetype kWindow = 256 * 1024;
 // Whether the detector takes the bytes for EUC-JP.
 bool saysEucJp(QByteArrayView bytes);
 
-} // namespace encodingdetector
+}   // namespace encodingdetector

@@ -23,4 +23,4 @@ QStringList entries(const QString &pairs)
     return out;
 }
 
-} // namespace filedialogfilter
+}   // namespace filedialogfilter

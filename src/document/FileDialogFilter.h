@@ -11,4 +11,4 @@ namespace filedialogfilter {
 // too, and choosing the entry leaves the typed name's extension alone.
 QStringList entries(const QString &pairs);
 
-} // namespace filedialogfilter
+}   // namespace filedialogfilter

@@ -19,4 +19,4 @@ std::optional<Identity> of(const QString &path)
     return identity;
 }
 
-} // namespace fileidentity
+}   // namespace fileidentity

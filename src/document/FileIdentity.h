@@ -22,4 +22,4 @@ struct Identity {
 // none (deleted, or out of reach).
 std::optional<Identity> of(const QString &path);
 
-} // namespace fileidentity
+}   // namespace fileidentity

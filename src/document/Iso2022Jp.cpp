@@ -12,7 +12,13 @@ constexpr uchar kEscape = 0x1B;
 constexpr uchar kShiftOut = 0x0E;
 constexpr uchar kShiftIn = 0x0F;
 
-enum class Set { Ascii, Roman, Katakana, Kanji, Supplementary };
+enum class Set {
+    Ascii,
+    Roman,
+    Katakana,
+    Kanji,
+    Supplementary
+};
 
 struct Escape {
     std::string_view bytes;
@@ -182,7 +188,7 @@ std::optional<QByteArray> writableEuc(legacycodec::Encoder &encoder, QStringView
     return euc;
 }
 
-} // namespace
+}   // namespace
 
 bool hasJapaneseEscape(QByteArrayView bytes)
 {
@@ -238,7 +244,8 @@ std::optional<Decoded> decode(QByteArrayView bytes)
             break;
         case Set::Roman:
             romanOwn = romanOwn || b == '\\' || b == '~';
-            euc.append(b == '\\' ? kRomanYen : b == '~' ? kRomanOverline : char(b));
+            euc.append(b == '\\' ? kRomanYen : b == '~' ? kRomanOverline
+                                                        : char(b));
             break;
         case Set::Katakana:
             if (b > 0x5F)
@@ -312,4 +319,4 @@ qsizetype firstUnrepresentable(QStringView text)
     return found;
 }
 
-} // namespace iso2022jp
+}   // namespace iso2022jp

@@ -50,4 +50,4 @@ QByteArray encode(QStringView text, Form form);
 // surrogate pair counts as one), or -1.
 qsizetype firstUnrepresentable(QStringView text);
 
-} // namespace iso2022jp
+}   // namespace iso2022jp

@@ -100,4 +100,4 @@ qsizetype firstUnrepresentable(QStringView text, const char *name)
     return found;
 }
 
-} // namespace legacycodec
+}   // namespace legacycodec

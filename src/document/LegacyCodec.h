@@ -117,4 +117,4 @@ bool writesBack(QStringView text, const char *name, QByteArrayView bytes);
 // one) that the encoding cannot write, or -1 when it can write them all.
 qsizetype firstUnrepresentable(QStringView text, const char *name);
 
-} // namespace legacycodec
+}   // namespace legacycodec

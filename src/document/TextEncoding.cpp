@@ -291,7 +291,11 @@ private:
         }
     }
 
-    enum class Kind : uchar { LostSingle, KeptSingle, Lead };
+    enum class Kind : uchar {
+        LostSingle,
+        KeptSingle,
+        Lead
+    };
     std::array<Kind, 256> m_kind{};
     std::bitset<65536> m_pair;
 };
@@ -375,7 +379,7 @@ std::optional<Decoded> decodeEucJp(QByteArrayView bytes)
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 QByteArrayView byteOrderMark(Encoding encoding)
 {
@@ -514,4 +518,4 @@ QByteArray encode(QStringView text, Encoding encoding)
     return out;
 }
 
-} // namespace textencoding
+}   // namespace textencoding

@@ -19,19 +19,19 @@
 namespace textencoding {
 
 enum class Encoding {
-    Utf8,          // no mark
-    Utf8WithMark,  // EF BB BF
-    Utf16Le,       // FF FE
-    Utf16Be,       // FE FF
-    Cp932,         // no mark
+    Utf8,           // no mark
+    Utf8WithMark,   // EF BB BF
+    Utf16Le,        // FF FE
+    Utf16Be,        // FE FF
+    Cp932,          // no mark
     // Journals store the number: new encodings take new numbers at the end.
-    EucJp,         // no mark; the mapping of code page 932 (legacycodec::kEucJp)
-    EucJpUnix,     // no mark; as Unix tools write it (legacycodec::kEucJpUnix)
+    EucJp,       // no mark; the mapping of code page 932 (legacycodec::kEucJp)
+    EucJpUnix,   // no mark; as Unix tools write it (legacycodec::kEucJpUnix)
     // ISO-2022-JP by the escapes a file was written with (iso2022jp::Form):
-    Iso2022Jp,                   // ESC $ B, back to ASCII by ESC ( B
-    Iso2022JpToRoman,            // ESC $ B, back to JIS X 0201 Roman by ESC ( J
-    Iso2022JpOldKanji,           // ESC $ @, back by ESC ( B
-    Iso2022JpOldKanjiToRoman,    // ESC $ @, back by ESC ( J
+    Iso2022Jp,                  // ESC $ B, back to ASCII by ESC ( B
+    Iso2022JpToRoman,           // ESC $ B, back to JIS X 0201 Roman by ESC ( J
+    Iso2022JpOldKanji,          // ESC $ @, back by ESC ( B
+    Iso2022JpOldKanjiToRoman,   // ESC $ @, back by ESC ( J
 };
 inline constexpr Encoding kLastEncoding = Encoding::Iso2022JpOldKanjiToRoman;
 
@@ -85,4 +85,4 @@ qsizetype firstUnrepresentable(QStringView text, Encoding encoding);
 // 932, EUC-JP or ISO-2022-JP cannot write becomes "?".
 QByteArray encode(QStringView text, Encoding encoding);
 
-} // namespace textencoding
+}   // namespace textencoding

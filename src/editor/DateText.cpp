@@ -72,7 +72,7 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace
+}   // namespace
 
 QString dateText(QDate date, const QLocale &locale)
 {
@@ -139,4 +139,4 @@ QString timeText(QTime time, const QLocale &locale)
     return timeText(time, timeSettings(locale));
 }
 
-} // namespace datetext
+}   // namespace datetext

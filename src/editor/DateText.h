@@ -16,8 +16,8 @@ QString dateText(QDate date, const QLocale &locale);
 
 // The regional time settings the time text is built from.
 struct TimeSettings {
-    bool leadingZero = false;       // the hour in two digits
-    bool twelveHour = false;        // 1 to 12 with a designator, else 0 to 23
+    bool leadingZero = false;   // the hour in two digits
+    bool twelveHour = false;    // 1 to 12 with a designator, else 0 to 23
     QString separator = QStringLiteral(":");
     bool designatorFirst = false;   // the designator in front of the time
     QString amDesignator;
@@ -40,4 +40,4 @@ TimeSettings timeSettings(const QLocale &locale);
 QString timeText(QTime time, const TimeSettings &settings);
 QString timeText(QTime time, const QLocale &locale);
 
-} // namespace datetext
+}   // namespace datetext

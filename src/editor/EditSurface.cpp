@@ -24,7 +24,7 @@ QString withMemoBreaks(const QString &text)
     return textbreaks::hasLoneBreak(text) ? textbreaks::normalize(text) : text;
 }
 
-} // namespace
+}   // namespace
 
 EditSurface::EditSurface(MemoView *view, QObject *parent) : QObject(parent), m_view(view)
 {

@@ -63,7 +63,7 @@ public:
     void selectAll();
 
     // Control lines.
-    int lineCount();                   // not counting an empty last line
+    int lineCount();   // not counting an empty last line
     // lineCount() as it is now, given when asked. While some display lines
     // are not counted yet, the text and the way it is laid out are kept
     // (nothing is copied) and counted only if the figure is ever asked for;
@@ -71,7 +71,7 @@ public:
     std::function<int()> lineCountLater();
     // lineOfPosition(position) as it is now, given when asked, as above.
     std::function<int()> lineOfPositionLater(int position);
-    QString line(int index);           // the whole line, however long
+    QString line(int index);   // the whole line, however long
     void setLine(int index, const QString &text);
     // Puts prefix in front of the control lines first to last, in ascending
     // order, as writing each line back behind the prefix (setLine) would: a
@@ -150,7 +150,7 @@ private:
     void noteCountsChanged();
 
     MemoView *m_view;
-    int m_programEdits = 0;   // > 0 while a program operation changes the text
+    int m_programEdits = 0;       // > 0 while a program operation changes the text
     bool m_statusWaits = false;   // the status line shows an estimate
     bool m_fillPending = false;
     QTimer m_fillTimer;

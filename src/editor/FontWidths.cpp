@@ -24,8 +24,9 @@ namespace memotext {
 QString drawn(QStringView text)
 {
     QString out = text.toString();
-    std::replace_if(out.begin(), out.end(), [](QChar c) { return drawnAsSpace(c.unicode()); }, QChar(u' '));
+    std::replace_if(
+        out.begin(), out.end(), [](QChar c) { return drawnAsSpace(c.unicode()); }, QChar(u' '));
     return out;
 }
 
-} // namespace memotext
+}   // namespace memotext

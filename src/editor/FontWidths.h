@@ -33,4 +33,4 @@ inline bool drawnAsSpace(char16_t c)
 // The text of a line as it is drawn.
 QString drawn(QStringView text);
 
-} // namespace memotext
+}   // namespace memotext

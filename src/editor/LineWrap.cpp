@@ -19,7 +19,7 @@ char32_t codePointAt(QStringView text, qsizetype at, qsizetype &units)
     return c.unicode();
 }
 
-} // namespace
+}   // namespace
 
 CharacterWidths::CharacterWidths() : m_table(kTableSize, -1.0f) {}
 
@@ -163,4 +163,4 @@ std::vector<qsizetype> lineStarts(QStringView paragraph, const Rules &rules, Cha
     return starts;
 }
 
-} // namespace linewrap
+}   // namespace linewrap

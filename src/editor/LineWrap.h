@@ -98,4 +98,4 @@ qsizetype countLines(QStringView paragraph, const Rules &rules, CharacterWidths 
 // Where each display line starts: 0, then each fold.
 std::vector<qsizetype> lineStarts(QStringView paragraph, const Rules &rules, CharacterWidths &widths);
 
-} // namespace linewrap
+}   // namespace linewrap

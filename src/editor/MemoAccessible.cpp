@@ -180,7 +180,7 @@ QAccessibleInterface *memoInterface(const QString &className, QObject *object)
     return view ? new MemoAccessible(view) : nullptr;
 }
 
-} // namespace
+}   // namespace
 
 void MemoAccessible::attach(MemoView *view)
 {
@@ -465,7 +465,7 @@ Span pieceOf(const TextStore &text, Span whole, qsizetype contentEnd, qsizetype 
     return {pieceStart(k), k == last ? whole.end : pieceStart(k + 1)};
 }
 
-} // namespace
+}   // namespace
 
 MemoAccessible::Span MemoAccessible::wordAt(qsizetype position) const
 {

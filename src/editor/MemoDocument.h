@@ -26,7 +26,10 @@ public:
     // Who made a change: the user's own (typing, deleting, their cut, paste
     // and drop) goes into the control's own undo step; the program's empties
     // it, as does a whole new text.
-    enum class Origin { User, Program };
+    enum class Origin {
+        User,
+        Program
+    };
 
     // Replaces `length` units at `position` by `text` (CR LF breaks only).
     // False when the memo takes no changes or the change changes nothing.

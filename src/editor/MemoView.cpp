@@ -123,7 +123,7 @@ qreal walkUnits(const TextStore &text, linewrap::CharacterWidths &widths, qreal 
     return x;
 }
 
-} // namespace
+}   // namespace
 
 MemoView::MemoView(QWidget *parent) : QAbstractScrollArea(parent)
 {

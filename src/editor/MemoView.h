@@ -39,7 +39,10 @@ public:
     bool hasSelection() const { return m_anchor != m_position; }
     QString selectedText() const;
     // Whether the view follows the caret or stays where it is.
-    enum class Scroll { Keep, ToCaret };
+    enum class Scroll {
+        Keep,
+        ToCaret
+    };
     void setSelection(qsizetype anchor, qsizetype position, Scroll scroll = Scroll::ToCaret);
     void selectAll();
 
@@ -198,7 +201,7 @@ private:
     qsizetype m_anchor = 0;
     qsizetype m_position = 0;
     bool m_beforeFold = false;   // the caret, at a fold, stands at the end of the line before it
-    qreal m_goalX = -1;   // the x that up and down keep to, < 0 when not set
+    qreal m_goalX = -1;          // the x that up and down keep to, < 0 when not set
     qsizetype m_topPosition = 0;
     bool m_syncingScrollBars = false;
 
@@ -208,7 +211,13 @@ private:
     int m_preeditCursor = 0;
 
     // The mouse.
-    enum class Drag { None, Selecting, SelectingWords, SelectingParagraphs, MaybeDragging };
+    enum class Drag {
+        None,
+        Selecting,
+        SelectingWords,
+        SelectingParagraphs,
+        MaybeDragging
+    };
     Drag m_drag = Drag::None;
     QPoint m_pressPoint;
     qsizetype m_wordAnchorStart = 0;

@@ -224,7 +224,14 @@ bool isPlainIdeograph(char16_t c)
         return true;
     if (c >= 0x3042 && c <= 0x3094) {
         switch (c) {
-        case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083: case 0x3085: case 0x3087:
+        case 0x3043:
+        case 0x3045:
+        case 0x3047:
+        case 0x3049:
+        case 0x3063:
+        case 0x3083:
+        case 0x3085:
+        case 0x3087:
         case 0x308E:
             return false;
         default:
@@ -233,8 +240,17 @@ bool isPlainIdeograph(char16_t c)
     }
     if (c >= 0x30A2 && c <= 0x30FA) {
         switch (c) {
-        case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9: case 0x30C3: case 0x30E3: case 0x30E5: case 0x30E7:
-        case 0x30EE: case 0x30F5: case 0x30F6:
+        case 0x30A3:
+        case 0x30A5:
+        case 0x30A7:
+        case 0x30A9:
+        case 0x30C3:
+        case 0x30E3:
+        case 0x30E5:
+        case 0x30E7:
+        case 0x30EE:
+        case 0x30F5:
+        case 0x30F6:
             return false;
         default:
             return true;
@@ -249,7 +265,13 @@ bool isPlainIdeograph(char16_t c)
 // closing brackets, ！？), what no line may end with (OP: full-width
 // opening brackets), ASCII letters and digits (AL, NU), and everything else
 // (asked of Qt's line breaker).
-enum class JapaneseClass { Ideograph, NoLineStart, Opening, Letter, Other };
+enum class JapaneseClass {
+    Ideograph,
+    NoLineStart,
+    Opening,
+    Letter,
+    Other
+};
 
 JapaneseClass japaneseClass(char16_t c)
 {
@@ -258,16 +280,60 @@ JapaneseClass japaneseClass(char16_t c)
     if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
         return JapaneseClass::Letter;
     switch (c) {
-    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E:                               // 、。，．
-    case 0x300D: case 0x300F: case 0xFF09: case 0x3011: case 0x3015: case 0x3009:   // 」』）】〕〉
-    case 0x300B: case 0x3017: case 0x3019: case 0xFF01: case 0xFF1F:                 // 》〗〙！？
-    case 0x30FC: case 0x3005: case 0x30FB: case 0x309D: case 0x309E: case 0x30FD: case 0x30FE:   // ー々・ゝゞヽヾ
-    case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083: case 0x3085:
-    case 0x3087: case 0x308E: case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9: case 0x30C3:
-    case 0x30E3: case 0x30E5: case 0x30E7: case 0x30EE: case 0x30F5: case 0x30F6:   // small kana
+    case 0x3001:
+    case 0x3002:
+    case 0xFF0C:
+    case 0xFF0E:   // 、。，．
+    case 0x300D:
+    case 0x300F:
+    case 0xFF09:
+    case 0x3011:
+    case 0x3015:
+    case 0x3009:   // 」』）】〕〉
+    case 0x300B:
+    case 0x3017:
+    case 0x3019:
+    case 0xFF01:
+    case 0xFF1F:   // 》〗〙！？
+    case 0x30FC:
+    case 0x3005:
+    case 0x30FB:
+    case 0x309D:
+    case 0x309E:
+    case 0x30FD:
+    case 0x30FE:   // ー々・ゝゞヽヾ
+    case 0x3041:
+    case 0x3043:
+    case 0x3045:
+    case 0x3047:
+    case 0x3049:
+    case 0x3063:
+    case 0x3083:
+    case 0x3085:
+    case 0x3087:
+    case 0x308E:
+    case 0x30A1:
+    case 0x30A3:
+    case 0x30A5:
+    case 0x30A7:
+    case 0x30A9:
+    case 0x30C3:
+    case 0x30E3:
+    case 0x30E5:
+    case 0x30E7:
+    case 0x30EE:
+    case 0x30F5:
+    case 0x30F6:   // small kana
         return JapaneseClass::NoLineStart;
-    case 0x300C: case 0x300E: case 0xFF08: case 0x3010: case 0x3014: case 0x3008:   // 「『（【〔〈
-    case 0x300A: case 0x3016: case 0x3018:                                           // 《〖〘
+    case 0x300C:
+    case 0x300E:
+    case 0xFF08:
+    case 0x3010:
+    case 0x3014:
+    case 0x3008:   // 「『（【〔〈
+    case 0x300A:
+    case 0x3016:
+    case 0x3018:   // 《〖〘
         return JapaneseClass::Opening;
     default:
         return JapaneseClass::Other;
@@ -293,7 +359,7 @@ std::optional<bool> japaneseBreakBetween(char16_t before, char16_t after)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool detail::isCharacterStartAsked(QStringView text, qsizetype at)
 {
@@ -404,4 +470,4 @@ qsizetype lastLineBreak(QStringView paragraph, qsizetype lineStart, qsizetype lo
     }
 }
 
-} // namespace textboundaries
+}   // namespace textboundaries

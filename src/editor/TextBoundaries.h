@@ -36,7 +36,7 @@ constexpr bool plainlyApart(char16_t before, char16_t c)
            || (before >= 0x900 && before != 0xD4E && before != 0x200D && (before < 0xD800 || before >= 0xE000));
 }
 bool isCharacterStartAsked(QStringView text, qsizetype at);
-} // namespace detail
+}   // namespace detail
 
 // Whether a character starts at `at`: the stretch's two ends always count.
 // Asked of every fold and after every blank the wrap meets, so the common
@@ -93,4 +93,4 @@ bool isBlank(char32_t c);
 qsizetype lastLineBreak(QStringView paragraph, qsizetype lineStart, qsizetype lowest, qsizetype at,
                         std::vector<unsigned char> &scratch);
 
-} // namespace textboundaries
+}   // namespace textboundaries

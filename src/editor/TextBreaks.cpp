@@ -26,7 +26,7 @@ QString breaksToCrLf(QStringView text, IsBreak isBreak)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 bool hasLoneBreak(QStringView text)
 {
@@ -68,7 +68,7 @@ QString toDesktop(QStringView text)
     return out;
 }
 
-} // namespace textbreaks
+}   // namespace textbreaks
 
 namespace statusline {
 
@@ -77,4 +77,4 @@ QString compose(qint64 characters, qint64 line)
     return QStringLiteral("文字数:%1 編集行:%2").arg(characters).arg(line);
 }
 
-} // namespace statusline
+}   // namespace statusline

@@ -23,11 +23,11 @@ QString toDesktop(QStringView text);
 // from a file keep their form; only what the user brings in is changed.
 QString fromDesktop(QStringView text);
 
-} // namespace textbreaks
+}   // namespace textbreaks
 
 namespace statusline {
 
 // "文字数:" C " 編集行:" L
 QString compose(qint64 characters, qint64 line);
 
-} // namespace statusline
+}   // namespace statusline

@@ -35,7 +35,7 @@ qreal pointSizeOf(const QFont &font)
     return font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
 }
 
-} // namespace
+}   // namespace
 
 TextCommands::TextCommands(EditSurface &memo, QWidget &window, QObject *parent)
     : QObject(parent), m_memo(memo), m_window(window)

@@ -20,29 +20,32 @@ struct BracketPair {
 };
 
 namespace brackets {
-inline constexpr BracketPair kLenticular{u"\u3010", u"\u3011"};            // 【】
-inline constexpr BracketPair kCorner{u"\u300C", u"\u300D"};                // 「」
-inline constexpr BracketPair kWhiteCorner{u"\u300E", u"\u300F"};           // 『』
-inline constexpr BracketPair kSquare{u"[", u"]"};                          // ASCII from both menus
-inline constexpr BracketPair kFullwidthAngle{u"\uFF1C", u"\uFF1E"};        // ＜＞
-inline constexpr BracketPair kFullwidthParenthesis{u"\uFF08", u"\uFF09"};  // （）, whatever a caption shows
-} // namespace brackets
+inline constexpr BracketPair kLenticular{u"\u3010", u"\u3011"};             // 【】
+inline constexpr BracketPair kCorner{u"\u300C", u"\u300D"};                 // 「」
+inline constexpr BracketPair kWhiteCorner{u"\u300E", u"\u300F"};            // 『』
+inline constexpr BracketPair kSquare{u"[", u"]"};                           // ASCII from both menus
+inline constexpr BracketPair kFullwidthAngle{u"\uFF1C", u"\uFF1E"};         // ＜＞
+inline constexpr BracketPair kFullwidthParenthesis{u"\uFF08", u"\uFF09"};   // （）, whatever a caption shows
+}   // namespace brackets
 
 // The marks put in front of lines.
 namespace lineprefixes {
-inline constexpr QStringView kIndent = u"  ";                 // two U+0020
-inline constexpr QStringView kQuote = u">";                   // the ASCII mark, not U+FF1E
-inline constexpr QStringView kDoubleCircle = u"\u25CE";       // ◎
-inline constexpr QStringView kBlackCircle = u"\u25CF";        // ●
-inline constexpr QStringView kBlackDiamond = u"\u25C6";       // ◆
-inline constexpr QStringView kBlackSquare = u"\u25A0";        // ■
-inline constexpr QStringView kMiddleDot = u"\u30FB";          // ・
-inline constexpr QStringView kIndentedDot = u"\u3000\u30FB";  // ideographic space, ・
-inline constexpr QStringView kIndentedBar = u"\u3000\u2015";  // ideographic space, ―
-} // namespace lineprefixes
+inline constexpr QStringView kIndent = u"  ";                  // two U+0020
+inline constexpr QStringView kQuote = u">";                    // the ASCII mark, not U+FF1E
+inline constexpr QStringView kDoubleCircle = u"\u25CE";        // ◎
+inline constexpr QStringView kBlackCircle = u"\u25CF";         // ●
+inline constexpr QStringView kBlackDiamond = u"\u25C6";        // ◆
+inline constexpr QStringView kBlackSquare = u"\u25A0";         // ■
+inline constexpr QStringView kMiddleDot = u"\u30FB";           // ・
+inline constexpr QStringView kIndentedDot = u"\u3000\u30FB";   // ideographic space, ・
+inline constexpr QStringView kIndentedBar = u"\u3000\u2015";   // ideographic space, ―
+}   // namespace lineprefixes
 
 // Which lines a removal works on: the whole memo, or the selection.
-enum class Scope { AllLines, Selection };
+enum class Scope {
+    AllLines,
+    Selection
+};
 
 // The commands that work on the memo's text through the edit surface:
 // Undo and the clipboard, moving to the start and the end, line prefixes,

@@ -82,7 +82,7 @@ qsizetype indexOfBreak(QStringView text, qsizetype n)
     }
 }
 
-} // namespace
+}   // namespace
 
 struct TextStore::Node {
     quint64 epoch = 0;   // the store's epoch when this node was built

@@ -32,10 +32,10 @@
 // touches at 1, flagged as an estimate, unless the caller gives their counts.
 class TextStore {
 public:
-    TextStore();                              // empty: one empty paragraph
-    explicit TextStore(const QString &text);  // shares the string, copies nothing
+    TextStore();                               // empty: one empty paragraph
+    explicit TextStore(const QString &text);   // shares the string, copies nothing
 
-    qsizetype size() const;                   // UTF-16 units
+    qsizetype size() const;   // UTF-16 units
     bool isEmpty() const { return size() == 0; }
     qsizetype breakCount() const;
     qsizetype paragraphCount() const { return breakCount() + 1; }

@@ -31,7 +31,7 @@ QString removeChars(const QString &text, QStringView chars)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 QString replaceAll(const QString &text, QStringView pattern, QStringView replacement)
 {
@@ -151,4 +151,4 @@ QString removeEmptyLinesAndBlanksInSelection(QString text)
     }
 }
 
-} // namespace texttransforms
+}   // namespace texttransforms

@@ -58,4 +58,4 @@ QString removeBlanksInSelection(QString text);
 // passes, one without gets one.
 QString removeEmptyLinesAndBlanksInSelection(QString text);
 
-} // namespace texttransforms
+}   // namespace texttransforms

@@ -52,7 +52,7 @@ Run runOf(const Characters &characters, size_t index)
     return {characters.starts[first], characters.starts[last]};
 }
 
-} // namespace
+}   // namespace
 
 Kind kindOf(char32_t c)
 {
@@ -119,4 +119,4 @@ qsizetype previousWordStart(QStringView paragraph, qsizetype at)
     return runOf(characters, index).start;
 }
 
-} // namespace wordruns
+}   // namespace wordruns

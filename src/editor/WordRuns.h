@@ -38,4 +38,4 @@ qsizetype nextWordStart(QStringView paragraph, qsizetype at);
 // before them; 0 at the most.
 qsizetype previousWordStart(QStringView paragraph, qsizetype at);
 
-} // namespace wordruns
+}   // namespace wordruns

@@ -72,7 +72,7 @@ quint32 clampedCount(qsizetype lines)
     return quint32(std::clamp<qsizetype>(lines, 1, 0x7FFF'FFFF));
 }
 
-} // namespace
+}   // namespace
 
 struct WrapIndex::Job {
     TextStore snapshot;
@@ -339,13 +339,13 @@ qint64 exactLinesBefore(const TextStore &text, qsizetype paragraph, const Rules 
     qint64 lines = 0;
     forEachParagraph(text, 0, paragraph - 1, [&](qsizetype index, QStringView body) {
         lines += text.displayLinesExact(index) ? text.displayLines(index)
-                                                : clampedCount(linewrap::countLines(body, rules, widths));
+                                               : clampedCount(linewrap::countLines(body, rules, widths));
         return true;
     });
     return lines;
 }
 
-} // namespace
+}   // namespace
 
 std::function<qint64()> WrapIndex::lineOfLater(qsizetype position)
 {
@@ -503,7 +503,8 @@ void WrapIndex::work(std::shared_ptr<Job> job, qsizetype first, qsizetype last)
         Batch sent = std::exchange(batch, Batch{});
         batch.job = job;
         batch.first = sent.first + qsizetype(sent.counts.size());
-        QMetaObject::invokeMethod(this, [this, sent = std::move(sent)] { apply(sent); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, sent = std::move(sent)] { apply(sent); }, Qt::QueuedConnection);
         clock.restart();
     };
     int sinceAsked = 0;

@@ -115,7 +115,7 @@ std::optional<fileidentity::Identity> identityNow(const journalformat::Document 
     return document.identity;
 }
 
-} // namespace
+}   // namespace
 
 JournalController::JournalController(EditSurface &memo, DocumentController &documents, QWidget &window,
                                      const QString &folder, QObject *parent)
@@ -141,7 +141,8 @@ JournalController::JournalController(EditSurface &memo, DocumentController &docu
         return;
     m_documents.setRewriteRecords(m_folder->path());
     m_writer = std::make_unique<JournalWriter>(m_folder->ownJournal(), [this](JournalWriter::Event event, int error) {
-        QMetaObject::invokeMethod(this, [this, event, error] { heard(event, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, event, error] { heard(event, error); }, Qt::QueuedConnection);
     });
     // The writer's copy begins as the memo is now.
     if (m_memo.textLength() > 0)
@@ -325,7 +326,7 @@ QStringList JournalController::finishInterruptedSaves(std::vector<fileidentity::
             break;
         case rewriterecord::Outcome::Kind::Failed:
             tell(&m_window, t::kRewriteNotFinished.arg(outcome.target.isEmpty() ? record : outcome.target,
-                                                      systemMessage(outcome.error)));
+                                                       systemMessage(outcome.error)));
             break;
         case rewriterecord::Outcome::Kind::Damaged:
             untrusted.append(setAsideUntrusted(record, JournalFolder::putAsideUntrusted(record), t::kRecordDamaged));

@@ -115,7 +115,7 @@ bool renameTo(const QString &from, const QString &to)
 
 const QString kUntrusted = QStringLiteral("untrusted");
 
-} // namespace
+}   // namespace
 
 JournalFolder::JournalFolder(QString path) : m_path(QDir::cleanPath(QDir(path).absolutePath())) {}
 

@@ -202,7 +202,7 @@ bool applyEdits(QByteArrayView payload, EditableText &text)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 quint32 crc32(QByteArrayView bytes, quint32 running)
 {
@@ -371,4 +371,4 @@ Parsed parse(QByteArrayView bytes)
     return parsed;
 }
 
-} // namespace journalformat
+}   // namespace journalformat

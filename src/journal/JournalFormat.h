@@ -98,8 +98,8 @@ struct Parsed {
         Damaged,      // a journal, but no document and text before the damage
     };
     Status status = Status::Empty;
-    Document document;     // the last one read
-    QString text;          // the text with every edit read applied
+    Document document;          // the last one read
+    QString text;               // the text with every edit read applied
     bool damagedTail = false;   // bytes after the last good record
     qsizetype goodBytes = 0;    // the header and the good records
 };
@@ -108,4 +108,4 @@ struct Parsed {
 // that is cut short, fails its checksum or makes no sense.
 Parsed parse(QByteArrayView bytes);
 
-} // namespace journalformat
+}   // namespace journalformat

@@ -26,4 +26,4 @@ QString folder()
                      stateHome);
 }
 
-} // namespace journallocation
+}   // namespace journallocation

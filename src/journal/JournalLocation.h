@@ -16,4 +16,4 @@ QString folderFor(const QString &settingsFile, const QString &configHome, const 
 // configuration folder and $XDG_STATE_HOME (by default ~/.local/state).
 QString folder();
 
-} // namespace journallocation
+}   // namespace journallocation

@@ -68,4 +68,4 @@ inline const QString kCannotRecord = QStringLiteral(
     "保存していないメモをフォルダー %1 に記録できません。%2\n"
     "このままプログラムが異常終了すると、保存していない変更は失われます。");
 
-} // namespace journaltexts
+}   // namespace journaltexts

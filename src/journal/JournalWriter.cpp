@@ -15,7 +15,7 @@ namespace {
 // Edits are appended until they outgrow the whole text (and this much).
 constexpr qint64 kEditBytesBeforeRewrite = 256 * 1024;
 
-} // namespace
+}   // namespace
 
 JournalWriter::JournalWriter(QString path, Listener listener)
     : m_path(std::move(path)), m_listener(std::move(listener)), m_thread([this] { run(); })

@@ -117,10 +117,10 @@ private:
     std::atomic<bool> m_inStep = true;   // read by outOfStep() on other threads
     bool m_failed = false;
     std::vector<journalformat::Edit> m_unwritten;   // edits since the file's last record
-    FileDescriptor m_file;           // the journal, open for appending
+    FileDescriptor m_file;                          // the journal, open for appending
     qint64 m_fileBytes = 0;
     qint64 m_wholeTextBytes = 0;
-    qint64 m_editBytes = 0;          // appended since the whole text
+    qint64 m_editBytes = 0;   // appended since the whole text
     bool m_wholeTextDue = true;
 
     std::thread m_thread;

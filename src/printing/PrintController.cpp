@@ -53,7 +53,7 @@ QFont printingFont(const QWidget &memo)
     return font;
 }
 
-} // namespace
+}   // namespace
 
 PrintController::PrintController(EditSurface &memo, QWidget &window, std::function<LineRange()> selectedLines,
                                  QObject *parent)

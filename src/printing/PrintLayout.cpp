@@ -23,7 +23,7 @@ qsizetype cutBefore(QStringView text, qsizetype length)
     return length;
 }
 
-} // namespace
+}   // namespace
 
 PrintLayout::PrintLayout(TextCanvas &canvas, const PageMetrics &metrics)
     : m_canvas(canvas), m_metrics(metrics), m_tabWidth(std::max(1, 8 * metrics.averageCharacterWidth))
@@ -150,8 +150,8 @@ qsizetype PrintLayout::fittingLength(QStringView run, int room, TextExtent &exte
         return 0;
     const qsizetype n = run.size();
     const qsizetype likely = 2 * qsizetype(room) / std::max(1, m_metrics.averageCharacterWidth) + 16;
-    qsizetype fits = 0;       // a length known to fit ...
-    qsizetype fails = n + 1;  // ... and one known not to
+    qsizetype fits = 0;        // a length known to fit ...
+    qsizetype fails = n + 1;   // ... and one known not to
     qsizetype failsWidth = 0;
     qsizetype probe = cutBefore(run, std::min(n, likely));
     if (probe == 0)
@@ -189,4 +189,4 @@ qsizetype PrintLayout::fittingLength(QStringView run, int room, TextExtent &exte
     }
 }
 
-} // namespace printing
+}   // namespace printing

@@ -66,7 +66,10 @@ public:
     void finish();
 
 private:
-    enum class PageCause { Advance, FormFeed };
+    enum class PageCause {
+        Advance,
+        FormFeed
+    };
 
     void outputRun(QStringView run);
     void drawHead(QStringView head, TextExtent extent);
@@ -88,4 +91,4 @@ private:
     int m_requestedPages = 0;
 };
 
-} // namespace printing
+}   // namespace printing

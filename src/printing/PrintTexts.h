@@ -10,4 +10,4 @@ inline const QString kPrintSelectedTitle = QStringLiteral("印刷範囲部分の
 inline const QString kPrinterNotPrinting = QStringLiteral("プリンタは現在印刷を行っていません");
 inline const QString kJobBeingSent = QStringLiteral("印刷実行中です");
 
-} // namespace printtexts
+}   // namespace printtexts

@@ -19,7 +19,7 @@ printing::PageMetrics metricsOf(const QPrinter &printer, const QFontMetrics &fon
     return metrics;
 }
 
-} // namespace
+}   // namespace
 
 PrinterTextDevice::PrinterTextDevice(QPrinter &printer, const QFont &font) : m_printer(printer)
 {

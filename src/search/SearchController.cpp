@@ -30,7 +30,7 @@ QString presetFromSelection(const EditSurface &memo)
     return memo.selectedText().left(SearchDialog::kMaxTextLength);
 }
 
-} // namespace
+}   // namespace
 
 SearchController::SearchController(EditSurface &memo, UndoSnapshot &snapshot, QWidget &window,
                                    const QAction &onTopTick, QObject *parent)

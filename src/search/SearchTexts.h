@@ -19,4 +19,4 @@ inline const QString kNotFound = QStringLiteral("検索文字がありません"
 inline const QString kReplacedCount = QStringLiteral("置換した文字列は%1箇所です");
 inline const QString kTooLarge = QStringLiteral("テキストがメモの容量を超えています");
 
-} // namespace searchtexts
+}   // namespace searchtexts

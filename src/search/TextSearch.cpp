@@ -246,12 +246,12 @@ private:
     const qsizetype m_maxCycles;
     QString m_out;
     std::vector<qsizetype> m_pending;   // read offsets into the replacement
-    qsizetype m_next = 0;                // the next unread position of the text
-    qsizetype m_state = 0;               // the matcher's, after `out`
+    qsizetype m_next = 0;               // the next unread position of the text
+    qsizetype m_state = 0;              // the matcher's, after `out`
     ReplaceAllResult m_result;
 };
 
-} // namespace
+}   // namespace
 
 ReplaceAllResult replaceAll(QStringView text, QStringView find, QStringView replacement,
                             const std::function<bool()> &progress, ReplaceAllLimits limits)
@@ -266,4 +266,4 @@ ReplaceAllResult replaceAll(QStringView text, QStringView find, QStringView repl
     return ReplaceAllRun(text, find, replacement, first, limits).run(progress);
 }
 
-} // namespace search
+}   // namespace search

@@ -79,4 +79,4 @@ struct ReplaceAllResult {
 ReplaceAllResult replaceAll(QStringView text, QStringView find, QStringView replacement,
                             const std::function<bool()> &progress = {}, ReplaceAllLimits limits = {});
 
-} // namespace search
+}   // namespace search

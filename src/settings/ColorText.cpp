@@ -81,7 +81,7 @@ bool equalsIgnoringAsciiCase(QStringView a, QStringView b)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 std::span<const NamedColor> names()
 {
@@ -108,4 +108,4 @@ std::optional<quint32> fromText(QStringView text)
     return std::nullopt;
 }
 
-} // namespace colortext
+}   // namespace colortext

@@ -29,9 +29,9 @@ QString toText(quint32 value);
 // settings file reads integers; nothing when the text is neither.
 std::optional<quint32> fromText(QStringView text);
 
-inline constexpr quint32 kWindow = 0xFF000005;      // clWindow
-inline constexpr quint32 kWindowText = 0xFF000008;  // clWindowText
-inline constexpr quint32 kBlack = 0x00000000;       // clBlack
+inline constexpr quint32 kWindow = 0xFF000005;       // clWindow
+inline constexpr quint32 kWindowText = 0xFF000008;   // clWindowText
+inline constexpr quint32 kBlack = 0x00000000;        // clBlack
 
 inline bool isSystemColor(quint32 value)
 {
@@ -53,4 +53,4 @@ inline int red(quint32 value) { return int(value & 0xFF); }
 inline int green(quint32 value) { return int(value >> 8 & 0xFF); }
 inline int blue(quint32 value) { return int(value >> 16 & 0xFF); }
 
-} // namespace colortext
+}   // namespace colortext

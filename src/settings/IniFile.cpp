@@ -74,7 +74,7 @@ QString decode(const QByteArray &bytes, IniFile::Encoding &encoding)
     return cp932.decode(bytes);
 }
 
-} // namespace
+}   // namespace
 
 IniFile IniFile::fromBytes(const QByteArray &bytes)
 {

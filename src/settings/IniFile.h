@@ -22,7 +22,11 @@ public:
     // (a UTF-8 mark is kept). A file whose bytes are not UTF-8 at all is
     // read in code page 932, as a copy brought from a Japanese Windows
     // desktop would be, and written back as UTF-8.
-    enum class Encoding { Utf8, Utf8WithMark, Utf16LE };
+    enum class Encoding {
+        Utf8,
+        Utf8WithMark,
+        Utf16LE
+    };
 
     static constexpr qsizetype kValueLimit = 2047;
 

@@ -56,7 +56,7 @@ QLayout *effectsLayout(QFontDialog *dialog)
     return dialog->layout();
 }
 
-} // namespace
+}   // namespace
 
 MemoFontDialog::MemoFontDialog(QWidget *parent) : QFontDialog(parent)
 {

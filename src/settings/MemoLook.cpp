@@ -22,37 +22,37 @@ using R = QPalette::ColorRole;
 
 // Desktop colours by number, as the palette knows the screen elements.
 constexpr std::array<PaletteColor, 31> kDesktopColors{{
-    {G::Active, R::Button},               // 0 scroll bar
-    {G::Active, R::Dark},                 // 1 desktop background
-    {G::Active, R::Highlight},            // 2 active caption
-    {G::Inactive, R::Highlight},          // 3 inactive caption
-    {G::Active, R::Window},               // 4 menu
-    {G::Active, R::Base},                 // 5 window
-    {G::Active, R::Shadow},               // 6 window frame
-    {G::Active, R::WindowText},           // 7 menu text
-    {G::Active, R::Text},                 // 8 window text
-    {G::Active, R::HighlightedText},      // 9 caption text
-    {G::Active, R::Window},               // 10 active border
-    {G::Inactive, R::Window},             // 11 inactive border
-    {G::Active, R::Dark},                 // 12 application workspace
-    {G::Active, R::Highlight},            // 13 highlight
-    {G::Active, R::HighlightedText},      // 14 highlighted text
-    {G::Active, R::Button},               // 15 button face
-    {G::Active, R::Dark},                 // 16 button shadow
-    {G::Disabled, R::Text},               // 17 grey text
-    {G::Active, R::ButtonText},           // 18 button text
-    {G::Inactive, R::HighlightedText},    // 19 inactive caption text
-    {G::Active, R::Light},                // 20 button highlight
-    {G::Active, R::Shadow},               // 21 3-D dark shadow
-    {G::Active, R::Midlight},             // 22 3-D light
-    {G::Active, R::ToolTipText},          // 23 tooltip text
-    {G::Active, R::ToolTipBase},          // 24 tooltip background
-    {G::Active, R::NoRole},               // 25 (none)
-    {G::Active, R::Link},                 // 26 hot-tracked item
-    {G::Active, R::Highlight},            // 27 active caption gradient
-    {G::Inactive, R::Highlight},          // 28 inactive caption gradient
-    {G::Active, R::Highlight},            // 29 menu highlight
-    {G::Active, R::Window},               // 30 menu bar
+    {G::Active, R::Button},              // 0 scroll bar
+    {G::Active, R::Dark},                // 1 desktop background
+    {G::Active, R::Highlight},           // 2 active caption
+    {G::Inactive, R::Highlight},         // 3 inactive caption
+    {G::Active, R::Window},              // 4 menu
+    {G::Active, R::Base},                // 5 window
+    {G::Active, R::Shadow},              // 6 window frame
+    {G::Active, R::WindowText},          // 7 menu text
+    {G::Active, R::Text},                // 8 window text
+    {G::Active, R::HighlightedText},     // 9 caption text
+    {G::Active, R::Window},              // 10 active border
+    {G::Inactive, R::Window},            // 11 inactive border
+    {G::Active, R::Dark},                // 12 application workspace
+    {G::Active, R::Highlight},           // 13 highlight
+    {G::Active, R::HighlightedText},     // 14 highlighted text
+    {G::Active, R::Button},              // 15 button face
+    {G::Active, R::Dark},                // 16 button shadow
+    {G::Disabled, R::Text},              // 17 grey text
+    {G::Active, R::ButtonText},          // 18 button text
+    {G::Inactive, R::HighlightedText},   // 19 inactive caption text
+    {G::Active, R::Light},               // 20 button highlight
+    {G::Active, R::Shadow},              // 21 3-D dark shadow
+    {G::Active, R::Midlight},            // 22 3-D light
+    {G::Active, R::ToolTipText},         // 23 tooltip text
+    {G::Active, R::ToolTipBase},         // 24 tooltip background
+    {G::Active, R::NoRole},              // 25 (none)
+    {G::Active, R::Link},                // 26 hot-tracked item
+    {G::Active, R::Highlight},           // 27 active caption gradient
+    {G::Inactive, R::Highlight},         // 28 inactive caption gradient
+    {G::Active, R::Highlight},           // 29 menu highlight
+    {G::Active, R::Window},              // 30 menu bar
 }};
 
 void setPaletteRole(QWidget *widget, QPalette::ColorRole role, const QColor &color)
@@ -63,7 +63,7 @@ void setPaletteRole(QWidget *widget, QPalette::ColorRole role, const QColor &col
     widget->setPalette(palette);
 }
 
-} // namespace
+}   // namespace
 
 QColor resolve(quint32 value, const QPalette &palette)
 {
@@ -88,7 +88,7 @@ quint32 fromColor(const QColor &color)
     return colortext::fromRgb(rgb.red(), rgb.green(), rgb.blue());
 }
 
-} // namespace memolook
+}   // namespace memolook
 
 QString MemoLook::fontName() const
 {

@@ -15,7 +15,7 @@ QColor resolve(quint32 value, const QPalette &palette);
 QColor resolve(quint32 value);
 quint32 fromColor(const QColor &color);
 
-} // namespace memolook
+}   // namespace memolook
 
 // The memo's font and colours, kept in the form the settings file names
 // them and shown through the memo's font and palette: colours as colour

@@ -31,7 +31,7 @@ qint32 stepSize(qint32 size, int step)
     return qint32(std::clamp<qint64>(next, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
-} // namespace
+}   // namespace
 
 Presentation::Presentation(const Controls &controls, QObject *parent)
     : QObject(parent), m_controls(controls), m_look(*controls.memo->widget())

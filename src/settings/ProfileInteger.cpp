@@ -26,7 +26,7 @@ bool startsWithZeroX(QStringView text)
     return text.size() >= 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X');
 }
 
-} // namespace
+}   // namespace
 
 std::optional<qint32> parse(QStringView input)
 {
@@ -89,4 +89,4 @@ QString toText(qint32 value)
     return QString::number(value);
 }
 
-} // namespace profileint
+}   // namespace profileint

@@ -24,4 +24,4 @@ qint32 valueOr(const std::optional<QString> &text, qint32 fallback);
 // Decimal digits, with "-" in front of a negative value.
 QString toText(qint32 value);
 
-} // namespace profileint
+}   // namespace profileint

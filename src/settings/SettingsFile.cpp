@@ -51,7 +51,7 @@ QString &at(settingskeys::Values &values, Key key)
     return values[std::size_t(key)];
 }
 
-} // namespace
+}   // namespace
 
 SettingsFile::SettingsFile(QWidget &window, OuterGeometry &geometry, Presentation &presentation)
     : m_window(window), m_geometry(geometry), m_presentation(presentation)

@@ -27,8 +27,20 @@ constexpr std::array<KeyInfo, kKeyCount> kReadOrder{{
 }};
 
 constexpr std::array<Key, kKeyCount> kWriteOrder{
-    Top, Left, Height, Width, MemoColor, FontStyle, FontPitch, FontSize, FontName, FontColor,
-    SliderPosition, OnTop, WordWrap, OpaqueWhileActive,
+    Top,
+    Left,
+    Height,
+    Width,
+    MemoColor,
+    FontStyle,
+    FontPitch,
+    FontSize,
+    FontName,
+    FontColor,
+    SliderPosition,
+    OnTop,
+    WordWrap,
+    OpaqueWhileActive,
 };
 
 // The text a key's default is written as.
@@ -37,7 +49,7 @@ QString defaultText(const KeyInfo &k)
     return k.type == Integer ? profileint::toText(k.defaultNumber) : k.defaultText.toString();
 }
 
-} // namespace
+}   // namespace
 
 std::span<const KeyInfo> readOrder()
 {
@@ -81,4 +93,4 @@ void writeAll(IniFile &file, const Values &values)
     }
 }
 
-} // namespace settingskeys
+}   // namespace settingskeys

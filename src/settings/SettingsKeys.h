@@ -30,7 +30,11 @@ enum class Key {
 };
 inline constexpr int kKeyCount = 14;
 
-enum class Type { Integer, Text, ColorText };
+enum class Type {
+    Integer,
+    Text,
+    ColorText
+};
 
 struct KeyInfo {
     Key key;
@@ -61,4 +65,4 @@ using Values = std::array<QString, kKeyCount>;
 // when its value is not the default or the file holds it already).
 void writeAll(IniFile &file, const Values &values);
 
-} // namespace settingskeys
+}   // namespace settingskeys

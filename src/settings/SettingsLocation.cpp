@@ -27,7 +27,7 @@ bool installedCopy(const QString &folder)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 QString locate(const QString &programFile, bool programFolderWritable, const QString &configHome)
 {
@@ -53,4 +53,4 @@ void setOverride(const QString &path)
     overridePath() = path;
 }
 
-} // namespace settingslocation
+}   // namespace settingslocation

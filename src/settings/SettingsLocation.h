@@ -18,4 +18,4 @@ QString path();
 // restores the real place.
 void setOverride(const QString &path);
 
-} // namespace settingslocation
+}   // namespace settingslocation

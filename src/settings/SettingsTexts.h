@@ -26,4 +26,4 @@ inline const QString kOnTopUnavailable = QStringLiteral(
 inline const QString kFontColorLabel = QStringLiteral("色(&C):");
 inline const QString kCustomColor = QStringLiteral("カスタム");
 
-} // namespace settingstexts
+}   // namespace settingstexts

@@ -8,8 +8,16 @@ bool keptAsIs(char32_t c)
     if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9'))
         return true;
     switch (c) {
-    case U'!': case U'$': case U'\'': case U'(': case U')':
-    case U'*': case U'-': case U'.': case U'@': case U'_':
+    case U'!':
+    case U'$':
+    case U'\'':
+    case U'(':
+    case U')':
+    case U'*':
+    case U'-':
+    case U'.':
+    case U'@':
+    case U'_':
         return true;
     default:
         return false;
@@ -43,7 +51,7 @@ void appendUtf8(QString &out, char32_t c)
     }
 }
 
-} // namespace
+}   // namespace
 
 QString encodeQuery(QStringView text)
 {
@@ -88,4 +96,4 @@ Link linkToOpen(QStringView selected)
     return {V::NoMark, {}};
 }
 
-} // namespace web
+}   // namespace web

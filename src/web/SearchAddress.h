@@ -31,4 +31,4 @@ struct Link {
 };
 Link linkToOpen(QStringView selected);
 
-} // namespace web
+}   // namespace web

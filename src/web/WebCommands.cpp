@@ -29,7 +29,7 @@ void openInBrowser(const QString &address)
     QDesktopServices::openUrl(url);
 }
 
-} // namespace
+}   // namespace
 
 WebCommands::WebCommands(EditSurface &memo, QLineEdit &noteField, QWidget &window, QObject *parent)
     : QObject(parent), m_memo(memo), m_noteField(noteField), m_window(window)

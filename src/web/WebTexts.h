@@ -10,4 +10,4 @@ inline const QString kNothingToSearch = QStringLiteral("Googleで検索する文
 inline const QString kNoAddressSelected = QStringLiteral("URLが選択されていません");
 inline const QString kNotAnAddress = QStringLiteral("有効なURLではありません(http https wwwを含んでいないとエラーになります)");
 
-} // namespace webtexts
+}   // namespace webtexts

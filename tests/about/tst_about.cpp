@@ -62,7 +62,7 @@ bool drawnIn(QWidget *widget, const QColor &color)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 class TestAbout : public QObject {
     Q_OBJECT

@@ -25,7 +25,7 @@ QAccessibleInterface *accessible(QWidget *widget)
     return QAccessible::queryAccessibleInterface(widget);
 }
 
-} // namespace
+}   // namespace
 
 // The bar as a screen reader and a scaled desktop find it.
 class TestBottomBar : public QObject {
@@ -49,11 +49,21 @@ private slots:
         QTest::addColumn<bool>("checkedBefore");
         QTest::addColumn<QString>("nameAfter");
         QTest::addColumn<QString>("action");
-        QTest::newRow("on top, pressed") << "onTop" << "クリックで表示切替" << "最前面表示" << true << "通常表示" << "press";
-        QTest::newRow("on top, toggled") << "onTop" << "クリックで表示切替" << "最前面表示" << true << "通常表示" << "toggle";
-        QTest::newRow("translucency, pressed") << "translucency" << "クリックで半透明切替" << "非透明" << false << "半透明"
+        QTest::newRow("on top, pressed") << "onTop"
+                                         << "クリックで表示切替"
+                                         << "最前面表示" << true << "通常表示"
+                                         << "press";
+        QTest::newRow("on top, toggled") << "onTop"
+                                         << "クリックで表示切替"
+                                         << "最前面表示" << true << "通常表示"
+                                         << "toggle";
+        QTest::newRow("translucency, pressed") << "translucency"
+                                               << "クリックで半透明切替"
+                                               << "非透明" << false << "半透明"
                                                << "press";
-        QTest::newRow("translucency, toggled") << "translucency" << "クリックで半透明切替" << "非透明" << false << "半透明"
+        QTest::newRow("translucency, toggled") << "translucency"
+                                               << "クリックで半透明切替"
+                                               << "非透明" << false << "半透明"
                                                << "toggle";
     }
     void panelButtonsAreButtonsToAScreenReader()

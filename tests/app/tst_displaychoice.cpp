@@ -87,7 +87,7 @@ private:
     std::optional<QByteArray> m_was;
 };
 
-} // namespace
+}   // namespace
 
 class TestDisplayChoice : public QObject {
     Q_OBJECT

@@ -142,7 +142,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("caret");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("final break") << "a\r\nbc\r\n" << 7 << "文字数:3 編集行:3";
+        QTest::newRow("final break") << "a\r\nbc\r\n"
+                                     << 7 << "文字数:3 編集行:3";
         QTest::newRow("no final break") << "a\r\nbc" << 3 << "文字数:3 編集行:2";
         QTest::newRow("empty") << "" << 0 << "文字数:0 編集行:1";
     }
@@ -254,13 +255,20 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "abc" << "abc.";
-        QTest::newRow("period") << "done." << "done.";
-        QTest::newRow("below the period") << "stop!" << "stop!";
-        QTest::newRow("hyphen") << "a-" << "a-";
-        QTest::newRow("slash") << "a/" << "a/.";
-        QTest::newRow("japanese") << "開けません" << "開けません.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "abc"
+                                << "abc.";
+        QTest::newRow("period") << "done."
+                                << "done.";
+        QTest::newRow("below the period") << "stop!"
+                                          << "stop!";
+        QTest::newRow("hyphen") << "a-"
+                                << "a-";
+        QTest::newRow("slash") << "a/"
+                               << "a/.";
+        QTest::newRow("japanese") << "開けません"
+                                  << "開けません.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void failureBoxText()
     {

@@ -59,7 +59,7 @@ struct Fixture {
     QString memoText() const { return parts(*window).memo.text(); }
 };
 
-} // namespace
+}   // namespace
 
 class TestCalendar : public QObject {
     Q_OBJECT

@@ -37,7 +37,9 @@ private slots:
         QTest::newRow("beyond the BMP") << QByteArray("\xF0\x9F\x98\x80") << true;
         QTest::newRow("latin-1") << QByteArray("\xE9t\xE9.txt") << false;
         QTest::newRow("euc-jp") << QByteArray("\xA5\xE1\xA5\xE2.txt") << false;
-        QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF" "b") << false;
+        QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF"
+                                                      "b")
+                                        << false;
         QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << false;
         QTest::newRow("cut short") << QByteArray("x\xE3\x83") << false;
         QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
@@ -168,9 +170,12 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("nested") << "/home/u/memo.txt" << "/home/u";
-        QTest::newRow("at the root") << "/memo.txt" << "/";
-        QTest::newRow("a folder's own name") << "/home/u/" << "/home/u";
+        QTest::newRow("nested") << "/home/u/memo.txt"
+                                << "/home/u";
+        QTest::newRow("at the root") << "/memo.txt"
+                                     << "/";
+        QTest::newRow("a folder's own name") << "/home/u/"
+                                             << "/home/u";
     }
     void theFolderOfAPath()
     {

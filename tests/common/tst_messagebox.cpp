@@ -37,7 +37,7 @@ Seen look(QMessageBox &box)
     return seen;
 }
 
-} // namespace
+}   // namespace
 
 class TestMessageBox : public QObject {
     Q_OBJECT

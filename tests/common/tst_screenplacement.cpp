@@ -15,7 +15,7 @@ const QList<Screen> kTwoMonitors = {
     {QRect(1920, 200, 1280, 1024), QRect(1920, 230, 1280, 994)},
 };
 
-} // namespace
+}   // namespace
 
 class TestScreenPlacement : public QObject {
     Q_OBJECT

@@ -16,9 +16,9 @@
 using testsupport::parts;
 
 using testsupport::makeWindow;
+using testsupport::ModalScript;
 using testsupport::readFile;
 using testsupport::writeFile;
-using testsupport::ModalScript;
 
 namespace {
 
@@ -40,7 +40,7 @@ void type(MainWindow &window, const QString &text)
     parts(window).memo.replaceSelection(text);
 }
 
-} // namespace
+}   // namespace
 
 // A file another program changed since the memo loaded or saved it.
 class TestChangedOnDisk : public QObject {

@@ -16,8 +16,8 @@
 #include <functional>
 #include <grp.h>
 #include <sched.h>
-#include <sys/mount.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -192,7 +192,7 @@ bool mountSmallTmpfs(const QString &folder, const char *size)
     return ::mount("velkan-test", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
 }
 
-} // namespace
+}   // namespace
 
 class TestDocumentFile : public QObject {
     Q_OBJECT
@@ -239,7 +239,9 @@ private slots:
         QTest::newRow("missing") << "missing.txt" << QByteArray() << full << cannotOpen(path("missing.txt"), ENOENT);
         QTest::newRow("a folder") << "folder" << QByteArray() << full << cannotOpen(path("folder"), EISDIR);
         QTest::newRow("invalid utf-8 after the mark") << "bad8.txt" << QByteArray("\xEF\xBB\xBFok\xFF") << full << unmappable;
-        QTest::newRow("one byte after the utf-16 mark") << "odd16.txt" << QByteArray("\xFF\xFE" "a") << full << unmappable;
+        QTest::newRow("one byte after the utf-16 mark") << "odd16.txt" << QByteArray("\xFF\xFE"
+                                                                                     "a")
+                                                        << full << unmappable;
         QTest::newRow("larger than the memo") << "big.txt" << QByteArray(11, 'x') << qsizetype(10) << tooLarge;
         QTest::newRow("larger once breaks are CR LF") << "lf.txt" << QByteArray("a\nb\nc\n") << qsizetype(8) << tooLarge;
         QTest::newRow("far larger: refused unread") << "huge.txt" << QByteArray(400, 'x') << qsizetype(100) << tooLarge;
@@ -288,7 +290,8 @@ private slots:
         const QString outcome = inChild([fifo] {
             ::alarm(20);   // a read that waits for the writer never returns
             return tryLoad(fifo);
-        }, false);
+        },
+                                        false);
         ::close(writer);
         QCOMPARE(outcome, cannotOpen(fifo, ENOTSUP));
         QCOMPARE(tryLoad(QStringLiteral("/dev/null")), cannotOpen(QStringLiteral("/dev/null"), ENOTSUP));
@@ -543,7 +546,8 @@ private slots:
                 seen << trySave(file, bigger) << QString::number(readFile(file) == old);
             seen << entries(folder);
             return seen.join(u'|');
-        }, false);
+        },
+                                        false);
         if (outcome == QLatin1String("no tmpfs"))
             QSKIP("this system does not let the test mount a tmpfs");
         QStringList expected;
@@ -659,7 +663,8 @@ private slots:
                 return QStringLiteral("not taken");
             const rewriterecord::Outcome done = record->finish();
             return QStringLiteral("%1 %2").arg(int(done.kind)).arg(done.target);
-        }, folderTakesNoNewFiles);
+        },
+                                        folderTakesNoNewFiles);
         QCOMPARE(outcome, QStringLiteral("%1 %2").arg(int(rewriterecord::Outcome::Kind::Finished)).arg(file));
         QVERIFY(readFile(file) == edited);
         struct stat after {};

@@ -3,10 +3,10 @@
 #include "common/FailureBoundary.h"
 #include "common/NativePath.h"
 #include "document/DocumentController.h"
+#include "document/TextEncoding.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoView.h"
 #include "editor/TextCommands.h"
-#include "document/TextEncoding.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -24,21 +24,21 @@
 #include <QUrl>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::parts;
 
 using testsupport::makeWindow;
+using testsupport::ModalScript;
 using testsupport::readFile;
 using testsupport::writeFile;
-using testsupport::ModalScript;
 using textencoding::Encoding;
 
 // How long a test waits for a load in the background: long enough for the
@@ -131,7 +131,7 @@ Step cancelDialog()
     return [](QDialog &) { return int(QDialog::Rejected); };
 }
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(Step)
 
@@ -194,7 +194,7 @@ void dropOn(QWidget *target, const QList<QUrl> &urls)
     QCoreApplication::processEvents();
 }
 
-} // namespace
+}   // namespace
 
 class TestDocuments : public QObject {
     Q_OBJECT
@@ -605,7 +605,9 @@ private slots:
             QVERIFY(::mkfifo(QFile::encodeName(path(name)).constData(), 0600) == 0);
         else if (!bytes.isNull())
             writeFile(path(name), bytes);
-        const QString start = file(QByteArray("\xFF\xFE" "a\0", 4));
+        const QString start = file(QByteArray("\xFF\xFE"
+                                              "a\0",
+                                              4));
         auto window = makeWindow();
         parts(*window).documents.setCapacity(1000);
         Answers answers({choose(start), choose(path(name))});
@@ -690,7 +692,8 @@ private slots:
             const bool loading = parts(*window).documents.loading();
             everModified = everModified || (loading && parts(*window).memo.modified());
             return !loading;
-        }, kLoadWaitMs));
+        },
+                                kLoadWaitMs));
         QVERIFY(!everModified);
         QVERIFY(paintsWhileLoading.count() > 0);
         QVERIFY(progress.first().startsWith(QStringLiteral("読み込み中")));
@@ -944,7 +947,7 @@ private slots:
         QTest::newRow("after cp932") << QByteArray("\x82\xA0") << QByteArray("new\x82\xA0");
         QTest::newRow("after euc-jp") << japaneseFile("euc-jp-short.txt") << QByteArray("new\xA4\xA2");
         QTest::newRow("after iso-2022-jp, ESC $ @ and ESC ( J") << japaneseFile("iso-2022-jp-old.txt")
-                                                              << QByteArray("new\x1B$@$\"\x1B(J");
+                                                                << QByteArray("new\x1B$@$\"\x1B(J");
     }
     void theMemoEncodingStaysForNewDocuments()
     {
@@ -1032,7 +1035,12 @@ private slots:
         const QString strayByte = QStringLiteral("このファイルの最後の 1 バイトは UTF-16 の文字にならないため、保存すると失われます。\n保存しますか？");
         const QString secondForm = QStringLiteral(
             "このファイルには、保存すると元とは違うバイト列で書かれる文字 (NEC・IBM 拡張文字の重複分など) があります。\n保存しますか？");
-        QTest::newRow("utf-16le, final odd byte") << QByteArray("\xFF\xFE" "a\0b", 5) << strayByte << QByteArray("\xFF\xFE" "a\0", 4);
+        QTest::newRow("utf-16le, final odd byte") << QByteArray("\xFF\xFE"
+                                                                "a\0b",
+                                                                5)
+                                                  << strayByte << QByteArray("\xFF\xFE"
+                                                                             "a\0",
+                                                                             4);
         QTest::newRow("utf-16be, final odd byte") << QByteArray("\xFE\xFF\0a\0", 5) << strayByte << QByteArray("\xFE\xFF\0a", 4);
         QTest::newRow("cp932, second form of a symbol") << QByteArray("\x87\x90\x82\xA0") << secondForm << QByteArray("\x81\xE0\x82\xA0");
         QTest::newRow("invalid utf-8 read in cp932") << QByteArray("\xED\x95\x9C\xB1") << secondForm << QByteArray("\xFA\xB1\x9C\xB1");

@@ -15,7 +15,7 @@ QByteArray bytes(const char *data, qsizetype size)
     return QByteArray(data, size);
 }
 
-} // namespace
+}   // namespace
 
 class TestTextEncoding : public QObject {
     Q_OBJECT
@@ -32,19 +32,31 @@ private slots:
         QTest::newRow("utf-8 without mark") << QByteArray("日本語 text") << Encoding::Utf8 << true << QString("日本語 text");
         QTest::newRow("nul bytes are text") << bytes("a\0b\0", 4) << Encoding::Utf8 << true
                                             << QString::fromUtf16(u"a\0b\0", 4);
-        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF" "あ") << Encoding::Utf8WithMark << true << QString("あ");
+        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF"
+                                                  "あ")
+                                    << Encoding::Utf8WithMark << true << QString("あ");
         QTest::newRow("a second mark is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << Encoding::Utf8WithMark
                                                << true << QChar(0xFEFF) + QStringLiteral("x");
-        QTest::newRow("utf-8 mark, invalid sequence") << QByteArray("\xEF\xBB\xBF" "a\xC3\x28") << Encoding::Utf8WithMark
+        QTest::newRow("utf-8 mark, invalid sequence") << QByteArray("\xEF\xBB\xBF"
+                                                                    "a\xC3\x28")
+                                                      << Encoding::Utf8WithMark
                                                       << false << none;
         QTest::newRow("utf-8 mark, encoded surrogate") << QByteArray("\xEF\xBB\xBF\xED\xA0\x80") << Encoding::Utf8WithMark
                                                        << false << none;
         QTest::newRow("utf-8 mark, overlong") << QByteArray("\xEF\xBB\xBF\xC0\x80") << Encoding::Utf8WithMark << false << none;
         QTest::newRow("utf-8 mark, cut short") << QByteArray("\xEF\xBB\xBF\xE3\x81") << Encoding::Utf8WithMark << false << none;
-        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE" "A\0\x42\x30", 6) << Encoding::Utf16Le << true << QString("Aあ");
+        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE"
+                                                "A\0\x42\x30",
+                                                6)
+                                  << Encoding::Utf16Le << true << QString("Aあ");
         QTest::newRow("utf-16le, only the mark") << QByteArray("\xFF\xFE") << Encoding::Utf16Le << true << QString("");
-        QTest::newRow("utf-16le, one byte after the mark") << QByteArray("\xFF\xFE" "A") << Encoding::Utf16Le << false << none;
-        QTest::newRow("utf-16le, final odd byte ignored") << QByteArray("\xFF\xFE" "A\0B", 5) << Encoding::Utf16Le << true
+        QTest::newRow("utf-16le, one byte after the mark") << QByteArray("\xFF\xFE"
+                                                                         "A")
+                                                           << Encoding::Utf16Le << false << none;
+        QTest::newRow("utf-16le, final odd byte ignored") << QByteArray("\xFF\xFE"
+                                                                        "A\0B",
+                                                                        5)
+                                                          << Encoding::Utf16Le << true
                                                           << QString("A");
         QTest::newRow("utf-16le, unpaired surrogate kept") << QByteArray("\xFF\xFE\x00\xD8", 4) << Encoding::Utf16Le << true
                                                            << QString(QChar(0xD800));
@@ -70,12 +82,12 @@ private slots:
         QTest::newRow("iso-2022-jp, katakana and JIS X 0212")
             << QByteArray("\x1B(I1_\x1B$(D0!\x1B(B") << Encoding::Iso2022Jp << true << QString("ｱﾟ丂");
         QTest::newRow("iso-2022-jp, ESC ( J after kanji") << QByteArray("\x1B$B4A\x1B(J\\1~\r\n")
-                                                            << Encoding::Iso2022JpToRoman << true
-                                                            << QString::fromUtf16(u"漢\u00A51\u203E\r\n");
+                                                          << Encoding::Iso2022JpToRoman << true
+                                                          << QString::fromUtf16(u"漢\u00A51\u203E\r\n");
         QTest::newRow("iso-2022-jp, ESC $ @") << QByteArray("\x1B$@4A\x1B(B") << Encoding::Iso2022JpOldKanji << true
                                               << QString("漢");
         QTest::newRow("iso-2022-jp, ESC $ @ and ESC ( J") << QByteArray("\x1B$@4A\x1B(Ja\x1B(B\\")
-                                                            << Encoding::Iso2022JpOldKanjiToRoman << true << QString("漢a\\");
+                                                          << Encoding::Iso2022JpOldKanjiToRoman << true << QString("漢a\\");
         QTest::newRow("iso-2022-jp left in kanji at the end: utf-8") << QByteArray("\x1B$B4A") << Encoding::Utf8 << true
                                                                      << QString("\x1B$B4A");
         QTest::newRow("iso-2022-jp kanji across a line break: utf-8") << QByteArray("\x1B$B4A\n4A\x1B(B") << Encoding::Utf8
@@ -97,7 +109,12 @@ private slots:
             << QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xE1\xA5\xE2\x8F\xB0\xA1\x8E\xB1") << Encoding::EucJp << true
             << QString("日本語のメモ丂ｱ");
         QTest::newRow("euc-jp by iconv, its tilde in JIS X 0212: the Unix table")
-            << QByteArray("\xCA\xBF\xC6\xFC\xA1\xA1" "10" "\xBB\xFE\x8F\xA2\xB7" "19" "\xBB\xFE") << Encoding::EucJpUnix
+            << QByteArray("\xCA\xBF\xC6\xFC\xA1\xA1"
+                          "10"
+                          "\xBB\xFE\x8F\xA2\xB7"
+                          "19"
+                          "\xBB\xFE")
+            << Encoding::EucJpUnix
             << true << QString("平日　10時～19時");
         QTest::newRow("euc-jp, three characters: too few for the detector")
             << QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC") << Encoding::Cp932 << true << none;
@@ -163,7 +180,10 @@ private slots:
         QTest::newRow("utf-8 mark only") << QByteArray("\xEF\xBB\xBF") << true;
         QTest::newRow("utf-16le mark only") << QByteArray("\xFF\xFE") << true;
         QTest::newRow("utf-16le, unpaired surrogate") << QByteArray("\xFF\xFE\x00\xD8", 4) << true;
-        QTest::newRow("utf-16le, final odd byte") << QByteArray("\xFF\xFE" "A\0B", 5) << false;
+        QTest::newRow("utf-16le, final odd byte") << QByteArray("\xFF\xFE"
+                                                                "A\0B",
+                                                                5)
+                                                  << false;
         QTest::newRow("utf-16be, final odd byte") << QByteArray("\xFE\xFF\x30\x42\x30", 5) << false;
         QTest::newRow("cp932") << QByteArray("\x93\xFA\x96\x7B\r\n\x83\x5C\x81\x60\x5C\x7E\xB1") << true;
         QTest::newRow("cp932, standard forms of the extensions")
@@ -201,8 +221,11 @@ private slots:
         QTest::newRow("empty, utf-8 with mark: the mark alone") << Encoding::Utf8WithMark << QString() << QByteArray("\xEF\xBB\xBF");
         QTest::newRow("empty, cp932") << Encoding::Cp932 << QString() << QByteArray();
         QTest::newRow("empty, utf-16le") << Encoding::Utf16Le << QString() << QByteArray("\xFF\xFE");
-        QTest::newRow("leading U+FEFF is kept") << Encoding::Utf8 << QChar(0xFEFF) + QStringLiteral("a") << QByteArray("\xEF\xBB\xBF" "a");
-        QTest::newRow("utf-16le") << Encoding::Utf16Le << QString("Aあ\r\n") << QByteArray("\xFF\xFE" "A\0\x42\x30\r\0\n\0", 10);
+        QTest::newRow("leading U+FEFF is kept") << Encoding::Utf8 << QChar(0xFEFF) + QStringLiteral("a") << QByteArray("\xEF\xBB\xBF"
+                                                                                                                       "a");
+        QTest::newRow("utf-16le") << Encoding::Utf16Le << QString("Aあ\r\n") << QByteArray("\xFF\xFE"
+                                                                                           "A\0\x42\x30\r\0\n\0",
+                                                                                           10);
         QTest::newRow("utf-16be, unpaired surrogate") << Encoding::Utf16Be << QString(QChar(0xDC00)) << QByteArray("\xFE\xFF\xDC\x00", 4);
         QTest::newRow("cp932") << Encoding::Cp932 << QString::fromUtf16(u"日本\\\uFF5E") << QByteArray("\x93\xFA\x96\x7B\x5C\x81\x60");
         QTest::newRow("cp932, characters it lacks become ?")

@@ -38,11 +38,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty lines") << MenuId::DeleteEmptyLines << QKeySequence(Qt::CTRL | Qt::Key_K)
-                                     << "a\r\n\r\n\r\nb\r\n" << "a\r\nb";
+                                     << "a\r\n\r\n\r\nb\r\n"
+                                     << "a\r\nb";
         QTest::newRow("blanks") << MenuId::DeleteBlanks << QKeySequence(Qt::CTRL | Qt::Key_P)
-                                << "a b\u3000c\td  e\r\n \t\r\nf" << "abcde\r\n\r\nf";
+                                << "a b\u3000c\td  e\r\n \t\r\nf"
+                                << "abcde\r\n\r\nf";
         QTest::newRow("both") << MenuId::DeleteEmptyLinesAndBlanks << QKeySequence(Qt::CTRL | Qt::Key_Q)
-                              << "a b\r\n\r\n\r\n\t\u3000c\r\n" << "ab\r\nc";
+                              << "a b\r\n\r\n\r\n\t\u3000c\r\n"
+                              << "ab\r\nc";
     }
     // From the menu and by the shortcut: the text is written whole, so the
     // caret goes to the start and the modified flag is cleared.
@@ -73,16 +76,20 @@ private slots:
         QTest::addColumn<QString>("held");
         QTest::addColumn<QString>("snapshot");
         const QString text = QStringLiteral("a \r\n\r\n\r\nb");
-        QTest::newRow("empty lines, one held") << MenuId::DeleteEmptyLines << "older" << "older";
+        QTest::newRow("empty lines, one held") << MenuId::DeleteEmptyLines << "older"
+                                               << "older";
         QTest::newRow("empty lines, none held") << MenuId::DeleteEmptyLines << "" << text;
-        QTest::newRow("empty lines in the selection, one held") << MenuId::DeleteEmptyLinesInSelection << "older" << "older";
+        QTest::newRow("empty lines in the selection, one held") << MenuId::DeleteEmptyLinesInSelection << "older"
+                                                                << "older";
         QTest::newRow("empty lines in the selection, none held") << MenuId::DeleteEmptyLinesInSelection << "" << text;
         QTest::newRow("blanks, always") << MenuId::DeleteBlanks << "older" << text;
         QTest::newRow("blanks in the selection, always") << MenuId::DeleteBlanksInSelection << "older" << text;
         QTest::newRow("both in the selection, always") << MenuId::DeleteEmptyLinesAndBlanksInSelection << "older" << text;
         // The blank step takes it after the empty-line step wrote its text.
-        QTest::newRow("both, whole text") << MenuId::DeleteEmptyLinesAndBlanks << "older" << "a \r\nb";
-        QTest::newRow("both, whole text, none held") << MenuId::DeleteEmptyLinesAndBlanks << "" << "a \r\nb";
+        QTest::newRow("both, whole text") << MenuId::DeleteEmptyLinesAndBlanks << "older"
+                                          << "a \r\nb";
+        QTest::newRow("both, whole text, none held") << MenuId::DeleteEmptyLinesAndBlanks << ""
+                                                     << "a \r\nb";
     }
     // Undo brings back the snapshot the command leaves.
     void snapshotRules()

@@ -13,9 +13,12 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Japan") << "ja_JP" << "2018/08/01";
-        QTest::newRow("Britain") << "en_GB" << "01/08/2018";
-        QTest::newRow("Germany: two-digit year") << "de_DE" << "01.08.18";
+        QTest::newRow("Japan") << "ja_JP"
+                               << "2018/08/01";
+        QTest::newRow("Britain") << "en_GB"
+                                 << "01/08/2018";
+        QTest::newRow("Germany: two-digit year") << "de_DE"
+                                                 << "01.08.18";
     }
     void dateTextFollowsTheShortPicture()
     {

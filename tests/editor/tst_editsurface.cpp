@@ -149,8 +149,10 @@ private slots:
         QTest::addColumn<int>("controlLines");
         QTest::newRow("empty") << "" << 0 << 1;
         QTest::newRow("one line") << "a" << 1 << 1;
-        QTest::newRow("one line and a break") << "a\r\n" << 1 << 2;
-        QTest::newRow("one line and two breaks") << "a\r\n\r\n" << 2 << 3;
+        QTest::newRow("one line and a break") << "a\r\n"
+                                              << 1 << 2;
+        QTest::newRow("one line and two breaks") << "a\r\n\r\n"
+                                                 << 2 << 3;
         QTest::newRow("two lines") << "a\r\nb" << 2 << 2;
     }
     void lineCounts()
@@ -634,12 +636,18 @@ private slots:
         });
         const auto documentText = [&told] { return told; };
         const QList<QPair<int, Qt::KeyboardModifiers>> keys = {
-            {Qt::Key_A, Qt::NoModifier},         {Qt::Key_Return, Qt::NoModifier},
-            {Qt::Key_Return, Qt::ShiftModifier}, {Qt::Key_Backspace, Qt::NoModifier},
-            {Qt::Key_Delete, Qt::NoModifier},    {Qt::Key_Backspace, Qt::ControlModifier},
-            {Qt::Key_Delete, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier},
-            {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_X, Qt::ControlModifier},
-            {Qt::Key_Insert, Qt::ShiftModifier}, {Qt::Key_Tab, Qt::NoModifier},
+            {Qt::Key_A, Qt::NoModifier},
+            {Qt::Key_Return, Qt::NoModifier},
+            {Qt::Key_Return, Qt::ShiftModifier},
+            {Qt::Key_Backspace, Qt::NoModifier},
+            {Qt::Key_Delete, Qt::NoModifier},
+            {Qt::Key_Backspace, Qt::ControlModifier},
+            {Qt::Key_Delete, Qt::ControlModifier},
+            {Qt::Key_Z, Qt::ControlModifier},
+            {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+            {Qt::Key_X, Qt::ControlModifier},
+            {Qt::Key_Insert, Qt::ShiftModifier},
+            {Qt::Key_Tab, Qt::NoModifier},
         };
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted\nline"));
         for (int step = 0; step < 400; ++step) {
@@ -704,7 +712,8 @@ private slots:
             everModified = everModified || memo->modified();
             alwaysAPrefix = alwaysAPrefix && (!memo->filling() || text.startsWith(memo->text()));
             return !finished.isEmpty();
-        }, 60'000));   // the sanitizer build on a busy machine takes its time
+        },
+                                60'000));   // the sanitizer build on a busy machine takes its time
         QVERIFY(!everModified);
         QVERIFY(alwaysAPrefix);
         QVERIFY(!memo->filling());

@@ -54,12 +54,18 @@ private slots:
         QTest::addColumn<MenuId>("contextItem");
         QTest::addColumn<QString>("opening");
         QTest::addColumn<QString>("closing");
-        QTest::newRow("lenticular") << MenuId::InsertLenticularBrackets << MenuId::ContextLenticularBrackets << "\u3010" << "\u3011";
-        QTest::newRow("corner") << MenuId::InsertCornerBrackets << MenuId::ContextCornerBrackets << "\u300C" << "\u300D";
-        QTest::newRow("white corner") << MenuId::InsertWhiteCornerBrackets << MenuId::ContextWhiteCornerBrackets << "\u300E" << "\u300F";
-        QTest::newRow("square, ASCII") << MenuId::InsertSquareBrackets << MenuId::ContextSquareBrackets << "[" << "]";
-        QTest::newRow("full-width angle") << MenuId::InsertAngleBrackets << MenuId::ContextAngleBrackets << "\uFF1C" << "\uFF1E";
-        QTest::newRow("full-width parentheses") << MenuId::InsertParentheses << MenuId::ContextParentheses << "\uFF08" << "\uFF09";
+        QTest::newRow("lenticular") << MenuId::InsertLenticularBrackets << MenuId::ContextLenticularBrackets << "\u3010"
+                                    << "\u3011";
+        QTest::newRow("corner") << MenuId::InsertCornerBrackets << MenuId::ContextCornerBrackets << "\u300C"
+                                << "\u300D";
+        QTest::newRow("white corner") << MenuId::InsertWhiteCornerBrackets << MenuId::ContextWhiteCornerBrackets << "\u300E"
+                                      << "\u300F";
+        QTest::newRow("square, ASCII") << MenuId::InsertSquareBrackets << MenuId::ContextSquareBrackets << "["
+                                       << "]";
+        QTest::newRow("full-width angle") << MenuId::InsertAngleBrackets << MenuId::ContextAngleBrackets << "\uFF1C"
+                                          << "\uFF1E";
+        QTest::newRow("full-width parentheses") << MenuId::InsertParentheses << MenuId::ContextParentheses << "\uFF08"
+                                                << "\uFF09";
     }
     // Around a selection over a line break, then empty at a bare caret;
     // from both menus; Undo brings the text back.

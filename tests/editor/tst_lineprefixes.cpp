@@ -118,7 +118,8 @@ private slots:
         QTest::newRow("caret inside a line") << "a\r\nbb\r\nc" << 4 << 0 << 1 << 1 << "a\r\n>bb\r\nc";
         QTest::newRow("three lines") << "a\r\nbb\r\nc" << 1 << 6 << 0 << 2 << ">a\r\n>bb\r\n>c";
         QTest::newRow("ending right behind a break") << "a\r\nbb\r\nc" << 0 << 3 << 0 << 1 << ">a\r\n>bb\r\nc";
-        QTest::newRow("caret behind a final break") << "a\r\n" << 3 << 0 << 1 << 1 << "a\r\n>";
+        QTest::newRow("caret behind a final break") << "a\r\n"
+                                                    << 3 << 0 << 1 << 1 << "a\r\n>";
         QTest::newRow("empty memo") << "" << 0 << 0 << 0 << 0 << ">";
     }
     void rangeComesFromTheSelection()

@@ -119,7 +119,7 @@ QString randomParagraph(QRandomGenerator &random, int words)
     return text;
 }
 
-} // namespace
+}   // namespace
 
 class TestLineWrap : public QObject {
     Q_OBJECT
@@ -142,10 +142,10 @@ private slots:
         QTest::newRow("words stay whole") << QStringLiteral("hello world") << 64.0 << std::vector<qsizetype>{0, 6};
         QTest::newRow("blanks hang") << QStringLiteral("hello      world") << 48.0 << std::vector<qsizetype>{0, 11};
         QTest::newRow("a long word folds between characters") << QStringLiteral("abcdefghij") << 32.0
-                                                                << std::vector<qsizetype>{0, 4, 8};
+                                                              << std::vector<qsizetype>{0, 4, 8};
         QTest::newRow("never inside a surrogate pair") << QStringLiteral("a😀😀") << 20.0 << std::vector<qsizetype>{0, 1, 3};
         QTest::newRow("never before a combining mark") << QStringLiteral("abc\u0903d") << 24.0
-                                                        << std::vector<qsizetype>{0, 2};
+                                                       << std::vector<qsizetype>{0, 2};
         QTest::newRow("a family joined by ZWJ is never parted")
             << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467").repeated(2) << 40.0
             << std::vector<qsizetype>{0, 8};
@@ -155,7 +155,7 @@ private slots:
                                                        << std::vector<qsizetype>{0, 3};
         QTest::newRow("no line of blanks only") << QStringLiteral("  abcdefgh") << 48.0 << std::vector<qsizetype>{0, 6};
         QTest::newRow("a tab reaching past the edge ends its line") << QStringLiteral("abcd\tx") << 72.0
-                                                                     << std::vector<qsizetype>{0, 5};
+                                                                    << std::vector<qsizetype>{0, 5};
         QTest::newRow("a tab after blanks past the edge begins the next")
             << QStringLiteral("abcdefgh   \t") << 80.0 << std::vector<qsizetype>{0, 11};
         QTest::newRow("a tab within the line") << QStringLiteral("ab\tcd") << 120.0 << std::vector<qsizetype>{0};

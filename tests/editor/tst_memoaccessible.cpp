@@ -86,7 +86,7 @@ void setAccessibilityActive(bool active)
 
 using Boundary = QAccessible::TextBoundaryType;
 
-} // namespace
+}   // namespace
 
 // The memo's view as a screen reader reaches it: through the interface Qt
 // hands out for the widget, as the desktop's accessibility bridge asks.

@@ -37,7 +37,7 @@ std::vector<qsizetype> stepsBackward(const TextStore &text)
     return steps;
 }
 
-} // namespace
+}   // namespace
 
 class TestTextBoundaries : public QObject {
     Q_OBJECT

@@ -9,13 +9,20 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("no break") << "abc" << "abc";
-        QTest::newRow("crlf stays") << "a\r\nb\r\n" << "a\r\nb\r\n";
-        QTest::newRow("lf") << "a\nb\n" << "a\r\nb\r\n";
-        QTest::newRow("lone cr") << "a\rb" << "a\r\nb";
-        QTest::newRow("lf cr is two breaks") << "a\n\rb" << "a\r\n\r\nb";
-        QTest::newRow("mixed") << "\r\n\n\r\r\nx\r" << "\r\n\r\n\r\n\r\nx\r\n";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("no break") << "abc"
+                                  << "abc";
+        QTest::newRow("crlf stays") << "a\r\nb\r\n"
+                                    << "a\r\nb\r\n";
+        QTest::newRow("lf") << "a\nb\n"
+                            << "a\r\nb\r\n";
+        QTest::newRow("lone cr") << "a\rb"
+                                 << "a\r\nb";
+        QTest::newRow("lf cr is two breaks") << "a\n\rb"
+                                             << "a\r\n\r\nb";
+        QTest::newRow("mixed") << "\r\n\n\r\r\nx\r"
+                               << "\r\n\r\n\r\n\r\nx\r\n";
         QTest::newRow("other separators untouched") << QString::fromUtf16(u"a\u2028b\u2029c\u0085d")
                                                     << QString::fromUtf16(u"a\u2028b\u2029c\u0085d");
         QTest::newRow("nul kept") << QString::fromUtf16(u"a\0\nb", 4) << QString::fromUtf16(u"a\0\r\nb", 5);
@@ -32,10 +39,14 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("crlf") << "a\r\nb\r\n" << "a\nb\n";
-        QTest::newRow("two breaks") << "\r\n\r\n" << "\n\n";
-        QTest::newRow("lone cr untouched") << "a\rb" << "a\rb";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("crlf") << "a\r\nb\r\n"
+                              << "a\nb\n";
+        QTest::newRow("two breaks") << "\r\n\r\n"
+                                    << "\n\n";
+        QTest::newRow("lone cr untouched") << "a\rb"
+                                           << "a\rb";
     }
     void toDesktop()
     {
@@ -48,7 +59,8 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("lf and lone cr") << "a\nb\rc\r\n" << "a\r\nb\r\nc\r\n";
+        QTest::newRow("lf and lone cr") << "a\nb\rc\r\n"
+                                        << "a\r\nb\r\nc\r\n";
         QTest::newRow("line separator") << QString::fromUtf16(u"a\u2028b") << "a\r\nb";
         QTest::newRow("paragraph separator") << QString::fromUtf16(u"a\u2029b\u2029") << "a\r\nb\r\n";
         QTest::newRow("separator then lf is two breaks") << QString::fromUtf16(u"a\u2029\nb") << "a\r\n\r\nb";

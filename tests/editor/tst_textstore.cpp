@@ -1,5 +1,5 @@
-#include "editor/TextStore.h"
 #include "../support/TextStoreModel.h"
+#include "editor/TextStore.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -15,8 +15,8 @@ namespace {
 
 using textstoremodel::Model;
 
-const QString kPieces[] = {QStringLiteral("a"),    QStringLiteral("日本"), QStringLiteral("\r\n"),
-                           QStringLiteral("\r"),   QStringLiteral("\n"),   QString::fromUtf16(u"\U0001F600"),
+const QString kPieces[] = {QStringLiteral("a"), QStringLiteral("日本"), QStringLiteral("\r\n"),
+                           QStringLiteral("\r"), QStringLiteral("\n"), QString::fromUtf16(u"\U0001F600"),
                            QStringLiteral("語\r\nx"), QStringLiteral("memo "), QStringLiteral("\r\n\r\n")};
 
 QString randomText(QRandomGenerator &random, qsizetype units)
@@ -33,7 +33,7 @@ QString randomText(QRandomGenerator &random, qsizetype units)
 QString generatedText(qsizetype units, quint32 seed)
 {
     static const QString words[] = {QStringLiteral("メモ"), QStringLiteral("今日は"), QStringLiteral("会議"),
-                                    QStringLiteral("note"), QStringLiteral(" "),      QStringLiteral("、"),
+                                    QStringLiteral("note"), QStringLiteral(" "), QStringLiteral("、"),
                                     QString::fromUtf16(u"\U0001F600")};
     QRandomGenerator random(seed);
     QString text;
@@ -63,7 +63,7 @@ void compareSome(const TextStore &store, const Model &model, QRandomGenerator &r
     }
 }
 
-} // namespace
+}   // namespace
 
 class TestTextStore : public QObject {
     Q_OBJECT
@@ -125,16 +125,19 @@ private slots:
         QTest::newRow("typing at a paragraph's start") << 4 << 0 << "x" << QList<int>{} << "3 1~ 4";
         QTest::newRow("typing at a paragraph's end") << 6 << 0 << "x" << QList<int>{} << "3 1~ 4";
         QTest::newRow("typing between CR and LF") << 3 << 0 << "x" << QList<int>{} << "1~ 2 4";
-        QTest::newRow("a new line") << 5 << 0 << "\r\n" << QList<int>{} << "3 1~ 1~ 4";
+        QTest::newRow("a new line") << 5 << 0 << "\r\n"
+                                    << QList<int>{} << "3 1~ 1~ 4";
         QTest::newRow("a break removed") << 2 << 2 << "" << QList<int>{} << "1~ 4";
         QTest::newRow("across two breaks") << 1 << 8 << "" << QList<int>{} << "1~";
-        QTest::newRow("across a break, lines put in") << 1 << 4 << "1\r\n2\r\n" << QList<int>{} << "1~ 1~ 1~ 4";
+        QTest::newRow("across a break, lines put in") << 1 << 4 << "1\r\n2\r\n"
+                                                      << QList<int>{} << "1~ 1~ 1~ 4";
         QTest::newRow("typing in the last paragraph") << 9 << 0 << "x" << QList<int>{} << "3 2 1~";
         QTest::newRow("lines after the end") << 10 << 0 << "\r\nz" << QList<int>{} << "3 2 1~ 1~";
         QTest::newRow("last break removed") << 6 << 4 << "" << QList<int>{} << "3 1~";
         QTest::newRow("everything removed") << 0 << 10 << "" << QList<int>{} << "1~";
         QTest::newRow("nothing for nothing") << 5 << 0 << "" << QList<int>{} << "3 2 4";
-        QTest::newRow("counts given") << 5 << 0 << "\r\n" << QList<int>{2, 5} << "3 2 5 4";
+        QTest::newRow("counts given") << 5 << 0 << "\r\n"
+                                      << QList<int>{2, 5} << "3 2 5 4";
         QTest::newRow("count given for the last") << 9 << 1 << "y" << QList<int>{6} << "3 2 6";
     }
     void editsTouchParagraphs()
@@ -332,7 +335,8 @@ private slots:
         QTest::newRow("from the LF") << "a\r\nb" << 2 << 1 << 1;
         QTest::newRow("lone CR") << "a\rb" << 0 << 2 << 2;
         QTest::newRow("lone LF") << "a\nb" << 0 << 2 << 2;
-        QTest::newRow("past the end") << "ab\r\n" << 1 << 9 << 3;
+        QTest::newRow("past the end") << "ab\r\n"
+                                      << 1 << 9 << 3;
         // Cut into two leaves, the first ending on the CR.
         constexpr qsizetype cut = TextStore::kLeafCut;
         QTest::newRow("break split between leaves")

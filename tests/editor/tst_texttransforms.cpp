@@ -18,13 +18,34 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("every match") << "a-b-c" << "-" << "+" << "a+b+c";
-        QTest::newRow("matches do not overlap, leftmost first") << "aaaaa" << "aa" << "X" << "XXa";
-        QTest::newRow("inserted text is not searched again") << "ab" << "a" << "aa" << "aab";
-        QTest::newRow("case-sensitive") << "Aa" << "a" << "" << "A";
-        QTest::newRow("no match") << "abc" << "x" << "y" << "abc";
-        QTest::newRow("empty pattern changes nothing") << "abc" << "" << "y" << "abc";
-        QTest::newRow("match at both ends") << "xax" << "x" << "" << "a";
+        QTest::newRow("every match") << "a-b-c"
+                                     << "-"
+                                     << "+"
+                                     << "a+b+c";
+        QTest::newRow("matches do not overlap, leftmost first") << "aaaaa"
+                                                                << "aa"
+                                                                << "X"
+                                                                << "XXa";
+        QTest::newRow("inserted text is not searched again") << "ab"
+                                                             << "a"
+                                                             << "aa"
+                                                             << "aab";
+        QTest::newRow("case-sensitive") << "Aa"
+                                        << "a"
+                                        << ""
+                                        << "A";
+        QTest::newRow("no match") << "abc"
+                                  << "x"
+                                  << "y"
+                                  << "abc";
+        QTest::newRow("empty pattern changes nothing") << "abc"
+                                                       << ""
+                                                       << "y"
+                                                       << "abc";
+        QTest::newRow("match at both ends") << "xax"
+                                            << "x"
+                                            << ""
+                                            << "a";
     }
     void replaceAllIsOneLiteralPass()
     {
@@ -40,10 +61,18 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("behind every break, the final one too") << "a\r\nb\r\n" << ">" << "a\r\n>b\r\n>";
-        QTest::newRow("no break: untouched") << "abc" << "  " << "abc";
-        QTest::newRow("empty lines") << "\r\n\r\n" << "\u25C6" << "\r\n\u25C6\r\n\u25C6";
-        QTest::newRow("lone CR and LF are no breaks") << "a\rb\nc" << ">" << "a\rb\nc";
+        QTest::newRow("behind every break, the final one too") << "a\r\nb\r\n"
+                                                               << ">"
+                                                               << "a\r\n>b\r\n>";
+        QTest::newRow("no break: untouched") << "abc"
+                                             << "  "
+                                             << "abc";
+        QTest::newRow("empty lines") << "\r\n\r\n"
+                                     << "\u25C6"
+                                     << "\r\n\u25C6\r\n\u25C6";
+        QTest::newRow("lone CR and LF are no breaks") << "a\rb\nc"
+                                                      << ">"
+                                                      << "a\rb\nc";
     }
     void prefixAfterBreaks()
     {
@@ -57,12 +86,17 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one break stays") << "a" + crlf(1) + "b" << "a" + crlf(1) + "b";
-        QTest::newRow("two become one") << "a" + crlf(2) + "b" << "a" + crlf(1) + "b";
-        QTest::newRow("three become two") << "a" + crlf(3) + "b" << "a" + crlf(2) + "b";
+        QTest::newRow("one break stays") << "a" + crlf(1) + "b"
+                                         << "a" + crlf(1) + "b";
+        QTest::newRow("two become one") << "a" + crlf(2) + "b"
+                                        << "a" + crlf(1) + "b";
+        QTest::newRow("three become two") << "a" + crlf(3) + "b"
+                                          << "a" + crlf(2) + "b";
         QTest::newRow("five become three") << crlf(5) << crlf(3);
-        QTest::newRow("lone CR between breaks") << "\r\n\r\r\n\r\n" << "\r\n\r\r\n";
-        QTest::newRow("LF CR LF CR is no empty line") << "\n\r\n\r" << "\n\r\n\r";
+        QTest::newRow("lone CR between breaks") << "\r\n\r\r\n\r\n"
+                                                << "\r\n\r\r\n";
+        QTest::newRow("LF CR LF CR is no empty line") << "\n\r\n\r"
+                                                      << "\n\r\n\r";
     }
     void collapsePassHalvesRunsOfBreaks()
     {
@@ -110,17 +144,28 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("collapsed, trailing break dropped") << "a\r\n\r\n\r\nb\r\n" << "a\r\nb";
-        QTest::newRow("leading empty line dropped") << "\r\n\r\na" << "a";
-        QTest::newRow("a line of spaces stays") << "a\r\n  \r\nb" << "a\r\n  \r\nb";
-        QTest::newRow("a line of tabs goes") << "a\r\n\t\t\r\nb" << "a\r\nb";
-        QTest::newRow("tabs inside lines go") << "a\tb" << "ab";
-        QTest::newRow("one break off each end, once") << "\r\n\r\na\r\n\r\n" << "a";
-        QTest::newRow("only a break") << "\r\n" << "";
-        QTest::newRow("only tabs") << "\t\t" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("one character") << "\r" << "\r";
-        QTest::newRow("long run") << "a" + crlf(1000) + "b" << "a\r\nb";
+        QTest::newRow("collapsed, trailing break dropped") << "a\r\n\r\n\r\nb\r\n"
+                                                           << "a\r\nb";
+        QTest::newRow("leading empty line dropped") << "\r\n\r\na"
+                                                    << "a";
+        QTest::newRow("a line of spaces stays") << "a\r\n  \r\nb"
+                                                << "a\r\n  \r\nb";
+        QTest::newRow("a line of tabs goes") << "a\r\n\t\t\r\nb"
+                                             << "a\r\nb";
+        QTest::newRow("tabs inside lines go") << "a\tb"
+                                              << "ab";
+        QTest::newRow("one break off each end, once") << "\r\n\r\na\r\n\r\n"
+                                                      << "a";
+        QTest::newRow("only a break") << "\r\n"
+                                      << "";
+        QTest::newRow("only tabs") << "\t\t"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("one character") << "\r"
+                                       << "\r";
+        QTest::newRow("long run") << "a" + crlf(1000) + "b"
+                                  << "a\r\nb";
     }
     void removeEmptyLines()
     {
@@ -143,15 +188,33 @@ private slots:
         // whole: blanks, whole text; selection: blanks, selection;
         // withEmptyLines: empty lines and blanks, selection.
         QTest::newRow("words joined, breaks kept")
-            << "a b\u3000c\td  e\r\n \u3000\r\nf" << "abcde\r\n\r\nf" << "abcde\r\n\r\nf" << "abc\tde\r\nf";
+            << "a b\u3000c\td  e\r\n \u3000\r\nf"
+            << "abcde\r\n\r\nf"
+            << "abcde\r\n\r\nf"
+            << "abc\tde\r\nf";
         QTest::newRow("three breaks, no ideographic space: one collapse pass")
-            << "a\r\n\r\n\r\nb" << "a\r\n\r\n\r\nb" << "a\r\n\r\n\r\nb" << "a\r\n\r\nb";
+            << "a\r\n\r\n\r\nb"
+            << "a\r\n\r\n\r\nb"
+            << "a\r\n\r\n\r\nb"
+            << "a\r\n\r\nb";
         QTest::newRow("with an ideographic space: two passes")
-            << "a\u3000\r\n\r\n\r\nb" << "a\r\n\r\n\r\nb" << "a\r\n\r\n\r\nb" << "a\r\nb";
+            << "a\u3000\r\n\r\n\r\nb"
+            << "a\r\n\r\n\r\nb"
+            << "a\r\n\r\n\r\nb"
+            << "a\r\nb";
         QTest::newRow("a line of spaces empties only after the collapse")
-            << "a\r\n  \r\n\r\n\r\nb" << "a\r\n\r\n\r\n\r\nb" << "a\r\n\r\n\r\n\r\nb" << "a\r\n\r\n\r\nb";
-        QTest::newRow("tabs") << "\ta\t" << "a" << "a" << "\ta\t";
-        QTest::newRow("empty") << "" << "" << "" << "";
+            << "a\r\n  \r\n\r\n\r\nb"
+            << "a\r\n\r\n\r\n\r\nb"
+            << "a\r\n\r\n\r\n\r\nb"
+            << "a\r\n\r\n\r\nb";
+        QTest::newRow("tabs") << "\ta\t"
+                              << "a"
+                              << "a"
+                              << "\ta\t";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << "";
     }
     void blankRemovals()
     {

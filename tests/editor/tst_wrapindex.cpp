@@ -32,7 +32,7 @@ std::vector<WrapIndex::Line> foldFromScratch(const QString &text, const Rules &r
         const qsizetype end = lf < 0 ? text.size() : lf - 1;   // CR LF
         const QStringView paragraph = QStringView(text).sliced(start, end - start);
         const std::vector<qsizetype> starts = rules.lineWidth > 0 ? linewrap::lineStarts(paragraph, rules, widths)
-                                                                   : std::vector<qsizetype>{0};
+                                                                  : std::vector<qsizetype>{0};
         for (size_t i = 0; i < starts.size(); ++i) {
             const qsizetype to = i + 1 < starts.size() ? starts[i + 1] : paragraph.size();
             lines.push_back({start + starts[i], to - starts[i]});
@@ -71,7 +71,7 @@ void checkAgainstScratch(WrapIndex &index, const QString &text, const Rules &rul
     QVERIFY(!index.line(qint64(expected.size())));
 }
 
-} // namespace
+}   // namespace
 
 class TestWrapIndex : public QObject {
     Q_OBJECT

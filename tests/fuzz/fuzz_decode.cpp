@@ -133,7 +133,7 @@ void checkText(const uint8_t *data, size_t size)
     }
 }
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -98,7 +98,7 @@ void checkEdits(const uint8_t *data, size_t size)
         require(parsed.status == Parsed::Status::Restorable && parsed.text == texts[qsizetype(whole)], "a cut gives a whole record's text");
 }
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -60,7 +60,7 @@ constexpr qsizetype kMostUnits = 2500;
 constexpr int kWholeCheckEvery = 256;
 constexpr size_t kMostCopies = 4;
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
+#include "common/RewriteRecord.h"
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoView.h"
-#include "common/RewriteRecord.h"
 #include "journal/JournalController.h"
 #include "journal/JournalFolder.h"
 #include "journal/JournalFormat.h"
@@ -29,10 +29,10 @@ Q_DECLARE_METATYPE(Distrust)
 
 using journalformat::Parsed;
 using testsupport::makeWindow;
-using testsupport::readFile;
-using testsupport::writeFile;
 using testsupport::makeWindowWithSettings;
 using testsupport::ModalScript;
+using testsupport::readFile;
+using testsupport::writeFile;
 using textencoding::Encoding;
 
 namespace {
@@ -105,7 +105,7 @@ void closeClean(std::unique_ptr<MainWindow> &window)
     window.reset();
 }
 
-} // namespace
+}   // namespace
 
 class TestJournal : public QObject {
     Q_OBJECT
@@ -440,9 +440,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");   // empty: the folder is used
-        QTest::newRow("another user's, open to all") << "theirs" << "ほかのユーザーが所有している";
-        QTest::newRow("a link to a folder") << "link" << "シンボリックリンクである";
-        QTest::newRow("the user's, open to all") << "open" << "";
+        QTest::newRow("another user's, open to all") << "theirs"
+                                                     << "ほかのユーザーが所有している";
+        QTest::newRow("a link to a folder") << "link"
+                                            << "シンボリックリンクである";
+        QTest::newRow("the user's, open to all") << "open"
+                                                 << "";
     }
     void theFolderMustBeTheUsersOwn()
     {
@@ -498,8 +501,10 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason");
         for (const char *planted : {"journal", "record"}) {
-            QTest::addRow("%s of another user's", planted) << planted << "theirs" << "ほかのユーザーが所有しているため";
-            QTest::addRow("%s others may write", planted) << planted << "open file" << "ほかのユーザーも書き込めるため";
+            QTest::addRow("%s of another user's", planted) << planted << "theirs"
+                                                           << "ほかのユーザーが所有しているため";
+            QTest::addRow("%s others may write", planted) << planted << "open file"
+                                                          << "ほかのユーザーも書き込めるため";
             QTest::addRow("%s in a folder that was open", planted) << planted << "open folder"
                                                                    << "ほかのユーザーも書き込めるフォルダーにあったため";
         }
@@ -516,7 +521,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString victim = file("the user's own file");
         const QString name = planted == QLatin1String("journal") ? QStringLiteral("7777777777777777.journal")
-                                                                  : QStringLiteral("7777777777777777.rewrite");
+                                                                 : QStringLiteral("7777777777777777.rewrite");
         const QString plantedPath = folder + u'/' + name;
         struct stat st {};
         QVERIFY(::stat(QFile::encodeName(victim).constData(), &st) == 0);
@@ -784,9 +789,12 @@ private slots:
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("folder");
         QTest::newRow("installed: the state folder")
-            << "/home/u/.config/Velkan2018/Velkan2018.ini" << "/home/u/.local/state/Velkan2018";
-        QTest::newRow("portable: beside the settings") << "/opt/velkan/Velkan2018.ini" << "/opt/velkan/Velkan2018-journal";
-        QTest::newRow("own settings file elsewhere") << "/tmp/x/1/Velkan2018.ini" << "/tmp/x/1/Velkan2018-journal";
+            << "/home/u/.config/Velkan2018/Velkan2018.ini"
+            << "/home/u/.local/state/Velkan2018";
+        QTest::newRow("portable: beside the settings") << "/opt/velkan/Velkan2018.ini"
+                                                       << "/opt/velkan/Velkan2018-journal";
+        QTest::newRow("own settings file elsewhere") << "/tmp/x/1/Velkan2018.ini"
+                                                     << "/tmp/x/1/Velkan2018-journal";
     }
     void theJournalsFolder()
     {

@@ -68,7 +68,7 @@ Built buildJournal()
     return built;
 }
 
-} // namespace
+}   // namespace
 
 class TestJournalFormat : public QObject {
     Q_OBJECT
@@ -246,8 +246,10 @@ private slots:
         QTest::newRow("plain") << "abc" << 0 << 2 << 2;
         QTest::newRow("over a break") << "a\r\nb" << 0 << 3 << 4;
         QTest::newRow("the break alone") << "a\r\nb" << 1 << 1 << 2;
-        QTest::newRow("stops at the end") << "ab\r\n" << 1 << 9 << 3;
-        QTest::newRow("lone cr and lf are one each") << "\r\r\n\n" << 0 << 2 << 3;
+        QTest::newRow("stops at the end") << "ab\r\n"
+                                          << 1 << 9 << 3;
+        QTest::newRow("lone cr and lf are one each") << "\r\r\n\n"
+                                                     << 0 << 2 << 3;
     }
     void countsALineBreakAsOneCharacter()
     {

@@ -74,7 +74,7 @@ JournalWriter::Batch batch(std::vector<Change> changes, qsizetype size, const QS
     return b;
 }
 
-} // namespace
+}   // namespace
 
 class TestJournalWriter : public QObject {
     Q_OBJECT

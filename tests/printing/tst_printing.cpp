@@ -34,8 +34,8 @@ namespace {
 // A printed PDF file as poppler reads it back.
 struct Pdf {
     int pages = 0;
-    QSizeF pageSize;              // in points
-    QList<QStringList> lines;     // per page, the text lines without blank ones
+    QSizeF pageSize;            // in points
+    QList<QStringList> lines;   // per page, the text lines without blank ones
 };
 
 QString runTool(const QString &program, const QStringList &arguments)
@@ -43,8 +43,7 @@ QString runTool(const QString &program, const QStringList &arguments)
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        const QString why = program + QStringLiteral(": ") + process.errorString() + u' ' +
-                            QString::fromLocal8Bit(process.readAllStandardError());
+        const QString why = program + QStringLiteral(": ") + process.errorString() + u' ' + QString::fromLocal8Bit(process.readAllStandardError());
         QTest::qFail(qPrintable(why), __FILE__, __LINE__);
         return {};
     }
@@ -56,9 +55,11 @@ Pdf readPdf(const QString &path)
     Pdf pdf;
     const QString info = runTool(QStringLiteral("pdfinfo"), {path});
     const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"),
-                                                             QRegularExpression::MultilineOption).match(info);
+                                                             QRegularExpression::MultilineOption)
+                                              .match(info);
     const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
-                                                            QRegularExpression::MultilineOption).match(info);
+                                                            QRegularExpression::MultilineOption)
+                                             .match(info);
     pdf.pages = pages.captured(1).toInt();
     pdf.pageSize = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
 
@@ -102,7 +103,7 @@ QStringList allLines(const Pdf &pdf)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 class TestPrinting : public QObject {
     Q_OBJECT

@@ -72,7 +72,7 @@ PageMetrics page(int width, int height)
     return {width, height, 12, 10};
 }
 
-} // namespace
+}   // namespace
 
 class TestPrintLayout : public QObject {
     Q_OBJECT

@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -58,7 +58,7 @@ Selection selection(const EditSurface *memo)
     return {memo->selectionStart(), memo->selectionLength()};
 }
 
-} // namespace
+}   // namespace
 
 namespace QTest {
 template <>
@@ -66,7 +66,7 @@ char *toString(const Selection &s)
 {
     return qstrdup(QByteArray::number(s.start) + "+" + QByteArray::number(s.length));
 }
-} // namespace QTest
+}   // namespace QTest
 
 class TestFindReplace : public QObject {
     Q_OBJECT
@@ -276,14 +276,31 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<int>("caret");
-        QTest::newRow("joined occurrences too") << "aabb" << "ab" << "" << "" << "置換した文字列は2箇所です" << 0;
-        QTest::newRow("over lines") << "東京\r\n大阪\r\n東京都" << "東京" << "Tokyo" << "Tokyo\r\n大阪\r\nTokyo都"
+        QTest::newRow("joined occurrences too") << "aabb"
+                                                << "ab"
+                                                << ""
+                                                << ""
+                                                << "置換した文字列は2箇所です" << 0;
+        QTest::newRow("over lines") << "東京\r\n大阪\r\n東京都"
+                                    << "東京"
+                                    << "Tokyo"
+                                    << "Tokyo\r\n大阪\r\nTokyo都"
                                     << "置換した文字列は2箇所です" << 16;
-        QTest::newRow("line breaks removed") << "a\r\nb\r\nc" << "\r\n" << " " << "a b c"
+        QTest::newRow("line breaks removed") << "a\r\nb\r\nc"
+                                             << "\r\n"
+                                             << " "
+                                             << "a b c"
                                              << "置換した文字列は2箇所です" << 4;
-        QTest::newRow("replacement holds the find text") << "aaaa" << "aa" << "aaa" << "aaaaaa"
+        QTest::newRow("replacement holds the find text") << "aaaa"
+                                                         << "aa"
+                                                         << "aaa"
+                                                         << "aaaaaa"
                                                          << "置換した文字列は2箇所です" << 6;
-        QTest::newRow("none: no message") << "abc" << "x" << "y" << "abc" << "" << 1;
+        QTest::newRow("none: no message") << "abc"
+                                          << "x"
+                                          << "y"
+                                          << "abc"
+                                          << "" << 1;
     }
     void replaceAll()
     {

@@ -51,7 +51,7 @@ void checkSpans(const QString &original, const ReplaceAllResult &r)
     QCOMPARE(taken.takeChangedSpan(original.size()), span);
 }
 
-} // namespace
+}   // namespace
 
 class TestTextSearch : public QObject {
     Q_OBJECT
@@ -62,14 +62,22 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("expected");
-        QTest::newRow("first of several") << "xabcabc" << "abc" << 0 << 1;
-        QTest::newRow("from a later position") << "xabcabc" << "abc" << 2 << 4;
-        QTest::newRow("case counts") << "abc ABC" << "ABC" << 0 << 4;
-        QTest::newRow("no lower-case match") << "abc" << "ABC" << 0 << -1;
-        QTest::newRow("CR LF is two characters") << "a\r\nb" << "\r\nb" << 0 << 1;
-        QTest::newRow("empty pattern") << "abc" << "" << 0 << -1;
-        QTest::newRow("longer than the text") << "ab" << "abc" << 0 << -1;
-        QTest::newRow("past the end") << "abc" << "c" << 3 << -1;
+        QTest::newRow("first of several") << "xabcabc"
+                                          << "abc" << 0 << 1;
+        QTest::newRow("from a later position") << "xabcabc"
+                                               << "abc" << 2 << 4;
+        QTest::newRow("case counts") << "abc ABC"
+                                     << "ABC" << 0 << 4;
+        QTest::newRow("no lower-case match") << "abc"
+                                             << "ABC" << 0 << -1;
+        QTest::newRow("CR LF is two characters") << "a\r\nb"
+                                                 << "\r\nb" << 0 << 1;
+        QTest::newRow("empty pattern") << "abc"
+                                       << "" << 0 << -1;
+        QTest::newRow("longer than the text") << "ab"
+                                              << "abc" << 0 << -1;
+        QTest::newRow("past the end") << "abc"
+                                      << "c" << 3 << -1;
     }
     void firstOccurrence()
     {
@@ -131,23 +139,71 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("caret");
-        QTest::newRow("nothing to replace") << "abc" << "x" << "y" << "abc" << 0 << 0;
-        QTest::newRow("case counts") << "abc" << "ABC" << "x" << "abc" << 0 << 0;
-        QTest::newRow("empty find text") << "abc" << "" << "x" << "abc" << 0 << 0;
-        QTest::newRow("every occurrence") << "ab ab xx" << "ab" << "Z" << "Z Z xx" << 2 << 3;
-        QTest::newRow("a removal joins its neighbours") << "aabb" << "ab" << "" << "" << 2 << 0;
-        QTest::newRow("joins three deep") << "aaabbbc" << "ab" << "" << "c" << 3 << 0;
-        QTest::newRow("overlaps left over") << "aaa" << "aa" << "" << "a" << 1 << 0;
-        QTest::newRow("a replacement joins its left neighbour") << "aabcbcc" << "abc" << "" << "c" << 2 << 0;
-        QTest::newRow("swaps until sorted") << "aabb" << "ab" << "ba" << "bbaa" << 4 << 3;
-        QTest::newRow("inside an earlier replacement") << "aab" << "ab" << "bx" << "bxx" << 2 << 2;
-        QTest::newRow("line breaks") << "a\r\nb\r\n" << "\r\n" << "" << "ab" << 2 << 2;
-        QTest::newRow("lines joined into new occurrences") << "x\r\r\n\ny" << "\r\n" << "" << "xy" << 2 << 1;
-        QTest::newRow("longer replacement") << "1-2-3" << "-" << "<=>" << "1<=>2<=>3" << 2 << 8;
+        QTest::newRow("nothing to replace") << "abc"
+                                            << "x"
+                                            << "y"
+                                            << "abc" << 0 << 0;
+        QTest::newRow("case counts") << "abc"
+                                     << "ABC"
+                                     << "x"
+                                     << "abc" << 0 << 0;
+        QTest::newRow("empty find text") << "abc"
+                                         << ""
+                                         << "x"
+                                         << "abc" << 0 << 0;
+        QTest::newRow("every occurrence") << "ab ab xx"
+                                          << "ab"
+                                          << "Z"
+                                          << "Z Z xx" << 2 << 3;
+        QTest::newRow("a removal joins its neighbours") << "aabb"
+                                                        << "ab"
+                                                        << ""
+                                                        << "" << 2 << 0;
+        QTest::newRow("joins three deep") << "aaabbbc"
+                                          << "ab"
+                                          << ""
+                                          << "c" << 3 << 0;
+        QTest::newRow("overlaps left over") << "aaa"
+                                            << "aa"
+                                            << ""
+                                            << "a" << 1 << 0;
+        QTest::newRow("a replacement joins its left neighbour") << "aabcbcc"
+                                                                << "abc"
+                                                                << ""
+                                                                << "c" << 2 << 0;
+        QTest::newRow("swaps until sorted") << "aabb"
+                                            << "ab"
+                                            << "ba"
+                                            << "bbaa" << 4 << 3;
+        QTest::newRow("inside an earlier replacement") << "aab"
+                                                       << "ab"
+                                                       << "bx"
+                                                       << "bxx" << 2 << 2;
+        QTest::newRow("line breaks") << "a\r\nb\r\n"
+                                     << "\r\n"
+                                     << ""
+                                     << "ab" << 2 << 2;
+        QTest::newRow("lines joined into new occurrences") << "x\r\r\n\ny"
+                                                           << "\r\n"
+                                                           << ""
+                                                           << "xy" << 2 << 1;
+        QTest::newRow("longer replacement") << "1-2-3"
+                                            << "-"
+                                            << "<=>"
+                                            << "1<=>2<=>3" << 2 << 8;
         // The replacement holds the find text: one pass that never looks inside what it inserted.
-        QTest::newRow("replacement holds the find text") << "aaaa" << "aa" << "aaa" << "aaaaaa" << 2 << 6;
-        QTest::newRow("one pass, not inside inserted text") << "aab" << "ab" << "aab" << "aaab" << 1 << 4;
-        QTest::newRow("the same text again") << "ab ab" << "ab" << "ab" << "ab ab" << 2 << 5;
+        QTest::newRow("replacement holds the find text") << "aaaa"
+                                                         << "aa"
+                                                         << "aaa"
+                                                         << "aaaaaa" << 2 << 6;
+        QTest::newRow("one pass, not inside inserted text") << "aab"
+                                                            << "ab"
+                                                            << "aab"
+                                                            << "aaab" << 1 << 4;
+        QTest::newRow("the same text again") << "ab ab"
+                                             << "ab"
+                                             << "ab"
+                                             << "ab ab" << 2 << 5;
         QTest::newRow("surrogate pairs as code units")
             << QString::fromUtf16(u"😀x😀") << QString::fromUtf16(u"\xDE00x") << "" << QString::fromUtf16(u"\xD83D😀") << 1
             << 1;

@@ -55,7 +55,7 @@ void acceptNextModalDialog()
     });
 }
 
-} // namespace
+}   // namespace
 
 class TestPresentation : public QObject {
     Q_OBJECT
@@ -124,11 +124,16 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<Bevel>("bevel");
-        QTest::newRow("255") << 255 << "100%" << "非透明" << Bevel::Raised;
-        QTest::newRow("254") << 254 << "99%" << "半透明" << Bevel::Lowered;
-        QTest::newRow("155") << 155 << "50%" << "半透明" << Bevel::Lowered;
-        QTest::newRow("56") << 56 << "0%" << "半透明" << Bevel::Lowered;
-        QTest::newRow("55") << 55 << "0%" << "半透明" << Bevel::Lowered;
+        QTest::newRow("255") << 255 << "100%"
+                             << "非透明" << Bevel::Raised;
+        QTest::newRow("254") << 254 << "99%"
+                             << "半透明" << Bevel::Lowered;
+        QTest::newRow("155") << 155 << "50%"
+                             << "半透明" << Bevel::Lowered;
+        QTest::newRow("56") << 56 << "0%"
+                            << "半透明" << Bevel::Lowered;
+        QTest::newRow("55") << 55 << "0%"
+                            << "半透明" << Bevel::Lowered;
     }
     void slider()
     {

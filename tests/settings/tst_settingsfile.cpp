@@ -1,13 +1,13 @@
 #include "app/BottomBar.h"
 #include "app/MainWindow.h"
 #include "common/OuterGeometry.h"
+#include "common/PanelButton.h"
 #include "common/WindowStacking.h"
 #include "editor/EditSurface.h"
 #include "editor/MemoView.h"
 #include "settings/ColorText.h"
 #include "settings/IniFile.h"
 #include "settings/MemoLook.h"
-#include "common/PanelButton.h"
 #include "settings/Presentation.h"
 #include "settings/ProfileInteger.h"
 #include "settings/SettingsKeys.h"
@@ -77,11 +77,9 @@ QString probe(MainWindow &window, const QString &what)
     if (what == u"frontBevel")
         return QString::number(int(parts(window).bottomBar.onTopButton()->innerBevel()));
     if (what == u"onTop")
-        return QString::number(int(parts(window).action(MenuId::ViewOnTop)->isChecked())) +
-               QString::number(int(stacking::staysOnTop(window)));
+        return QString::number(int(parts(window).action(MenuId::ViewOnTop)->isChecked())) + QString::number(int(stacking::staysOnTop(window)));
     if (what == u"wrap")
-        return QString::number(int(parts(window).action(MenuId::ViewWordWrap)->isChecked())) +
-               QString::number(int(parts(window).memo.wordWrap()));
+        return QString::number(int(parts(window).action(MenuId::ViewWordWrap)->isChecked())) + QString::number(int(parts(window).memo.wordWrap()));
     if (what == u"style")
         return QString::number(parts(window).presentation.memoLook().fontStyle());
     if (what == u"pitch")
@@ -113,7 +111,7 @@ QString windowBase()
     return QApplication::palette().color(QPalette::Active, QPalette::Base).name();
 }
 
-} // namespace
+}   // namespace
 
 class TestSettingsFile : public QObject {
     Q_OBJECT
@@ -132,8 +130,8 @@ private slots:
         QCOMPARE(outer.left(), work.left() + (work.width() - 655) / 2);
         QCOMPARE(outer.top(), work.top() + (work.height() - 432) / 2);
         checkProbes(*window, {"onTop=11", "wrap=11", "opacity=255", "slider=255", "hint=スライドで透明度を調整出来ます",
-                            "name=HGPｺﾞｼｯｸM", "size=12/12", "style=0", "textColor=#000000",
-                            "background=" + windowBase()});
+                              "name=HGPｺﾞｼｯｸM", "size=12/12", "style=0", "textColor=#000000",
+                              "background=" + windowBase()});
         QVERIFY(!QFile::exists(path));
 
         QVERIFY(window->close());
@@ -223,11 +221,16 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("TOP 200, Left 0: at the left edge") << "[Form]\nTOP=200\nLeft=0\n"
                                                            << QStringList{"top=200", "left=0", "width=655"};
-        QTest::newRow("TOP -8, Left -8 unchanged") << "[Form]\nTOP=-8\nLeft=-8\n" << QStringList{"top=-8", "left=-8"};
-        QTest::newRow("width 0x300") << "[Form]\nWidth=0x300\n" << QStringList{"width=768"};
-        QTest::newRow("width after a blank") << "[Form]\nWidth= 700\n" << QStringList{"width=700"};
-        QTest::newRow("width 700px") << "[Form]\nWidth=700px\n" << QStringList{"width=655"};
-        QTest::newRow("width empty") << "[Form]\nWidth=\nHeight=300\n" << QStringList{"width=655", "height=300"};
+        QTest::newRow("TOP -8, Left -8 unchanged") << "[Form]\nTOP=-8\nLeft=-8\n"
+                                                   << QStringList{"top=-8", "left=-8"};
+        QTest::newRow("width 0x300") << "[Form]\nWidth=0x300\n"
+                                     << QStringList{"width=768"};
+        QTest::newRow("width after a blank") << "[Form]\nWidth= 700\n"
+                                             << QStringList{"width=700"};
+        QTest::newRow("width 700px") << "[Form]\nWidth=700px\n"
+                                     << QStringList{"width=655"};
+        QTest::newRow("width empty") << "[Form]\nWidth=\nHeight=300\n"
+                                     << QStringList{"width=655", "height=300"};
         QTest::newRow("Posi 300") << "[TrackB]\nPosi=300\n"
                                   << QStringList{"slider=255", "opacity=255", "translucent=半透明",
                                                  "hint=スライドで透明度を調整出来ます"};
@@ -236,20 +239,33 @@ private slots:
         QTest::newRow("Posi 255: no change handler") << "[TrackB]\nPosi=255\n"
                                                      << QStringList{"hint=スライドで透明度を調整出来ます",
                                                                     "translucent=非透明"};
-        QTest::newRow("Front Flg 2: on top") << "[Front]\nFlg=2\n" << QStringList{"onTop=11", "front= 最前面表示"};
+        QTest::newRow("Front Flg 2: on top") << "[Front]\nFlg=2\n"
+                                             << QStringList{"onTop=11", "front= 最前面表示"};
         QTest::newRow("Front Flg 0: normal, bevel untouched")
-            << "[Front]\nFlg=0\n" << QStringList{"onTop=00", "front=通常表示　", "frontBevel=0"};
-        QTest::newRow("FormMigi Flg 0: no wrap") << "[FormMigi]\nFlg=0\n" << QStringList{"wrap=00", "onTop=11"};
-        QTest::newRow("Style 3: bold italic") << "[Font]\nStyle=3\n" << QStringList{"style=3"};
-        QTest::newRow("Style 256: none") << "[Font]\nStyle=256\n" << QStringList{"style=0"};
-        QTest::newRow("Style 271: low bits") << "[Font]\nStyle=271\n" << QStringList{"style=15"};
-        QTest::newRow("Pitch 2") << "[Font]\nPitch=2\n" << QStringList{"pitch=2"};
-        QTest::newRow("Pitch 258: low 8 bits") << "[Font]\nPitch=258\n" << QStringList{"pitch=2"};
-        QTest::newRow("Size 0: drawn at 1") << "[Font]\nSize=0\n" << QStringList{"size=0/1"};
-        QTest::newRow("Size -5") << "[Font]\nSize=-5\n" << QStringList{"size=-5/1"};
-        QTest::newRow("Color CLWHITE") << "[Memo]\nColor=CLWHITE\n" << QStringList{"background=#ffffff"};
-        QTest::newRow("Color $000080FF") << "[Memo]\nColor=$000080FF\n" << QStringList{"background=#ff8000"};
-        QTest::newRow("font Color clRed") << "[Font]\nColor=clRed\n" << QStringList{"textColor=#ff0000"};
+            << "[Front]\nFlg=0\n"
+            << QStringList{"onTop=00", "front=通常表示　", "frontBevel=0"};
+        QTest::newRow("FormMigi Flg 0: no wrap") << "[FormMigi]\nFlg=0\n"
+                                                 << QStringList{"wrap=00", "onTop=11"};
+        QTest::newRow("Style 3: bold italic") << "[Font]\nStyle=3\n"
+                                              << QStringList{"style=3"};
+        QTest::newRow("Style 256: none") << "[Font]\nStyle=256\n"
+                                         << QStringList{"style=0"};
+        QTest::newRow("Style 271: low bits") << "[Font]\nStyle=271\n"
+                                             << QStringList{"style=15"};
+        QTest::newRow("Pitch 2") << "[Font]\nPitch=2\n"
+                                 << QStringList{"pitch=2"};
+        QTest::newRow("Pitch 258: low 8 bits") << "[Font]\nPitch=258\n"
+                                               << QStringList{"pitch=2"};
+        QTest::newRow("Size 0: drawn at 1") << "[Font]\nSize=0\n"
+                                            << QStringList{"size=0/1"};
+        QTest::newRow("Size -5") << "[Font]\nSize=-5\n"
+                                 << QStringList{"size=-5/1"};
+        QTest::newRow("Color CLWHITE") << "[Memo]\nColor=CLWHITE\n"
+                                       << QStringList{"background=#ffffff"};
+        QTest::newRow("Color $000080FF") << "[Memo]\nColor=$000080FF\n"
+                                         << QStringList{"background=#ff8000"};
+        QTest::newRow("font Color clRed") << "[Font]\nColor=clRed\n"
+                                          << QStringList{"textColor=#ff0000"};
         QTest::newRow("names without case") << "[TRACKB]\nposi=155\n[front]\nFLG=0\n"
                                             << QStringList{"slider=155", "onTop=00"};
     }
@@ -271,11 +287,16 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("written");
-        QTest::newRow("CLWHITE") << "CLWHITE" << "clWhite";
-        QTest::newRow("$000080FF") << "$000080FF" << "$000080FF";
-        QTest::newRow("16777215") << "16777215" << "clWhite";
-        QTest::newRow("0x80FF") << "0x80FF" << "$000080FF";
-        QTest::newRow("clBtnFace stays a desktop colour") << "clbtnface" << "clBtnFace";
+        QTest::newRow("CLWHITE") << "CLWHITE"
+                                 << "clWhite";
+        QTest::newRow("$000080FF") << "$000080FF"
+                                   << "$000080FF";
+        QTest::newRow("16777215") << "16777215"
+                                  << "clWhite";
+        QTest::newRow("0x80FF") << "0x80FF"
+                                << "$000080FF";
+        QTest::newRow("clBtnFace stays a desktop colour") << "clbtnface"
+                                                          << "clBtnFace";
     }
     void colorsAreWrittenBackAsColorText()
     {
@@ -302,8 +323,8 @@ private slots:
         // The name was applied; the window keeps its design place and size, and nothing else was applied.
         const QRect work = window->screen()->availableGeometry();
         checkProbes(*window, {"name=DejaVu Sans", "width=655", "height=432",
-                            "left=" + QString::number(work.left() + (work.width() - 655) / 2), "size=12/12",
-                            "background=" + windowBase(), "slider=255", "onTop=11", "wrap=11"});
+                              "left=" + QString::number(work.left() + (work.width() - 655) / 2), "size=12/12",
+                              "background=" + windowBase(), "slider=255", "onTop=11", "wrap=11"});
 
         // The next close writes every key from the window, the bad text replaced.
         QVERIFY(window->close());
@@ -326,7 +347,7 @@ private slots:
         QCOMPARE(script.texts(), QStringList{QStringLiteral("'0x' は整数ではありません.")});
         QTRY_COMPARE(window->frameGeometry(), QRect(120, 100, 500, 300));
         checkProbes(*window, {"textColor=#ff0000", "background=" + windowBase(), "style=0", "size=12/12",
-                            "slider=255", "wrap=11"});
+                              "slider=255", "wrap=11"});
     }
 
     // A file that cannot be written stops the first close with the error,
@@ -370,7 +391,7 @@ private slots:
         ModalScript no([](QDialog &dialog) {
             auto &box = dynamic_cast<QMessageBox &>(dialog);
             return box.text() == QStringLiteral("変更されています。保存しますか？") ? int(QMessageBox::No)
-                                                                                 : int(QMessageBox::Ok);
+                                                                                    : int(QMessageBox::Ok);
         });
         QVERIFY(window->close());
         QCOMPARE(no.texts(), QStringList{QStringLiteral("変更されています。保存しますか？")});
@@ -427,10 +448,9 @@ private slots:
         const QString top = QString::number(window->frameGeometry().top());
         const QString left = QString::number(window->frameGeometry().left());
         QCOMPARE(QString::fromUtf8(readAll(path)),
-                 "; my notes\r\n[Other]\r\nkey=value\r\n\r\n[Form]\r\nwidth=700\r\nTOP=" + top + "\r\nLeft=" + left +
-                     "\r\nHeight=432\r\n[Memo]\r\nColor=clWindow\r\n[Font]\r\nStyle=0\r\nPitch=0\r\nSize=12\r\n"
-                     "Name=HGPｺﾞｼｯｸM\r\nColor=clBlack\r\n[TrackB]\r\nPosi=255\r\n[Front]\r\nFlg=1\r\n"
-                     "[FormMigi]\r\nFlg=1\r\n");
+                 "; my notes\r\n[Other]\r\nkey=value\r\n\r\n[Form]\r\nwidth=700\r\nTOP=" + top + "\r\nLeft=" + left + "\r\nHeight=432\r\n[Memo]\r\nColor=clWindow\r\n[Font]\r\nStyle=0\r\nPitch=0\r\nSize=12\r\n"
+                                                                                                                      "Name=HGPｺﾞｼｯｸM\r\nColor=clBlack\r\n[TrackB]\r\nPosi=255\r\n[Front]\r\nFlg=1\r\n"
+                                                                                                                      "[FormMigi]\r\nFlg=1\r\n");
     }
 
     void utf16FileIsReadAndWrittenBackAsUtf16()

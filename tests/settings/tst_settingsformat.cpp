@@ -40,7 +40,7 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-} // namespace
+}   // namespace
 
 class TestSettingsFormat : public QObject {
     Q_OBJECT
@@ -189,32 +189,91 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");   // "<none>" when missing
         const QString none = QStringLiteral("<none>");
-        QTest::newRow("plain") << "[Form]\nWidth=700\n" << "Form" << "Width" << "700";
-        QTest::newRow("names without case") << "[FORM]\nwidth=700" << "form" << "WIDTH" << "700";
-        QTest::newRow("blanks around value dropped") << "[Form]\nWidth =  \t700 \t\n" << "Form" << "Width" << "700";
-        QTest::newRow("blanks around names") << "  [ Form ]  \n  Width  =1\n" << "Form" << "Width" << "1";
-        QTest::newRow("crlf lines") << "[Form]\r\nTOP=5\r\nLeft=6\r\n" << "Form" << "Left" << "6";
-        QTest::newRow("lone cr lines") << "[Form]\rTOP=5\rLeft=6" << "Form" << "Left" << "6";
-        QTest::newRow("empty value") << "[Form]\nWidth=\n" << "Form" << "Width" << "";
-        QTest::newRow("equals inside value") << "[Font]\nName=a=b\n" << "Font" << "Name" << "a=b";
-        QTest::newRow("inner blanks kept") << "[Font]\nName= Noto  Sans \n" << "Font" << "Name" << "Noto  Sans";
-        QTest::newRow("missing file content") << "" << "Form" << "TOP" << none;
-        QTest::newRow("missing section") << "[Memo]\nColor=clRed\n" << "Form" << "TOP" << none;
-        QTest::newRow("missing key") << "[Form]\nLeft=1\n" << "Form" << "TOP" << none;
-        QTest::newRow("same key in another section") << "[Memo]\nWidth=1\n[Form]\n" << "Form" << "Width" << none;
-        QTest::newRow("key before any section") << "Width=1\n[Form]\n" << "Form" << "Width" << none;
-        QTest::newRow("duplicate key: first counts") << "[Form]\nTOP=1\nTOP=2\n" << "Form" << "TOP" << "1";
-        QTest::newRow("duplicate section: first counts") << "[Form]\nTOP=1\n[Form]\nTOP=2\n" << "Form" << "TOP" << "1";
+        QTest::newRow("plain") << "[Form]\nWidth=700\n"
+                               << "Form"
+                               << "Width"
+                               << "700";
+        QTest::newRow("names without case") << "[FORM]\nwidth=700"
+                                            << "form"
+                                            << "WIDTH"
+                                            << "700";
+        QTest::newRow("blanks around value dropped") << "[Form]\nWidth =  \t700 \t\n"
+                                                     << "Form"
+                                                     << "Width"
+                                                     << "700";
+        QTest::newRow("blanks around names") << "  [ Form ]  \n  Width  =1\n"
+                                             << "Form"
+                                             << "Width"
+                                             << "1";
+        QTest::newRow("crlf lines") << "[Form]\r\nTOP=5\r\nLeft=6\r\n"
+                                    << "Form"
+                                    << "Left"
+                                    << "6";
+        QTest::newRow("lone cr lines") << "[Form]\rTOP=5\rLeft=6"
+                                       << "Form"
+                                       << "Left"
+                                       << "6";
+        QTest::newRow("empty value") << "[Form]\nWidth=\n"
+                                     << "Form"
+                                     << "Width"
+                                     << "";
+        QTest::newRow("equals inside value") << "[Font]\nName=a=b\n"
+                                             << "Font"
+                                             << "Name"
+                                             << "a=b";
+        QTest::newRow("inner blanks kept") << "[Font]\nName= Noto  Sans \n"
+                                           << "Font"
+                                           << "Name"
+                                           << "Noto  Sans";
+        QTest::newRow("missing file content") << ""
+                                              << "Form"
+                                              << "TOP" << none;
+        QTest::newRow("missing section") << "[Memo]\nColor=clRed\n"
+                                         << "Form"
+                                         << "TOP" << none;
+        QTest::newRow("missing key") << "[Form]\nLeft=1\n"
+                                     << "Form"
+                                     << "TOP" << none;
+        QTest::newRow("same key in another section") << "[Memo]\nWidth=1\n[Form]\n"
+                                                     << "Form"
+                                                     << "Width" << none;
+        QTest::newRow("key before any section") << "Width=1\n[Form]\n"
+                                                << "Form"
+                                                << "Width" << none;
+        QTest::newRow("duplicate key: first counts") << "[Form]\nTOP=1\nTOP=2\n"
+                                                     << "Form"
+                                                     << "TOP"
+                                                     << "1";
+        QTest::newRow("duplicate section: first counts") << "[Form]\nTOP=1\n[Form]\nTOP=2\n"
+                                                         << "Form"
+                                                         << "TOP"
+                                                         << "1";
         QTest::newRow("duplicate section: only the first is searched")
-            << "[Form]\nTOP=1\n[Form]\nLeft=2\n" << "Form" << "Left" << none;
-        QTest::newRow("header without bracket is no section") << "[Form\nTOP=1\n" << "Form" << "TOP" << none;
-        QTest::newRow("text after the bracket") << "[Form] ; window\nTOP=1\n" << "Form" << "TOP" << "1";
-        QTest::newRow("comment line") << "[Form]\n;TOP=1\n" << "Form" << "TOP" << none;
-        QTest::newRow("line without equals") << "[Form]\nTOP\nTOP=3\n" << "Form" << "TOP" << "3";
-        QTest::newRow("value cut at 2047") << "[Font]\nName=" + QString(100000, u'a') + "\n" << "Font" << "Name"
+            << "[Form]\nTOP=1\n[Form]\nLeft=2\n"
+            << "Form"
+            << "Left" << none;
+        QTest::newRow("header without bracket is no section") << "[Form\nTOP=1\n"
+                                                              << "Form"
+                                                              << "TOP" << none;
+        QTest::newRow("text after the bracket") << "[Form] ; window\nTOP=1\n"
+                                                << "Form"
+                                                << "TOP"
+                                                << "1";
+        QTest::newRow("comment line") << "[Form]\n;TOP=1\n"
+                                      << "Form"
+                                      << "TOP" << none;
+        QTest::newRow("line without equals") << "[Form]\nTOP\nTOP=3\n"
+                                             << "Form"
+                                             << "TOP"
+                                             << "3";
+        QTest::newRow("value cut at 2047") << "[Font]\nName=" + QString(100000, u'a') + "\n"
+                                           << "Font"
+                                           << "Name"
                                            << QString(2047, u'a');
         QTest::newRow("no half character at the cut")
-            << "[Font]\nName=" + QString(2046, u'a') + QString::fromUtf16(u"\U0001F600") + "\n" << "Font" << "Name"
+            << "[Font]\nName=" + QString(2046, u'a') + QString::fromUtf16(u"\U0001F600") + "\n"
+            << "Font"
+            << "Name"
             << QString(2046, u'a');
     }
     void reading()
@@ -288,24 +347,52 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("after");
         QTest::newRow("replaced in place, spelling and other lines kept")
-            << "; mine\n[form]\n  WIDTH = 700 \nOther=1\n" << "Form" << "Width" << "655"
+            << "; mine\n[form]\n  WIDTH = 700 \nOther=1\n"
+            << "Form"
+            << "Width"
+            << "655"
             << "; mine\n[form]\nWIDTH=655\nOther=1\n";
-        QTest::newRow("first of duplicate keys replaced") << "[Form]\nTOP=1\nTOP=2\n" << "Form" << "TOP" << "9"
+        QTest::newRow("first of duplicate keys replaced") << "[Form]\nTOP=1\nTOP=2\n"
+                                                          << "Form"
+                                                          << "TOP"
+                                                          << "9"
                                                           << "[Form]\nTOP=9\nTOP=2\n";
         QTest::newRow("added after the section's last line, before blank lines")
-            << "[Form]\nTOP=1\n\n[Memo]\nColor=clRed\n" << "Form" << "Left" << "5"
+            << "[Form]\nTOP=1\n\n[Memo]\nColor=clRed\n"
+            << "Form"
+            << "Left"
+            << "5"
             << "[Form]\nTOP=1\nLeft=5\n\n[Memo]\nColor=clRed\n";
-        QTest::newRow("added to the first of duplicate sections") << "[Form]\nTOP=1\n[Form]\n" << "Form" << "Left"
-                                                                  << "5" << "[Form]\nTOP=1\nLeft=5\n[Form]\n";
-        QTest::newRow("added to a last section without a final break") << "[Form]\nTOP=1" << "Form" << "Left"
-                                                                       << "5" << "[Form]\nTOP=1\nLeft=5\n";
-        QTest::newRow("new section at the end") << "[Form]\nTOP=1" << "Memo" << "Color" << "clWindow"
+        QTest::newRow("added to the first of duplicate sections") << "[Form]\nTOP=1\n[Form]\n"
+                                                                  << "Form"
+                                                                  << "Left"
+                                                                  << "5"
+                                                                  << "[Form]\nTOP=1\nLeft=5\n[Form]\n";
+        QTest::newRow("added to a last section without a final break") << "[Form]\nTOP=1"
+                                                                       << "Form"
+                                                                       << "Left"
+                                                                       << "5"
+                                                                       << "[Form]\nTOP=1\nLeft=5\n";
+        QTest::newRow("new section at the end") << "[Form]\nTOP=1"
+                                                << "Memo"
+                                                << "Color"
+                                                << "clWindow"
                                                 << "[Form]\nTOP=1\n[Memo]\nColor=clWindow\n";
-        QTest::newRow("crlf file gets crlf lines") << "[Form]\r\nTOP=1\r\n" << "Memo" << "Color" << "clRed"
+        QTest::newRow("crlf file gets crlf lines") << "[Form]\r\nTOP=1\r\n"
+                                                   << "Memo"
+                                                   << "Color"
+                                                   << "clRed"
                                                    << "[Form]\r\nTOP=1\r\n[Memo]\r\nColor=clRed\r\n";
-        QTest::newRow("break inside a value becomes a space") << "" << "Font" << "Name" << "a\r\nb"
+        QTest::newRow("break inside a value becomes a space") << ""
+                                                              << "Font"
+                                                              << "Name"
+                                                              << "a\r\nb"
                                                               << "[Font]\nName=a  b\n";
-        QTest::newRow("empty value") << "[Form]\nTOP=1\n" << "Form" << "TOP" << "" << "[Form]\nTOP=\n";
+        QTest::newRow("empty value") << "[Form]\nTOP=1\n"
+                                     << "Form"
+                                     << "TOP"
+                                     << ""
+                                     << "[Form]\nTOP=\n";
     }
     void writing()
     {
@@ -373,13 +460,20 @@ private slots:
         QTest::newRow("no file: font name") << "" << int(Key::FontName) << "HGPｺﾞｼｯｸM";
         QTest::newRow("no file: font colour") << "" << int(Key::FontColor) << "clBlack";
         QTest::newRow("no file: memo colour") << "" << int(Key::MemoColor) << "clWindow";
-        QTest::newRow("two Flg keys apart") << "[Front]\nFlg=0\n[FormMigi]\nFlg=2\n" << int(Key::WordWrap) << "2";
-        QTest::newRow("two Color keys apart") << "[Font]\nColor=clRed\n" << int(Key::MemoColor) << "clWindow";
-        QTest::newRow("0x300") << "[Form]\nWidth=0x300\n" << int(Key::Width) << "768";
-        QTest::newRow("700 after a blank") << "[Form]\nWidth= 700\n" << int(Key::Width) << "700";
-        QTest::newRow("700px") << "[Form]\nWidth=700px\n" << int(Key::Width) << "655";
-        QTest::newRow("empty") << "[Form]\nWidth=\n" << int(Key::Width) << "655";
-        QTest::newRow("empty font name stays empty") << "[Font]\nName=\n" << int(Key::FontName) << "";
+        QTest::newRow("two Flg keys apart") << "[Front]\nFlg=0\n[FormMigi]\nFlg=2\n"
+                                            << int(Key::WordWrap) << "2";
+        QTest::newRow("two Color keys apart") << "[Font]\nColor=clRed\n"
+                                              << int(Key::MemoColor) << "clWindow";
+        QTest::newRow("0x300") << "[Form]\nWidth=0x300\n"
+                               << int(Key::Width) << "768";
+        QTest::newRow("700 after a blank") << "[Form]\nWidth= 700\n"
+                                           << int(Key::Width) << "700";
+        QTest::newRow("700px") << "[Form]\nWidth=700px\n"
+                               << int(Key::Width) << "655";
+        QTest::newRow("empty") << "[Form]\nWidth=\n"
+                               << int(Key::Width) << "655";
+        QTest::newRow("empty font name stays empty") << "[Font]\nName=\n"
+                                                     << int(Key::FontName) << "";
     }
     void keysReadWithTheirDefaults()
     {

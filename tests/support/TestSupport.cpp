@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "app/BottomBar.h"
 #include "app/MainWindow.h"
 #include "common/ModalDialogs.h"
@@ -11,17 +12,16 @@
 #include "search/SearchController.h"
 #include "settings/Presentation.h"
 #include "settings/SettingsLocation.h"
-#include "support/TestSupport.h"
 #include "web/WebCommands.h"
 
 #include <QAction>
 #include <QDialog>
-#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace testsupport {
 namespace {
@@ -36,7 +36,7 @@ T &onlyChild(MainWindow &window, const QString &name = {})
     return *found.first();
 }
 
-} // namespace
+}   // namespace
 
 WindowParts parts(MainWindow &window)
 {
@@ -144,4 +144,4 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-} // namespace testsupport
+}   // namespace testsupport

@@ -100,7 +100,7 @@ struct WindowParts {
 // one of its kind; a window built otherwise fails the test program.
 WindowParts parts(MainWindow &window);
 
-} // namespace testsupport
+}   // namespace testsupport
 
 // Menu items by id in data-driven tests.
 Q_DECLARE_METATYPE(MenuId)

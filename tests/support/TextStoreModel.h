@@ -113,12 +113,12 @@ inline QString difference(const char *what, qint64 where, qint64 store, qint64 p
         .arg(plain);
 }
 
-#define TEXTSTORE_SAME(what, where, store, plain)                                                                      \
-    do {                                                                                                               \
-        const auto storeValue_ = (store);                                                                              \
-        const auto plainValue_ = (plain);                                                                              \
-        if (storeValue_ != plainValue_)                                                                                \
-            return difference(what, qint64(where), qint64(storeValue_), qint64(plainValue_));                          \
+#define TEXTSTORE_SAME(what, where, store, plain)                                             \
+    do {                                                                                      \
+        const auto storeValue_ = (store);                                                     \
+        const auto plainValue_ = (plain);                                                     \
+        if (storeValue_ != plainValue_)                                                       \
+            return difference(what, qint64(where), qint64(storeValue_), qint64(plainValue_)); \
     } while (false)
 
 // Every query against the model: the shape of the tree, the text, every
@@ -210,4 +210,4 @@ inline QString differenceAt(const TextStore &store, const Model &model, qsizetyp
 
 #undef TEXTSTORE_SAME
 
-} // namespace textstoremodel
+}   // namespace textstoremodel

@@ -11,21 +11,30 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("encoded");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
         QTest::newRow("Japanese words and a blank")
             << QStringLiteral("東京 天気") << "%E6%9D%B1%E4%BA%AC+%E5%A4%A9%E6%B0%97";
-        QTest::newRow("plus and tilde") << "a+b~c" << "a%2Bb%7Ec";
-        QTest::newRow("line break of a selection") << "a\r\nb" << "a%0D%0Ab";
-        QTest::newRow("only blanks") << "   " << "+++";
+        QTest::newRow("plus and tilde") << "a+b~c"
+                                        << "a%2Bb%7Ec";
+        QTest::newRow("line break of a selection") << "a\r\nb"
+                                                   << "a%0D%0Ab";
+        QTest::newRow("only blanks") << "   "
+                                     << "+++";
         QTest::newRow("outside the basic plane") << QStringLiteral("😀") << "%F0%9F%98%80";
         QTest::newRow("letters, digits and the ten marks")
-            << "AZaz09!$'()*-.@_" << "AZaz09!$'()*-.@_";
+            << "AZaz09!$'()*-.@_"
+            << "AZaz09!$'()*-.@_";
         QTest::newRow("every other printable ASCII mark")
-            << "\"#%&+,/:;<=>?[\\]^`{|}~" << "%22%23%25%26%2B%2C%2F%3A%3B%3C%3D%3E%3F%5B%5C%5D%5E%60%7B%7C%7D%7E";
+            << "\"#%&+,/:;<=>?[\\]^`{|}~"
+            << "%22%23%25%26%2B%2C%2F%3A%3B%3C%3D%3E%3F%5B%5C%5D%5E%60%7B%7C%7D%7E";
         QTest::newRow("controls and DEL") << QString::fromUtf16(u"\0\t\x1f\x7f", 4) << "%00%09%1F%7F";
         QTest::newRow("two-byte character") << QStringLiteral("é") << "%C3%A9";
         QTest::newRow("upper-case hex digits") << QStringLiteral("\u00ff\u3000") << "%C3%BF%E3%80%80";
-        QTest::newRow("unpaired high surrogate") << QString::fromUtf16(u"\xD83D" u"a", 2) << "%EF%BF%BDa";
+        QTest::newRow("unpaired high surrogate") << QString::fromUtf16(u"\xD83D"
+                                                                       u"a",
+                                                                       2)
+                                                 << "%EF%BF%BDa";
         QTest::newRow("unpaired low surrogate") << QString::fromUtf16(u"a\xDE00", 2) << "a%EF%BF%BD";
         QTest::newRow("swapped pair") << QString::fromUtf16(u"\xDE00\xD83D", 2) << "%EF%BF%BD%EF%BF%BD";
     }

@@ -21,7 +21,7 @@ namespace {
 
 const QString kSearch = QStringLiteral("https://www.google.com/search?hl=ja&output=search&q=");
 
-} // namespace
+}   // namespace
 
 // Stands in for the desktop's browser: every address handed over lands here.
 class Browser : public QObject {
@@ -135,16 +135,33 @@ private slots:
         QTest::addColumn<QString>("opened");
         QTest::addColumn<QString>("message");
         const QString notAnAddress = QStringLiteral("有効なURLではありません(http https wwwを含んでいないとエラーになります)");
-        QTest::newRow("nothing selected") << "" << "" << "URLが選択されていません";
-        QTest::newRow("http") << "http://example.com/a?b=1#c" << "http://example.com/a?b=1#c" << "";
-        QTest::newRow("https") << "https://example.com/%E6%9D%B1" << "https://example.com/%E6%9D%B1" << "";
-        QTest::newRow("www") << "www.example.com/path" << "http://www.example.com/path" << "";
-        QTest::newRow("capital scheme") << "HTTP://EXAMPLE.COM" << "" << notAnAddress;
-        QTest::newRow("a local file") << "/etc/passwd" << "" << notAnAddress;
-        QTest::newRow("file address") << "file:///etc/passwd" << "" << notAnAddress;
-        QTest::newRow("mark later in the text") << "see http://example.com" << "" << "";
-        QTest::newRow("command after a mark") << "xdg-open www.example.com" << "" << "";
-        QTest::newRow("no host") << "http://" << "" << "";
+        QTest::newRow("nothing selected") << ""
+                                          << ""
+                                          << "URLが選択されていません";
+        QTest::newRow("http") << "http://example.com/a?b=1#c"
+                              << "http://example.com/a?b=1#c"
+                              << "";
+        QTest::newRow("https") << "https://example.com/%E6%9D%B1"
+                               << "https://example.com/%E6%9D%B1"
+                               << "";
+        QTest::newRow("www") << "www.example.com/path"
+                             << "http://www.example.com/path"
+                             << "";
+        QTest::newRow("capital scheme") << "HTTP://EXAMPLE.COM"
+                                        << "" << notAnAddress;
+        QTest::newRow("a local file") << "/etc/passwd"
+                                      << "" << notAnAddress;
+        QTest::newRow("file address") << "file:///etc/passwd"
+                                      << "" << notAnAddress;
+        QTest::newRow("mark later in the text") << "see http://example.com"
+                                                << ""
+                                                << "";
+        QTest::newRow("command after a mark") << "xdg-open www.example.com"
+                                              << ""
+                                              << "";
+        QTest::newRow("no host") << "http://"
+                                 << ""
+                                 << "";
     }
     void openingTheSelectedAddress()
     {
