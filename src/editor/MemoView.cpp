@@ -676,8 +676,12 @@ void MemoView::documentChanged(qsizetype position, qsizetype removed, qsizetype 
             return p + inserted - removed;
         return std::min(p, position);
     };
-    m_anchor = shifted(m_anchor);
-    m_position = shifted(m_position);
+    if (m_caretAfterOwnEdit >= 0) {
+        m_anchor = m_position = m_caretAfterOwnEdit;
+    } else {
+        m_anchor = shifted(m_anchor);
+        m_position = shifted(m_position);
+    }
     // A long line's marks after the change are measured anew when asked.
     if (position < m_longLine.start) {
         m_longLine.start = -1;
@@ -825,9 +829,12 @@ void MemoView::selectParagraphAt(qsizetype position)
 void MemoView::replaceSelectionByUser(const QString &text)
 {
     const qsizetype start = selectionStart();
-    if (!m_document.replace(start, selectionEnd() - start, text, MemoDocument::Origin::User))
-        return;
     const qsizetype caret = start + text.size();
+    m_caretAfterOwnEdit = caret;
+    const bool replaced = m_document.replace(start, selectionEnd() - start, text, MemoDocument::Origin::User);
+    m_caretAfterOwnEdit = -1;
+    if (!replaced)
+        return;
     m_goalX = -1;
     // The change of the caret is part of the change: the undo step goes on.
     m_anchor = m_position = caret;

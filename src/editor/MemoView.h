@@ -229,6 +229,10 @@ private:
 
     // A drop under way: where it would go.
     qsizetype m_dropPosition = -1;
+    // Where the user's own edit under way leaves the caret: it stands there
+    // as the change is told, so that whoever hears of it (the status line)
+    // finds it there. -1 when no such edit is under way.
+    qsizetype m_caretAfterOwnEdit = -1;
 
     QBasicTimer m_blinkTimer;
     bool m_caretShown = false;

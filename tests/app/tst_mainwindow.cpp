@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -135,6 +136,39 @@ private slots:
 
         memo->clear();   // emptying the memo leaves the old figures
         QCOMPARE(status(*window), QStringLiteral("文字数:6 編集行:3"));
+    }
+
+    // An edit of the user's that replaces a selection leaves the caret at
+    // the end of what came in, and the status line, recomputed on the
+    // change, shows that line, not the line where the selection began.
+    void theStatusLineShowsWhereAnEditLeavesTheCaret_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("selectAll");   // by Ctrl+A; else the caret in the middle line
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Ctrl+A, Ctrl+V") << "one\r\ntwo" << true << "文字数:3 編集行:3";
+        QTest::newRow("the middle line, Ctrl+V") << "a\r\nb\r\nc" << false << "文字数:5 編集行:4";
+        QTest::newRow("Ctrl+V into an empty memo") << "" << true << "文字数:3 編集行:3";
+    }
+    void theStatusLineShowsWhereAnEditLeavesTheCaret()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, expected);
+        auto window = makeWindow();
+        QVERIFY(testsupport::showActive(*window));
+        EditSurface &memo = parts(*window).memo;
+        memo.setText(before);
+        parts(*window).memoView.setFocus();
+        if (selectAll) {
+            QTest::keyClick(&parts(*window).memoView, Qt::Key_A, Qt::ControlModifier);
+        } else {
+            memo.setSelectionStart(memo.lineStart(1));
+            memo.setSelectionLength(1);
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("x\ny\nz"));
+        QTest::keyClick(&parts(*window).memoView, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(status(*window), expected);
     }
 
     void goToTheEnd_data()
