@@ -25,8 +25,8 @@ bool MemoDocument::replace(qsizetype position, qsizetype length, const QString &
 {
     if (m_readOnly || (length == 0 && text.isEmpty()))
         return false;
-    if (origin == Origin::User) {
-        record(position, this->text().mid(position, length), text);
+    if (origin != Origin::Program) {
+        record(position, this->text().mid(position, length), text, origin == Origin::Typed);
     } else {
         m_step.reset();
         m_stepOpen = false;
@@ -35,12 +35,13 @@ bool MemoDocument::replace(qsizetype position, qsizetype length, const QString &
     return true;
 }
 
-void MemoDocument::record(qsizetype position, const QString &removed, const QString &inserted)
+void MemoDocument::record(qsizetype position, const QString &removed, const QString &inserted, bool typed)
 {
     // A run of typing grows one step, and so does a run of deleting (with
-    // Backspace, from its end; with Delete, from its start). Anything else
-    // is a step of its own.
-    if (m_step && m_stepOpen && !m_step->undone) {
+    // Backspace, from its end; with Delete, from its start): the last run of
+    // typing, of deletion, a cut or a paste is what Undo takes back. Anything
+    // else is a step of its own, which nothing typed after it joins.
+    if (typed && m_step && m_stepOpen && !m_step->undone) {
         Step &step = *m_step;
         const qsizetype stepEnd = step.position + step.inserted.size();
         if (removed.isEmpty() && position == stepEnd) {
@@ -60,7 +61,7 @@ void MemoDocument::record(qsizetype position, const QString &removed, const QStr
         }
     }
     m_step = Step{position, removed, inserted, false};
-    m_stepOpen = true;
+    m_stepOpen = typed;
 }
 
 std::optional<MemoDocument::Range> MemoDocument::undo()

@@ -26,7 +26,13 @@ public:
     // Who made a change: the user's own (typing, deleting, their cut, paste
     // and drop) goes into the control's own undo step; the program's empties
     // it, as does a whole new text.
+    // Who made a change, which decides the control's own undo step: keys
+    // that type or delete grow the open step while they follow each other;
+    // any other edit of the user's (a paste, a cut, a drop, a screen
+    // reader's edit) is a step of its own; a change the program makes
+    // leaves no step to undo.
     enum class Origin {
+        Typed,
         User,
         Program
     };
@@ -81,7 +87,7 @@ private:
         QString inserted;
         bool undone = false;
     };
-    void record(qsizetype position, const QString &removed, const QString &inserted);
+    void record(qsizetype position, const QString &removed, const QString &inserted, bool typed);
     void apply(qsizetype position, qsizetype length, const QString &text);
 
     WrapIndex m_index;

@@ -826,12 +826,12 @@ void MemoView::selectParagraphAt(qsizetype position)
 
 // --- edits the user makes -------------------------------------------------------------
 
-void MemoView::replaceSelectionByUser(const QString &text)
+void MemoView::replaceSelectionByUser(const QString &text, MemoDocument::Origin origin)
 {
     const qsizetype start = selectionStart();
     const qsizetype caret = start + text.size();
     m_caretAfterOwnEdit = caret;
-    const bool replaced = m_document.replace(start, selectionEnd() - start, text, MemoDocument::Origin::User);
+    const bool replaced = m_document.replace(start, selectionEnd() - start, text, origin);
     m_caretAfterOwnEdit = -1;
     if (!replaced)
         return;
@@ -849,7 +849,7 @@ void MemoView::insertTyped(const QString &text)
 {
     if (isReadOnly())
         return;
-    replaceSelectionByUser(text);
+    replaceSelectionByUser(text, MemoDocument::Origin::Typed);
 }
 
 void MemoView::deleteBackward(bool word)
@@ -863,7 +863,7 @@ void MemoView::deleteBackward(bool word)
             return;
         m_anchor = from;
     }
-    replaceSelectionByUser(QString());
+    replaceSelectionByUser(QString(), MemoDocument::Origin::Typed);
 }
 
 void MemoView::deleteForward(bool word)
@@ -876,7 +876,7 @@ void MemoView::deleteForward(bool word)
             return;
         m_anchor = to;
     }
-    replaceSelectionByUser(QString());
+    replaceSelectionByUser(QString(), MemoDocument::Origin::Typed);
 }
 
 void MemoView::copy() const
@@ -1094,7 +1094,8 @@ void MemoView::inputMethodEvent(QInputMethodEvent *event)
             m_anchor = from;
             m_position = to;
         }
-        replaceSelectionByUser(commit);
+        // Typed through the input method.
+        replaceSelectionByUser(commit, MemoDocument::Origin::Typed);
     }
     m_preedit = event->preeditString();
     m_preeditFormats.clear();

@@ -164,7 +164,7 @@ private:
     void setTopPosition(qsizetype position);
     void moveCaret(qsizetype position, bool extend, bool keepGoalX = false, bool beforeFold = false);
     void insertTyped(const QString &text);
-    void replaceSelectionByUser(const QString &text);
+    void replaceSelectionByUser(const QString &text, MemoDocument::Origin origin = MemoDocument::Origin::User);
     void deleteBackward(bool word);
     void deleteForward(bool word);
     bool handleNavigation(QKeyEvent *event);

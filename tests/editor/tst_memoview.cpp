@@ -112,6 +112,61 @@ private slots:
         QCOMPARE(view->selectedText(), QStringLiteral("ab"));   // what came back is selected
     }
 
+    // Undo takes back the last run of typing, of deletion, a cut or a
+    // paste: a paste or a cut is a step of its own, joined neither by the
+    // typing before it nor by the typing after it.
+    void aPasteOrACutIsAStepOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("keys");   // letters typed; P: paste "XY"; C: cut the last two units; B: Backspace
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("undone");
+        QTest::newRow("typing, then a paste") << "abP"
+                                              << "abXY"
+                                              << "ab";
+        QTest::newRow("a paste, then typing") << "PcD"
+                                              << "XYcD"
+                                              << "XY";
+        QTest::newRow("typing, a paste, typing") << "aPb"
+                                                 << "aXYb"
+                                                 << "aXY";
+        QTest::newRow("two pastes") << "PP"
+                                    << "XYXY"
+                                    << "XY";
+        QTest::newRow("typing, then a cut") << "abcdC"
+                                            << "ab"
+                                            << "abcd";
+        QTest::newRow("a cut, then typing") << "abcdCx"
+                                            << "abx"
+                                            << "ab";
+        QTest::newRow("a paste, then deleting") << "PB"
+                                                << "X"
+                                                << "XY";
+        QTest::newRow("typing and deleting") << "abcBB"
+                                             << "a"
+                                             << "abc";
+    }
+    void aPasteOrACutIsAStepOfItsOwn()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, after);
+        QFETCH(QString, undone);
+        for (const QChar key : keys) {
+            if (key == u'P') {
+                view->paste(QStringLiteral("XY"));
+            } else if (key == u'C') {
+                view->setSelection(view->position() - 2, view->position());
+                view->cut();
+            } else if (key == u'B') {
+                QTest::keyClick(view.get(), Qt::Key_Backspace);
+            } else {
+                QTest::keyClicks(view.get(), QString(key));
+            }
+        }
+        QCOMPARE(text(), after);
+        QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), undone);
+    }
+
     // Arrows step over a line break and a surrogate pair whole; Ctrl+arrows
     // stop at every run of one kind of character.
     void movesByCharactersAndWords()
