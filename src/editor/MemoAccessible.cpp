@@ -36,6 +36,24 @@ bool isBlankAt(QStringView text, qsizetype at)
     return wordruns::kindOf(code) == wordruns::Kind::Blank;
 }
 
+// The text of [position, position + length) as the desktop reads it: the CR
+// of each CR LF becomes its LF and the LF goes, which is what the offsets
+// count (TextStore::desktopOffset). Copied once, straight from the store.
+QString desktopText(const TextStore &text, qsizetype position, qsizetype length)
+{
+    const qsizetype breaks = text.paragraphOf(position + length) - text.paragraphOf(position);
+    QString out(length - breaks, Qt::Uninitialized);
+    QChar *to = out.data();
+    text.forEachChunk(position, length, [&](QStringView chunk) {
+        for (const QChar c : chunk) {
+            if (c != u'\n')
+                *to++ = c == u'\r' ? QChar(u'\n') : c;
+        }
+        return true;
+    });
+    return out;
+}
+
 // At most kMostReportedText units of a change, never part of a character,
 // with LF breaks.
 QString excerpt(const TextStore &text, qsizetype position, qsizetype length)
@@ -43,7 +61,7 @@ QString excerpt(const TextStore &text, qsizetype position, qsizetype length)
     qsizetype taken = std::min(length, kMostReportedText);
     if (taken < length && taken > 0)
         taken = std::max<qsizetype>(textboundaries::characterStart(text, position + taken) - position, 0);
-    return textbreaks::toDesktop(text.mid(position, taken));
+    return desktopText(text, position, taken);
 }
 
 QString rgb(const QColor &color)
@@ -222,7 +240,7 @@ QAccessible::State MemoAccessible::state() const
 QString MemoAccessible::text(QAccessible::Text type) const
 {
     if (type == QAccessible::Value)
-        return textbreaks::toDesktop(view()->document().text().toString());
+        return desktopText(view()->document().text(), 0, view()->document().size());
     return QAccessibleWidget::text(type);
 }
 
@@ -341,9 +359,7 @@ QString MemoAccessible::text(int startOffset, int endOffset) const
     const TextStore &text = view()->document().text();
     const qsizetype end = endOffset < 0 ? text.size() : positionOf(endOffset);
     const qsizetype start = std::min(positionOf(startOffset), end);
-    if (start == 0 && end == text.size())
-        return textbreaks::toDesktop(text.toString());
-    return textbreaks::toDesktop(text.mid(start, end - start));
+    return desktopText(text, start, end - start);
 }
 
 QString MemoAccessible::handOut(Span span, int *startOffset, int *endOffset) const
@@ -351,7 +367,7 @@ QString MemoAccessible::handOut(Span span, int *startOffset, int *endOffset) con
     const TextStore &text = view()->document().text();
     *startOffset = offsetOf(span.start);
     *endOffset = offsetOf(span.end);
-    return textbreaks::toDesktop(text.mid(span.start, span.end - span.start));
+    return desktopText(text, span.start, span.end - span.start);
 }
 
 std::optional<MemoAccessible::Span> MemoAccessible::pieceAtOffset(int offset,
