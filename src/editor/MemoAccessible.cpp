@@ -20,11 +20,6 @@ constexpr qsizetype kFirstLook = 512;
 // start of a big paste, and asks for the rest if it wants it.
 constexpr qsizetype kMostReportedText = 65536;
 
-bool isInsideLineBreak(const TextStore &text, qsizetype position)
-{
-    return position > 0 && position < text.size() && text.at(position) == u'\n' && text.at(position - 1) == u'\r';
-}
-
 // A position on the start of a character: never between CR and LF, nor
 // inside a surrogate pair or a cluster of code points a reader sees as one.
 qsizetype onCharacter(const TextStore &text, qsizetype position)
@@ -41,13 +36,32 @@ bool isBlankAt(QStringView text, qsizetype at)
     return wordruns::kindOf(code) == wordruns::Kind::Blank;
 }
 
-// At most kMostReportedText units of a change, never part of a character.
+// The text of [position, position + length) as the desktop reads it: the CR
+// of each CR LF becomes its LF and the LF goes, which is what the offsets
+// count (TextStore::desktopOffset). Copied once, straight from the store.
+QString desktopText(const TextStore &text, qsizetype position, qsizetype length)
+{
+    const qsizetype breaks = text.paragraphOf(position + length) - text.paragraphOf(position);
+    QString out(length - breaks, Qt::Uninitialized);
+    QChar *to = out.data();
+    text.forEachChunk(position, length, [&](QStringView chunk) {
+        for (const QChar c : chunk) {
+            if (c != u'\n')
+                *to++ = c == u'\r' ? QChar(u'\n') : c;
+        }
+        return true;
+    });
+    return out;
+}
+
+// At most kMostReportedText units of a change, never part of a character,
+// with LF breaks.
 QString excerpt(const TextStore &text, qsizetype position, qsizetype length)
 {
     qsizetype taken = std::min(length, kMostReportedText);
     if (taken < length && taken > 0)
         taken = std::max<qsizetype>(textboundaries::characterStart(text, position + taken) - position, 0);
-    return text.mid(position, taken);
+    return desktopText(text, position, taken);
 }
 
 QString rgb(const QColor &color)
@@ -74,6 +88,7 @@ private:
     void textChanged(qsizetype position, qsizetype removed, qsizetype inserted);
     void caretChanged();
     void caretPlaceChanged();
+    qsizetype offsetOf(qsizetype position) const { return m_view->document().text().desktopOffset(position); }
 
     MemoView *m_view;
     bool m_following = false;
@@ -82,6 +97,7 @@ private:
     // The text as it stood after the last change (a copy shares the
     // store's nodes): what a change removed is read from it.
     TextStore m_lastText;
+    // As the screen reader was told of them: offsets, a break counting one.
     qsizetype m_lastCaret = 0;
     qsizetype m_lastSelectionStart = 0;
     qsizetype m_lastSelectionEnd = 0;
@@ -94,9 +110,9 @@ void MemoAccessibleEvents::follow(bool active)
     m_following = active;
     if (active) {
         m_lastText = m_view->document().text();
-        m_lastCaret = m_view->position();
-        m_lastSelectionStart = m_view->selectionStart();
-        m_lastSelectionEnd = m_view->selectionEnd();
+        m_lastCaret = offsetOf(m_view->position());
+        m_lastSelectionStart = offsetOf(m_view->selectionStart());
+        m_lastSelectionEnd = offsetOf(m_view->selectionEnd());
         m_textChanges = connect(&m_view->document(), &MemoDocument::contentsChanged, this,
                                 &MemoAccessibleEvents::textChanged);
         m_caretMoves = connect(m_view, &MemoView::caretMoved, this, &MemoAccessibleEvents::caretChanged);
@@ -122,8 +138,9 @@ void MemoAccessibleEvents::textChanged(qsizetype position, qsizetype removed, qs
     const QString insertedText = inserted > 0 ? excerpt(text, position, inserted) : QString();
     m_lastText = text;
 
-    const int at = int(position);
-    const int caret = int(m_view->position());
+    // A change never starts inside a CR LF, and the text before it is the same.
+    const int at = int(text.desktopOffset(position));
+    const int caret = int(offsetOf(m_view->position()));
     if (removed == 0) {
         QAccessibleTextInsertEvent event(m_view, at, insertedText);
         event.setCursorPosition(caret);
@@ -145,7 +162,7 @@ void MemoAccessibleEvents::textChanged(qsizetype position, qsizetype removed, qs
 
 void MemoAccessibleEvents::caretPlaceChanged()
 {
-    const qsizetype caret = m_view->position();
+    const qsizetype caret = offsetOf(m_view->position());
     if (caret == m_lastCaret)
         return;
     m_lastCaret = caret;
@@ -156,9 +173,9 @@ void MemoAccessibleEvents::caretPlaceChanged()
 void MemoAccessibleEvents::caretChanged()
 {
     caretPlaceChanged();
-    const qsizetype caret = m_view->position();
-    const qsizetype start = m_view->selectionStart();
-    const qsizetype end = m_view->selectionEnd();
+    const qsizetype caret = m_lastCaret;
+    const qsizetype start = offsetOf(m_view->selectionStart());
+    const qsizetype end = offsetOf(m_view->selectionEnd());
     if (start == m_lastSelectionStart && end == m_lastSelectionEnd)
         return;
     // A selection, or one that has just gone.
@@ -223,7 +240,7 @@ QAccessible::State MemoAccessible::state() const
 QString MemoAccessible::text(QAccessible::Text type) const
 {
     if (type == QAccessible::Value)
-        return view()->document().text().toString();
+        return desktopText(view()->document().text(), 0, view()->document().size());
     return QAccessibleWidget::text(type);
 }
 
@@ -282,8 +299,8 @@ void MemoAccessible::selection(int selectionIndex, int *startOffset, int *endOff
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0 || !view()->hasSelection())
         return;
-    *startOffset = int(view()->selectionStart());
-    *endOffset = int(view()->selectionEnd());
+    *startOffset = offsetOf(view()->selectionStart());
+    *endOffset = offsetOf(view()->selectionEnd());
 }
 
 int MemoAccessible::selectionCount() const
@@ -306,41 +323,51 @@ void MemoAccessible::removeSelection(int selectionIndex)
 void MemoAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
     if (selectionIndex == 0)
-        view()->setSelection(startOffset, endOffset);
+        view()->setSelection(positionOf(startOffset), positionOf(endOffset));
 }
 
 int MemoAccessible::cursorPosition() const
 {
-    return int(view()->position());
+    return offsetOf(view()->position());
 }
 
 void MemoAccessible::setCursorPosition(int position)
 {
-    view()->setSelection(position, position);
+    const qsizetype at = positionOf(position);
+    view()->setSelection(at, at);
 }
 
 // --- reading -------------------------------------------------------------------------
 
+int MemoAccessible::offsetOf(qsizetype position) const
+{
+    return int(view()->document().text().desktopOffset(position));
+}
+
+qsizetype MemoAccessible::positionOf(int offset) const
+{
+    return view()->document().text().positionOfDesktopOffset(offset);
+}
+
 int MemoAccessible::characterCount() const
 {
-    return int(view()->document().size());
+    return int(view()->document().text().desktopSize());
 }
 
 QString MemoAccessible::text(int startOffset, int endOffset) const
 {
     const TextStore &text = view()->document().text();
-    const qsizetype end = endOffset < 0 ? text.size() : std::min<qsizetype>(endOffset, text.size());
-    const qsizetype start = std::clamp<qsizetype>(startOffset, 0, end);
-    if (start == 0 && end == text.size())
-        return text.toString();
-    return text.mid(start, end - start);
+    const qsizetype end = endOffset < 0 ? text.size() : positionOf(endOffset);
+    const qsizetype start = std::min(positionOf(startOffset), end);
+    return desktopText(text, start, end - start);
 }
 
 QString MemoAccessible::handOut(Span span, int *startOffset, int *endOffset) const
 {
-    *startOffset = int(span.start);
-    *endOffset = int(span.end);
-    return view()->document().text().mid(span.start, span.end - span.start);
+    const TextStore &text = view()->document().text();
+    *startOffset = offsetOf(span.start);
+    *endOffset = offsetOf(span.end);
+    return desktopText(text, span.start, span.end - span.start);
 }
 
 std::optional<MemoAccessible::Span> MemoAccessible::pieceAtOffset(int offset,
@@ -348,10 +375,10 @@ std::optional<MemoAccessible::Span> MemoAccessible::pieceAtOffset(int offset,
 {
     const TextStore &text = view()->document().text();
     if (offset == -1)   // the end, as Qt's own text interfaces take it
-        offset = int(text.size());
-    if (text.isEmpty() || offset < 0 || offset > text.size())
+        offset = characterCount();
+    if (text.isEmpty() || offset < 0 || offset > characterCount())
         return std::nullopt;
-    const qsizetype position = onCharacter(text, offset);
+    const qsizetype position = onCharacter(text, positionOf(offset));
     return pieceAt(position, boundaryType, position == view()->position());
 }
 
@@ -552,9 +579,9 @@ QRect MemoAccessible::characterRect(int offset) const
 {
     MemoView *memo = view();
     const TextStore &text = memo->document().text();
-    if (offset < 0 || offset > text.size())
+    if (offset < 0 || offset > characterCount())
         return QRect();
-    const qsizetype position = onCharacter(text, offset);
+    const qsizetype position = onCharacter(text, positionOf(offset));
     if (position < memo->topPosition())
         return QRect();
     const QRect rect = memo->rectOf(position);
@@ -569,7 +596,7 @@ int MemoAccessible::offsetAtPoint(const QPoint &point) const
     const QPoint local = viewport->mapFromGlobal(point);
     if (!viewport->rect().contains(local))
         return -1;
-    return int(view()->characterAt(local));
+    return offsetOf(view()->characterAt(local));
 }
 
 void MemoAccessible::scrollToSubstring(int startIndex, int endIndex)
@@ -579,7 +606,7 @@ void MemoAccessible::scrollToSubstring(int startIndex, int endIndex)
     // above or below what is shown, and in the middle of the width when
     // lines do not fold and it lies beside.
     MemoView *memo = view();
-    const qsizetype start = onCharacter(memo->document().text(), startIndex);
+    const qsizetype start = onCharacter(memo->document().text(), positionOf(startIndex));
     QWidget *viewport = memo->viewport();
     if (start < memo->topPosition() || memo->rectOf(start).bottom() >= viewport->height())
         memo->scrollToPositionAtTop(start);
@@ -637,15 +664,10 @@ void MemoAccessible::replaceText(int startOffset, int endOffset, const QString &
     MemoView *memo = view();
     if (memo->isReadOnly())
         return;
-    const TextStore &memoText = memo->document().text();
-    qsizetype start = std::clamp<qsizetype>(std::min(startOffset, endOffset), 0, memoText.size());
-    qsizetype end = std::clamp<qsizetype>(std::max(startOffset, endOffset), 0, memoText.size());
-    // A line break goes whole or stays whole: a range that ends inside one
-    // takes all of it; text put inside one goes before it.
-    if (isInsideLineBreak(memoText, end))
-        end = start == end ? end - 1 : end + 1;
-    if (isInsideLineBreak(memoText, start))
-        --start;
+    // An offset never falls inside a CR LF: a line break goes whole or stays.
+    const qsizetype start = positionOf(std::min(startOffset, endOffset));
+    const qsizetype end = positionOf(std::max(startOffset, endOffset));
+    // LF, CR and CR LF alike become the memo's CR LF, as a paste does.
     const QString inserted = textbreaks::fromDesktop(text);
     if (!memo->document().replace(start, end - start, inserted, MemoDocument::Origin::User))
         return;

@@ -10,15 +10,19 @@ class MemoView;
 // characters, words, sentences, display lines and paragraphs can be read,
 // whose caret and selection can be read and set, and which can be edited.
 //
-// Offsets are the memo's own positions (UTF-16 units, a line break is CR LF
-// and counts two), so the caret a screen reader is told of is the view's.
+// The screen reader sees the text as every other desktop text widget gives
+// it: each line break is an LF, and offsets are UTF-16 units in which a break
+// counts one. The memo holds CR LF, so each offset is mapped to the memo's
+// position and back at the interface (TextStore's desktop offsets, one walk
+// down the text's tree each), and every text handed out has its CR LF made LF.
 // A query reads only around its offset: a word, a sentence, a display line or
 // a paragraph longer than kLongestPiece units is handed out in pieces; only
 // text(0, characterCount()) and the Value text copy the whole memo.
 //
 // Edits made this way are the user's own (the control's undo takes them, the
 // memo counts as modified) and the caret follows them as it follows typing;
-// a read-only memo refuses them.
+// the breaks they bring (LF, CR or CR LF) become the memo's CR LF, as a
+// paste's do; a read-only memo refuses them.
 class MemoAccessible : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
@@ -54,7 +58,7 @@ public:
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
     QString text(int startOffset, int endOffset) const override;
-    // Char: what the caret steps over (a surrogate pair, a CR LF); Word: a
+    // Char: what the caret steps over (a cluster of code points, a break); Word: a
     // run of one kind of character with the blanks after it (where Ctrl+Right
     // stops); Sentence: up to and with its 。！？.!? and what follows them;
     // Line: a display line as the view folds it; Paragraph: up to the next
@@ -85,6 +89,10 @@ private:
         qsizetype end = 0;
     };
     MemoView *view() const;
+    // The desktop's offset of a memo position, and the memo position of an
+    // offset (never inside a CR LF; an offset past the end gives the end).
+    int offsetOf(qsizetype position) const;
+    qsizetype positionOf(int offset) const;
     // The piece a query's offset lies in; nothing for an offset outside the text.
     std::optional<Span> pieceAtOffset(int offset, QAccessible::TextBoundaryType type) const;
     // The piece of the given kind that `position` lies in; `asCaret`: the

@@ -701,6 +701,24 @@ qsizetype TextStore::paragraphOf(qsizetype position) const
     return place.before.breaks + countBreaks(place.leaf->text().first(position - place.before.units));
 }
 
+qsizetype TextStore::positionOfDesktopOffset(qsizetype offset) const
+{
+    offset = std::clamp<qsizetype>(offset, 0, desktopSize());
+    // Every unit but the LF counts: the CR stands for its break.
+    const Tree::Place place = Tree::descend(*this, [&](const Summary &s) { return s.units - s.breaks < offset; });
+    qsizetype counted = place.before.units - place.before.breaks;
+    qsizetype position = place.before.units;
+    const QStringView leaf = place.leaf->text();
+    for (qsizetype i = 0; i < leaf.size() && counted < offset; ++i, ++position) {
+        if (leaf[i] != u'\n')
+            ++counted;
+    }
+    // After a CR comes its LF, maybe in the next leaf.
+    if (position < size() && at(position) == u'\n')
+        ++position;
+    return position;
+}
+
 // The position of the LF with that index (from 0).
 qsizetype TextStore::positionOfBreak(qsizetype index) const
 {

@@ -73,6 +73,15 @@ public:
     // stops at the end of the text.
     qsizetype unitsOfCharacters(qsizetype position, qsizetype characters) const;
 
+    // Positions as the desktop counts them (a screen reader, say): every
+    // break is one unit, an LF. desktopOffset takes a position inside a
+    // CR LF to the offset after the break; positionOfDesktopOffset never
+    // gives one inside a CR LF, and takes an offset past the end to the end.
+    // One walk down each, whatever the size of the text.
+    qsizetype desktopSize() const { return size() - breakCount(); }
+    qsizetype desktopOffset(qsizetype position) const { return position - paragraphOf(position); }
+    qsizetype positionOfDesktopOffset(qsizetype offset) const;
+
     // The paragraph a position lies in; a position just after a break is in
     // the paragraph that follows it.
     qsizetype paragraphOf(qsizetype position) const;

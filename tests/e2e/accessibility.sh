@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A screen reader's client reads the memo through AT-SPI, on a session bus
 # and an accessibility bus of the test's own: the text of a file opened at
-# start and its caret, what typing Japanese changes and what the client is
-# told of it, and an edit the client makes. It finds the bar's two panel
+# start and its caret, what typing changes and what the client is told of
+# it, and edits the client makes. The client sees the desktop's line breaks:
+# an LF, counting one, though the memo holds CR LF. It finds the bar's two panel
 # buttons by their captions and presses them.
 source "$(dirname "$0")/lib.sh"
 
@@ -38,7 +39,7 @@ start_accessibility_bus
 printf '日本語のメモ\r\n二行目' >"$E2E_TMP/memo.txt"
 start_app "$memo_program" "$E2E_TMP/memo.txt"
 wait_until "the memo on the accessibility bus" quiet memo
-check "the text of the opened file and the caret at its start" $'0\n"日本語のメモ\\r\\n二行目"' "$(memo)"
+check "the text of the opened file and the caret at its start" $'0\n"日本語のメモ\\n二行目"' "$(memo)"
 
 wait_until "the program's window" output_matches '^[0-9]+' xdotool search --onlyvisible --pid "$APP_PID"
 win=$(head -n 1 <<<"$E2E_OUTPUT")
@@ -54,14 +55,14 @@ caret_told() {
   grep -q '^caret ' "$E2E_TMP/events"
 }
 wait_until "the caret's moves to be told" caret_told
-check_until "the caret back at the start" $'0\n"日本語のメモ\\r\\n二行目"' memo
+check_until "the caret back at the start" $'0\n"日本語のメモ\\n二行目"' memo
 
 # Keys of the keyboard's own map: xdotool types a character outside it (a
 # kana) by changing the map for a moment, and a program still busy telling
 # the accessibility bus of the last key reads that key after the map is
 # back and loses it. Typing Japanese is the input-method test's.
 xdotool type --delay 50 "xyabc"
-check_until "typed text and the caret after it" $'5\n"xyabc日本語のメモ\\r\\n二行目"' memo
+check_until "typed text and the caret after it" $'5\n"xyabc日本語のメモ\\n二行目"' memo
 for line in 'insert 0 "x"' 'insert 1 "y"' 'insert 4 "c"' 'caret 5'; do
   wait_until "the client to be told: $line" grep -qxF "$line" "$E2E_TMP/events"
 done
@@ -73,8 +74,26 @@ echo "ok: the client is told of a selection"
 
 # An edit the client makes reaches the memo; the caret follows it.
 "${client[@]}" insert "$APP_PID" 5 "！"
-check_until "the client's edit read back" $'6\n"xyabc！日本語のメモ\\r\\n二行目"' memo
-check "the client's edit in the memo itself" "$(printf 'xyabc！日本語のメモ\n二行目')" "$(copied ctrl+a ctrl+c)"
+check_until "the client's edit read back" $'6\n"xyabc！日本語のメモ\\n二行目"' memo
+
+# Offsets after the break count it as one, both ways.
+"${client[@]}" insert "$APP_PID" 13 "※"
+check_until "the client's edit after the break read back" $'14\n"xyabc！日本語のメモ\\n※二行目"' memo
+check "the first line as the client reads it" '0 13 "xyabc！日本語のメモ\n"' "$("${client[@]}" line "$APP_PID" 3)"
+check "the second line as the client reads it" '13 17 "※二行目"' "$("${client[@]}" line "$APP_PID" 13)"
+wait_until "the client to be told: insert 13 \"※\"" grep -qxF 'insert 13 "※"' "$E2E_TMP/events"
+
+# A break typed and one deleted are told as an LF.
+xdotool key ctrl+End Return
+for line in 'insert 17 "\n"' 'caret 18'; do
+  wait_until "the client to be told: $line" grep -qxF "$line" "$E2E_TMP/events"
+done
+xdotool key BackSpace
+for line in 'delete 17 "\n"' 'caret 17'; do
+  wait_until "the client to be told: $line" grep -qxF "$line" "$E2E_TMP/events"
+done
+echo "ok: the client is told of a break typed and one deleted"
+check "the client's edits in the memo itself" "$(printf 'xyabc！日本語のメモ\n※二行目')" "$(copied ctrl+a ctrl+c)"
 
 # The bar's panel buttons: buttons named by their captions, described by
 # their hints, checked while on; their press does what a click does.

@@ -2,6 +2,7 @@
 """A screen reader's view of a program's memo, through AT-SPI (pyatspi).
 
     read_memo.py read PID             the caret offset, then the text as a JSON string
+    read_memo.py line PID OFFSET      the line at OFFSET: "START END JSON"
     read_memo.py insert PID OFFSET TEXT
                                       puts TEXT in at OFFSET through EditableText
     read_memo.py listen PID SECONDS   prints "ready", then one line per event of
@@ -68,6 +69,11 @@ def read(pid):
     text = memo_of(pid).queryText()
     print(text.caretOffset)
     print(json.dumps(text.getText(0, -1), ensure_ascii=False))
+
+
+def line(pid, offset):
+    found, start, end = memo_of(pid).queryText().getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+    print(start, end, json.dumps(found, ensure_ascii=False))
 
 
 def insert(pid, offset, new_text):
@@ -138,6 +144,8 @@ def main(argv):
     mode, pid = argv[1], int(argv[2])
     if mode == "read":
         read(pid)
+    elif mode == "line":
+        line(pid, int(argv[3]))
     elif mode == "insert":
         insert(pid, int(argv[3]), argv[4])
     elif mode == "listen":

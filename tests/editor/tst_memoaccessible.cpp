@@ -1,5 +1,6 @@
 #include "editor/MemoAccessible.h"
 #include "editor/MemoView.h"
+#include "editor/TextBreaks.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -99,6 +100,8 @@ class TestMemoAccessible : public QObject {
     QAccessibleTextInterface *text() const { return memo->textInterface(); }
     QAccessibleEditableTextInterface *editable() const { return memo->editableTextInterface(); }
     QString memoText() const { return view->document().text().toString(); }
+    // The memo's text as the screen reader gets it: LF breaks.
+    QString desktopText() const { return textbreaks::toDesktop(memoText()); }
     void setText(const QString &text)
     {
         view->document().setText(TextStore(text));
@@ -201,25 +204,28 @@ private slots:
         QTest::keyClick(view.get(), Qt::Key_Return);
         QTest::keyClicks(view.get(), QStringLiteral("abc"));
         commit({QStringLiteral("😀")});
-        const QString typed = QStringLiteral("日本語のメモ\r\nabc😀");
+        // The desktop's language: an LF for the break, which counts one.
+        QCOMPARE(memoText(), QStringLiteral("日本語のメモ\r\nabc😀"));
+        const QString typed = QStringLiteral("日本語のメモ\nabc😀");
         QCOMPARE(text()->characterCount(), typed.size());
         QCOMPARE(text()->text(0, text()->characterCount()), typed);
         QCOMPARE(text()->text(0, -1), typed);
-        QCOMPARE(text()->text(3, 10), QStringLiteral("のメモ\r\nab"));
+        QCOMPARE(text()->text(3, 10), QStringLiteral("のメモ\nabc"));
+        QCOMPARE(text()->text(6, 7), QStringLiteral("\n"));
         QCOMPARE(memo->text(QAccessible::Value), typed);
         QCOMPARE(text()->cursorPosition(), typed.size());
 
         QTest::keyClick(view.get(), Qt::Key_Home);
-        QCOMPARE(text()->cursorPosition(), 8);
+        QCOMPARE(text()->cursorPosition(), 7);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOf(2));
         QCOMPARE(text()->cursorPosition(), 2);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOf(10));
-        QCOMPARE(text()->cursorPosition(), 10);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOf(10));   // before the c
+        QCOMPARE(text()->cursorPosition(), 9);
     }
 
     // What each kind of boundary takes, and what comes before and after it,
-    // on Latin and Japanese text with CR LF breaks (word wrap off: a display
-    // line is a paragraph).
+    // on Latin and Japanese text the memo holds with CR LF breaks, read with
+    // LF breaks (word wrap off: a display line is a paragraph).
     void boundaries_data()
     {
         QTest::addColumn<QString>("memo");
@@ -231,13 +237,13 @@ private slots:
 
         const QString chars = QStringLiteral("a😀\r\nb");
         QTest::newRow("char: a surrogate pair") << chars << 1 << int(QAccessible::CharBoundary) << piece("a", 0)
-                                                << piece("😀", 1) << piece("\r\n", 3);
+                                                << piece("😀", 1) << piece("\n", 3);
         QTest::newRow("char: half a pair") << chars << 2 << int(QAccessible::CharBoundary) << piece("a", 0)
-                                           << piece("😀", 1) << piece("\r\n", 3);
-        QTest::newRow("char: inside a line break") << chars << 4 << int(QAccessible::CharBoundary) << piece("😀", 1)
-                                                   << piece("\r\n", 3) << piece("b", 5);
-        QTest::newRow("char: the end") << chars << 6 << int(QAccessible::CharBoundary) << piece("b", 5)
-                                       << piece("", 6) << piece("", -1);
+                                           << piece("😀", 1) << piece("\n", 3);
+        QTest::newRow("char: the line break") << chars << 3 << int(QAccessible::CharBoundary) << piece("😀", 1)
+                                              << piece("\n", 3) << piece("b", 4);
+        QTest::newRow("char: the end") << chars << 5 << int(QAccessible::CharBoundary) << piece("b", 4)
+                                       << piece("", 5) << piece("", -1);
         QTest::newRow("char: the start") << chars << 0 << int(QAccessible::CharBoundary) << piece("", -1)
                                          << piece("a", 0) << piece("😀", 1);
 
@@ -260,9 +266,9 @@ private slots:
         QTest::newRow("word: before punctuation") << latin << 9 << int(QAccessible::WordBoundary)
                                                   << piece("hello  ", 2) << piece("world", 9) << piece(", ", 14);
         QTest::newRow("word: the line break") << latin << 21 << int(QAccessible::WordBoundary) << piece("again", 16)
-                                              << piece("\r\n", 21) << piece("next", 23);
-        QTest::newRow("word: the end") << latin << 27 << int(QAccessible::WordBoundary) << piece("\r\n", 21)
-                                       << piece("next", 23) << piece("", -1);
+                                              << piece("\n", 21) << piece("next", 22);
+        QTest::newRow("word: the end") << latin << 26 << int(QAccessible::WordBoundary) << piece("\n", 21)
+                                       << piece("next", 22) << piece("", -1);
         const QString japanese = QStringLiteral("東京都庁カタカナ、ひらがな。ＡＢＣ");
         QTest::newRow("word: kanji") << japanese << 2 << int(QAccessible::WordBoundary) << piece("", -1)
                                      << piece("東京都庁", 0) << piece("カタカナ", 4);
@@ -273,31 +279,48 @@ private slots:
 
         const QString sentences = QStringLiteral("Hello world. Next one?\r\n今日は晴れ。明日は雨！\r\n\r\nEnd");
         QTest::newRow("sentence: latin") << sentences << 3 << int(QAccessible::SentenceBoundary) << piece("", -1)
-                                         << piece("Hello world. ", 0) << piece("Next one?\r\n", 13);
+                                         << piece("Hello world. ", 0) << piece("Next one?\n", 13);
         QTest::newRow("sentence: takes its line break")
             << sentences << 22 << int(QAccessible::SentenceBoundary) << piece("Hello world. ", 0)
-            << piece("Next one?\r\n", 13) << piece("今日は晴れ。", 24);
-        QTest::newRow("sentence: japanese") << sentences << 31 << int(QAccessible::SentenceBoundary)
-                                            << piece("今日は晴れ。", 24) << piece("明日は雨！\r\n", 30)
-                                            << piece("\r\n", 37);
-        QTest::newRow("sentence: an empty line") << sentences << 37 << int(QAccessible::SentenceBoundary)
-                                                 << piece("明日は雨！\r\n", 30) << piece("\r\n", 37)
-                                                 << piece("End", 39);
+            << piece("Next one?\n", 13) << piece("今日は晴れ。", 23);
+        QTest::newRow("sentence: japanese") << sentences << 30 << int(QAccessible::SentenceBoundary)
+                                            << piece("今日は晴れ。", 23) << piece("明日は雨！\n", 29)
+                                            << piece("\n", 35);
+        QTest::newRow("sentence: an empty line") << sentences << 35 << int(QAccessible::SentenceBoundary)
+                                                 << piece("明日は雨！\n", 29) << piece("\n", 35)
+                                                 << piece("End", 36);
 
         const QString paragraphs = QStringLiteral("一行目です\r\nsecond\r\n");
         for (const int type : {int(QAccessible::ParagraphBoundary), int(QAccessible::LineBoundary)}) {
             const char *name = type == int(QAccessible::LineBoundary) ? "line" : "paragraph";
             QTest::addRow("%s: the first", name) << paragraphs << 2 << type << piece("", -1)
-                                                 << piece("一行目です\r\n", 0) << piece("second\r\n", 7);
-            QTest::addRow("%s: at a line break", name) << paragraphs << 6 << type << piece("", -1)
-                                                       << piece("一行目です\r\n", 0) << piece("second\r\n", 7);
-            QTest::addRow("%s: the last", name) << paragraphs << 9 << type << piece("一行目です\r\n", 0)
-                                                << piece("second\r\n", 7) << piece("", 15);
-            QTest::addRow("%s: the empty end", name) << paragraphs << 15 << type << piece("second\r\n", 7)
-                                                     << piece("", 15) << piece("", -1);
+                                                 << piece("一行目です\n", 0) << piece("second\n", 6);
+            QTest::addRow("%s: at a line break", name) << paragraphs << 5 << type << piece("", -1)
+                                                       << piece("一行目です\n", 0) << piece("second\n", 6);
+            QTest::addRow("%s: the last", name) << paragraphs << 8 << type << piece("一行目です\n", 0)
+                                                << piece("second\n", 6) << piece("", 13);
+            QTest::addRow("%s: the empty end", name) << paragraphs << 13 << type << piece("second\n", 6)
+                                                     << piece("", 13) << piece("", -1);
+            QTest::addRow("%s: after a break at the start", name)
+                << QStringLiteral("\r\nab") << 1 << type << piece("\n", 0) << piece("ab", 1) << piece("", -1);
+            QTest::addRow("%s: an empty line between pairs", name)
+                << QStringLiteral("😀\r\n\r\n😀") << 3 << type << piece("😀\n", 0) << piece("\n", 3)
+                << piece("😀", 4);
         }
+        QTest::newRow("char: a break at the start") << QStringLiteral("\r\nab") << 0 << int(QAccessible::CharBoundary)
+                                                    << piece("", -1) << piece("\n", 0) << piece("a", 1);
+        QTest::newRow("char: an empty line between pairs")
+            << QStringLiteral("😀\r\n\r\n😀") << 3 << int(QAccessible::CharBoundary) << piece("\n", 2)
+            << piece("\n", 3) << piece("😀", 4);
+        QTest::newRow("char: a pair after breaks") << QStringLiteral("😀\r\n\r\n😀") << 5
+                                                   << int(QAccessible::CharBoundary) << piece("\n", 3)
+                                                   << piece("😀", 4) << piece("", -1);
+        QTest::newRow("word: a break at the end") << QStringLiteral("語\r\n") << 1 << int(QAccessible::WordBoundary)
+                                                  << piece("語", 0) << piece("\n", 1) << piece("", -1);
+        QTest::newRow("past the end") << QStringLiteral("a\r\nb") << 4 << int(QAccessible::CharBoundary)
+                                      << piece("", -1) << piece("", -1) << piece("", -1);
         QTest::newRow("no boundary") << QStringLiteral("ab\r\ncd") << 2 << int(QAccessible::NoBoundary)
-                                     << piece("", -1) << piece("ab\r\ncd", 0) << piece("", -1);
+                                     << piece("", -1) << piece("ab\ncd", 0) << piece("", -1);
         QTest::newRow("empty memo") << QString() << 0 << int(QAccessible::WordBoundary) << piece("", -1)
                                     << piece("", -1) << piece("", -1);
     }
@@ -345,7 +368,7 @@ private slots:
         }
         QVERIFY(lines.size() >= 4);   // both paragraphs fold
         QVERIFY(lines[0].size() < 80);
-        QCOMPARE(lines.join(QString()), memoText());
+        QCOMPARE(lines.join(QString()), desktopText());
         QVERIFY(lines[lines.size() - 1].startsWith(u'x'));
 
         QTest::keyClick(view.get(), Qt::Key_End);
@@ -401,7 +424,7 @@ private slots:
             text()->textAtOffset(longest - 1, boundary, &start, &end);
             QCOMPARE(start, longest - 1);
             QCOMPARE(previousStart, 0);
-            QCOMPARE(nextEnd, huge.size() + 2);   // the last piece takes the line break
+            QCOMPARE(nextEnd, huge.size() + 1);   // the last piece takes the line break
         }
     }
 
@@ -418,10 +441,12 @@ private slots:
         int end = -1;
         text()->selection(0, &start, &end);
         QCOMPARE(QPair(start, end), QPair(1, 3));
-        text()->addSelection(6, 4);   // backwards: the caret at its start
+        text()->addSelection(6, 3);   // backwards over the break: the caret at its start
         QCOMPARE(text()->selectionCount(), 1);
+        QCOMPARE(view->anchor(), 7);   // "日本語\r\nme|mo"
+        QCOMPARE(view->position(), 3);
         text()->selection(0, &start, &end);
-        QCOMPARE(QPair(start, end), QPair(3, 6));   // the caret never stays inside the line break
+        QCOMPARE(QPair(start, end), QPair(3, 6));
         QCOMPARE(text()->cursorPosition(), 3);
         text()->setSelection(1, 0, 2);   // there is no second selection
         text()->selection(0, &start, &end);
@@ -430,13 +455,17 @@ private slots:
         QCOMPARE(text()->selectionCount(), 0);
         QCOMPARE(text()->cursorPosition(), 3);
         text()->setCursorPosition(7);
-        QCOMPARE(view->position(), 7);
+        QCOMPARE(view->position(), 8);
         QVERIFY(!view->hasSelection());
+        text()->setCursorPosition(4);   // just after the break
+        QCOMPARE(view->position(), 5);
+        QCOMPARE(text()->cursorPosition(), 4);
     }
 
     // Edits are the user's own: they reach the document, the caret follows
-    // them, the memo is modified and the control's undo takes them back; a
-    // line break goes whole, and one that comes in becomes CR LF.
+    // them, the memo is modified and the control's undo takes them back;
+    // offsets count a break as one, and a break that comes in (LF, CR or
+    // CR LF) becomes CR LF.
     void edits()
     {
         setText(QStringLiteral("前\r\n後"));
@@ -447,13 +476,23 @@ private slots:
         view->undo();
         QCOMPARE(memoText(), QStringLiteral("前\r\n後"));
 
-        editable()->deleteText(0, 2);   // ends inside the line break
+        editable()->deleteText(0, 2);   // the character and the break after it
         QCOMPARE(memoText(), QStringLiteral("後"));
         editable()->replaceText(0, 1, QStringLiteral("a\nb\rc"));
         QCOMPARE(memoText(), QStringLiteral("a\r\nb\r\nc"));
-        QCOMPARE(text()->cursorPosition(), 7);
-        editable()->insertText(2, QStringLiteral("x"));   // inside a line break: before it
+        QCOMPARE(text()->cursorPosition(), 5);
+        QCOMPARE(view->position(), 7);
+        editable()->insertText(1, QStringLiteral("x"));   // at a line break: before it
         QCOMPARE(memoText(), QStringLiteral("ax\r\nb\r\nc"));
+        editable()->insertText(3, QStringLiteral("y\r\nz"));   // just after it
+        QCOMPARE(memoText(), QStringLiteral("ax\r\ny\r\nzb\r\nc"));
+        QCOMPARE(text()->cursorPosition(), 6);
+        editable()->deleteText(2, 3);   // one break, whole
+        QCOMPARE(memoText(), QStringLiteral("axy\r\nzb\r\nc"));
+        editable()->replaceText(6, 2, QStringLiteral("😀\n"));   // "y\nzb", across a break, backwards
+        QCOMPARE(memoText(), QStringLiteral("ax😀\r\n\r\nc"));
+        QCOMPARE(text()->text(0, -1), QStringLiteral("ax😀\n\nc"));
+        QCOMPARE(text()->cursorPosition(), 5);
         memo->setText(QAccessible::Value, QStringLiteral("全部"));
         QCOMPARE(memoText(), QStringLiteral("全部"));
     }
@@ -502,7 +541,14 @@ private slots:
         setText(lines);
         settle();
 
-        const int far = int(lines.indexOf(QStringLiteral("行80 ")));
+        // The first character of the second line: after one break.
+        const int secondLine = int(lines.indexOf(u'\n'));
+        const QRect secondLineRect = text()->characterRect(secondLine);
+        QCOMPARE(secondLineRect, QRect(view->viewport()->mapToGlobal(view->rectOf(secondLine + 1).topLeft()),
+                                       view->rectOf(secondLine + 1).size()));
+        QCOMPARE(text()->offsetAtPoint(secondLineRect.center()), secondLine);
+
+        const int far = int(textbreaks::toDesktop(lines).indexOf(QStringLiteral("行80 ")));
         QVERIFY(text()->characterRect(far).isEmpty());   // out of view
         text()->scrollToSubstring(far, far + 3);
         const QRect shown = text()->characterRect(far);
@@ -549,6 +595,86 @@ private slots:
         QCOMPARE(events[9].selectionEnd, 1);
         QVERIFY(is(events[10], QAccessible::TextUpdated, 0, QStringLiteral("日"), QStringLiteral("にほん"), 3));
         QVERIFY(is(events[11], QAccessible::TextCaretMoved, -1, {}, {}, 3));   // moved with its text
+    }
+
+    // A break typed and one deleted are told as LF, at offsets that count a
+    // break as one; the caret steps over a break as over one character.
+    void eventsOfBreaks()
+    {
+        setText(QStringLiteral("ab\r\ncd"));
+        view->setSelection(6, 6);
+        told().clear();
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTest::keyClick(view.get(), Qt::Key_Backspace);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view.get(), Qt::Key_Left);
+        QTest::keyClick(view.get(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClicks(view.get(), QStringLiteral("X"));   // over the selected break
+        QCOMPARE(memoText(), QStringLiteral("abXcd"));
+
+        QList<QString> events;
+        for (const Told &t : std::as_const(told())) {
+            events.append(QStringLiteral("%1 %2 '%3' '%4' %5 %6")
+                              .arg(int(t.type))
+                              .arg(t.position)
+                              .arg(t.removed, t.inserted)
+                              .arg(t.cursor)
+                              .arg(t.selectionEnd));
+        }
+        const auto event = [](QAccessible::Event type, int position, const QString &removed, const QString &inserted,
+                              int cursor, int selectionEnd = -1) {
+            return QStringLiteral("%1 %2 '%3' '%4' %5 %6")
+                .arg(int(type))
+                .arg(position)
+                .arg(removed, inserted)
+                .arg(cursor)
+                .arg(selectionEnd);
+        };
+        const QList<QString> want = {
+            event(QAccessible::TextInserted, 5, {}, QStringLiteral("\n"), 6),
+            event(QAccessible::TextCaretMoved, -1, {}, {}, 6),
+            event(QAccessible::TextRemoved, 5, QStringLiteral("\n"), {}, 5),
+            event(QAccessible::TextCaretMoved, -1, {}, {}, 5),
+            event(QAccessible::TextCaretMoved, -1, {}, {}, 4),
+            event(QAccessible::TextCaretMoved, -1, {}, {}, 3),   // just after the break
+            event(QAccessible::TextCaretMoved, -1, {}, {}, 2),   // before it: one step
+            event(QAccessible::TextCaretMoved, -1, {}, {}, 3),
+            event(QAccessible::TextSelectionChanged, 2, {}, {}, 3, 3),
+            event(QAccessible::TextUpdated, 2, QStringLiteral("\n"), QStringLiteral("X"), 3),
+            event(QAccessible::TextSelectionChanged, 3, {}, {}, 3, 3),   // the selection went
+        };
+        QCOMPARE(events, want);
+    }
+
+    // Over a text of many lines, spread over many chunks of the memo's
+    // store: every offset names the character the desktop's form of the
+    // text has there, and the caret set at one is read back the same.
+    void offsetsAcrossTheText()
+    {
+        QString lines;
+        for (int i = 0; i < 3000; ++i) {
+            // Lines of every length from 0 to 12, some with a pair at the end.
+            lines += QString(i % 13, QChar(u'a' + i % 26)) + (i % 7 == 0 ? QStringLiteral("😀") : QString())
+                     + QStringLiteral("\r\n");
+        }
+        setText(lines);
+        const QString desktop = textbreaks::toDesktop(lines);
+        QCOMPARE(text()->characterCount(), desktop.size());
+        QCOMPARE(text()->text(0, -1), desktop);
+        for (int offset = 0; offset < desktop.size(); ++offset) {
+            if (text()->text(offset, offset + 1) != desktop.mid(offset, 1))
+                QFAIL(qPrintable(QStringLiteral("offset %1").arg(offset)));
+        }
+        qsizetype position = 0;   // in the memo
+        for (int offset = 0; offset <= desktop.size(); ++offset) {
+            const bool inPair = offset > 0 && desktop[offset - 1].isHighSurrogate();
+            if (!inPair && offset % 5 == 0) {
+                text()->setCursorPosition(offset);
+                if (view->position() != position || text()->cursorPosition() != offset)
+                    QFAIL(qPrintable(QStringLiteral("caret at offset %1").arg(offset)));
+            }
+            position += offset < desktop.size() && desktop[offset] == u'\n' ? 2 : 1;
+        }
     }
 
     // A huge change tells only the start of what it put in and took out.
