@@ -1174,15 +1174,16 @@ QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery query, QVariant argumen
     case Qt::ImAnchorPosition:
         return relative(m_anchor);
     case Qt::ImAbsolutePosition:
-        return qlonglong(m_position);
+        return qlonglong(text.desktopOffset(m_position));   // a break counts one, as the desktop counts it
     case Qt::ImSurroundingText:
         return text.mid(from, to - from);
     case Qt::ImCurrentSelection:
-        return text.mid(selectionStart(), (selectionEnd() - selectionStart() <= kSurroundingText
-                                               ? selectionEnd()
-                                               : std::max(selectionStart(), textboundaries::characterStart(
-                                                                                text, selectionStart() + kSurroundingText)))
-                                              - selectionStart());
+        return textbreaks::toDesktop(text.mid(
+            selectionStart(),
+            (selectionEnd() - selectionStart() <= kSurroundingText
+                 ? selectionEnd()
+                 : std::max(selectionStart(), textboundaries::characterStart(text, selectionStart() + kSurroundingText)))
+                - selectionStart()));
     case Qt::ImMaximumTextLength:
         return QVariant();
     case Qt::ImTextBeforeCursor: {

@@ -350,6 +350,13 @@ private slots:
         const QRect after = view->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         QVERIFY(withPreedit.x() > 20 && after.x() > 20);
         QVERIFY(view->inputMethodQuery(Qt::ImEnabled).toBool());
+        // What crosses a line break is told as the desktop writes it: an LF,
+        // counting one.
+        view->setSelection(7, 3);
+        QCOMPARE(view->inputMethodQuery(Qt::ImCurrentSelection).toString(), QStringLiteral("語\n後"));
+        QCOMPARE(view->inputMethodQuery(Qt::ImAbsolutePosition).toLongLong(), 3);
+        view->setSelection(7, 7);
+        QCOMPARE(view->inputMethodQuery(Qt::ImAbsolutePosition).toLongLong(), 6);
 
         // Of a long paragraph, a stretch around the caret of whole characters.
         setText(QStringLiteral("e\u0301").repeated(600) + QStringLiteral("x"));
