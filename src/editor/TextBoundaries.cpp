@@ -215,6 +215,38 @@ constexpr qsizetype kLookAhead = 8;
 // How far back from a fold the pairs of characters are looked at.
 constexpr qsizetype kPairsLookedBack = 32;
 
+// The small kana (ぁぃぅ… ァィゥ… ゎヮヵヶ), which no line may begin with.
+bool isSmallKana(char16_t c)
+{
+    switch (c) {
+    case 0x3041:
+    case 0x3043:
+    case 0x3045:
+    case 0x3047:
+    case 0x3049:
+    case 0x3063:
+    case 0x3083:
+    case 0x3085:
+    case 0x3087:
+    case 0x308E:
+    case 0x30A1:
+    case 0x30A3:
+    case 0x30A5:
+    case 0x30A7:
+    case 0x30A9:
+    case 0x30C3:
+    case 0x30E3:
+    case 0x30E5:
+    case 0x30E7:
+    case 0x30EE:
+    case 0x30F5:
+    case 0x30F6:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Kanji, hiragana and katakana that Unicode lets a line break before and
 // after (class ID): not the small kana, the prolonged sound mark, 々 or ・,
 // which no line may begin with.
@@ -222,41 +254,7 @@ bool isPlainIdeograph(char16_t c)
 {
     if (c >= 0x4E00 && c <= 0x9FFF)
         return true;
-    if (c >= 0x3042 && c <= 0x3094) {
-        switch (c) {
-        case 0x3043:
-        case 0x3045:
-        case 0x3047:
-        case 0x3049:
-        case 0x3063:
-        case 0x3083:
-        case 0x3085:
-        case 0x3087:
-        case 0x308E:
-            return false;
-        default:
-            return true;
-        }
-    }
-    if (c >= 0x30A2 && c <= 0x30FA) {
-        switch (c) {
-        case 0x30A3:
-        case 0x30A5:
-        case 0x30A7:
-        case 0x30A9:
-        case 0x30C3:
-        case 0x30E3:
-        case 0x30E5:
-        case 0x30E7:
-        case 0x30EE:
-        case 0x30F5:
-        case 0x30F6:
-            return false;
-        default:
-            return true;
-        }
-    }
-    return false;
+    return ((c >= 0x3042 && c <= 0x3094) || (c >= 0x30A2 && c <= 0x30FA)) && !isSmallKana(c);
 }
 
 // The classes of Unicode's line breaking that decide most folds in
@@ -279,6 +277,8 @@ JapaneseClass japaneseClass(char16_t c)
         return JapaneseClass::Ideograph;
     if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
         return JapaneseClass::Letter;
+    if (isSmallKana(c))
+        return JapaneseClass::NoLineStart;
     switch (c) {
     case 0x3001:
     case 0x3002:
@@ -302,28 +302,6 @@ JapaneseClass japaneseClass(char16_t c)
     case 0x309E:
     case 0x30FD:
     case 0x30FE:   // ー々・ゝゞヽヾ
-    case 0x3041:
-    case 0x3043:
-    case 0x3045:
-    case 0x3047:
-    case 0x3049:
-    case 0x3063:
-    case 0x3083:
-    case 0x3085:
-    case 0x3087:
-    case 0x308E:
-    case 0x30A1:
-    case 0x30A3:
-    case 0x30A5:
-    case 0x30A7:
-    case 0x30A9:
-    case 0x30C3:
-    case 0x30E3:
-    case 0x30E5:
-    case 0x30E7:
-    case 0x30EE:
-    case 0x30F5:
-    case 0x30F6:   // small kana
         return JapaneseClass::NoLineStart;
     case 0x300C:
     case 0x300E:
