@@ -310,8 +310,11 @@ QStringList JournalController::finishInterruptedSaves(std::vector<fileidentity::
         std::optional<rewriterecord::Found> found = rewriterecord::Found::take(record);
         if (!found)
             continue;   // a running program's save
+        const auto setAside = [&untrusted, &record](const QString &reason) {
+            untrusted.append(setAsideUntrusted(record, JournalFolder::putAsideUntrusted(record), reason));
+        };
         if (m_folder->othersCouldWrite()) {
-            untrusted.append(setAsideUntrusted(record, JournalFolder::putAsideUntrusted(record), t::kInAnOpenFolder));
+            setAside(t::kInAnOpenFolder);
             continue;
         }
         const rewriterecord::Outcome outcome = found->finish();
@@ -329,11 +332,10 @@ QStringList JournalController::finishInterruptedSaves(std::vector<fileidentity::
                                                        systemMessage(outcome.error)));
             break;
         case rewriterecord::Outcome::Kind::Damaged:
-            untrusted.append(setAsideUntrusted(record, JournalFolder::putAsideUntrusted(record), t::kRecordDamaged));
+            setAside(t::kRecordDamaged);
             break;
         case rewriterecord::Outcome::Kind::Untrusted:
-            untrusted.append(setAsideUntrusted(record, JournalFolder::putAsideUntrusted(record),
-                                               distrustReason(outcome.distrust)));
+            setAside(distrustReason(outcome.distrust));
             break;
         }
     }
