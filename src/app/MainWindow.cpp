@@ -16,6 +16,7 @@
 #include "document/DocumentController.h"
 #include "document/DocumentTexts.h"
 #include "editor/EditSurface.h"
+#include "editor/MemoAccessible.h"
 #include "editor/MemoView.h"
 #include "editor/TextBreaks.h"
 #include "editor/TextCommands.h"
@@ -107,6 +108,7 @@ void MainWindow::buildControls()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    MemoAccessible::install();
     m_memoView = new MemoView(central);
     m_memoView->setObjectName(QStringLiteral("memo"));
     m_memoView->setFont(QFont(texts::kMemoFontName, 12));

@@ -1,10 +1,12 @@
 #include "editor/MemoAccessible.h"
 
-#include "editor/MemoView.h"
+#include "editor/MemoAccess.h"
+#include "editor/MemoDocument.h"
 #include "editor/TextBoundaries.h"
 #include "editor/TextBreaks.h"
 #include "editor/WordRuns.h"
 
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 
@@ -74,8 +76,11 @@ QString rgb(const QColor &color)
 // that a desktop without a screen reader pays nothing for it.
 class MemoAccessibleEvents : public QObject, public QAccessible::ActivationObserver {
 public:
-    explicit MemoAccessibleEvents(MemoView *view) : QObject(view), m_view(view)
+    static constexpr QLatin1StringView kName{"memoAccessibleEvents"};
+
+    MemoAccessibleEvents(QWidget *widget, MemoAccess *view) : QObject(widget), m_widget(widget), m_view(view)
     {
+        setObjectName(kName);
         QAccessible::installActivationObserver(this);
         follow(QAccessible::isActive());
     }
@@ -90,7 +95,8 @@ private:
     void caretPlaceChanged();
     qsizetype offsetOf(qsizetype position) const { return m_view->document().text().desktopOffset(position); }
 
-    MemoView *m_view;
+    QWidget *m_widget;   // the view, as events name it
+    MemoAccess *m_view;
     bool m_following = false;
     QMetaObject::Connection m_textChanges;
     QMetaObject::Connection m_caretMoves;
@@ -115,7 +121,7 @@ void MemoAccessibleEvents::follow(bool active)
         m_lastSelectionEnd = offsetOf(m_view->selectionEnd());
         m_textChanges = connect(&m_view->document(), &MemoDocument::contentsChanged, this,
                                 &MemoAccessibleEvents::textChanged);
-        m_caretMoves = connect(m_view, &MemoView::caretMoved, this, &MemoAccessibleEvents::caretChanged);
+        m_caretMoves = m_view->onCaretMoved(this, [this] { caretChanged(); });
     } else {
         disconnect(m_textChanges);
         disconnect(m_caretMoves);
@@ -142,15 +148,15 @@ void MemoAccessibleEvents::textChanged(qsizetype position, qsizetype removed, qs
     const int at = int(text.desktopOffset(position));
     const int caret = int(offsetOf(m_view->position()));
     if (removed == 0) {
-        QAccessibleTextInsertEvent event(m_view, at, insertedText);
+        QAccessibleTextInsertEvent event(m_widget, at, insertedText);
         event.setCursorPosition(caret);
         QAccessible::updateAccessibility(&event);
     } else if (inserted == 0) {
-        QAccessibleTextRemoveEvent event(m_view, at, removedText);
+        QAccessibleTextRemoveEvent event(m_widget, at, removedText);
         event.setCursorPosition(caret);
         QAccessible::updateAccessibility(&event);
     } else {
-        QAccessibleTextUpdateEvent event(m_view, at, removedText, insertedText);
+        QAccessibleTextUpdateEvent event(m_widget, at, removedText, insertedText);
         event.setCursorPosition(caret);
         QAccessible::updateAccessibility(&event);
     }
@@ -166,7 +172,7 @@ void MemoAccessibleEvents::caretPlaceChanged()
     if (caret == m_lastCaret)
         return;
     m_lastCaret = caret;
-    QAccessibleTextCursorEvent event(m_view, int(caret));
+    QAccessibleTextCursorEvent event(m_widget, int(caret));
     QAccessible::updateAccessibility(&event);
 }
 
@@ -183,37 +189,46 @@ void MemoAccessibleEvents::caretChanged()
     m_lastSelectionStart = start;
     m_lastSelectionEnd = end;
     if (told) {
-        QAccessibleTextSelectionEvent event(m_view, int(start), int(end));
+        QAccessibleTextSelectionEvent event(m_widget, int(start), int(end));
         event.setCursorPosition(int(caret));
         QAccessible::updateAccessibility(&event);
     }
 }
 
-QAccessibleInterface *memoInterface(const QString &className, QObject *object)
+// The first time a screen reader asks for a memo view, it gets its
+// interface, and the view's changes are told from then on.
+QAccessibleInterface *memoInterface(const QString &, QObject *object)
 {
-    if (className != QLatin1String(MemoView::staticMetaObject.className()))
+    auto *widget = qobject_cast<QAbstractScrollArea *>(object);
+    auto *view = qobject_cast<MemoAccess *>(object);
+    if (!widget || !view)
         return nullptr;
-    auto *view = qobject_cast<MemoView *>(object);
-    return view ? new MemoAccessible(view) : nullptr;
+    if (!widget->findChild<QObject *>(MemoAccessibleEvents::kName, Qt::FindDirectChildrenOnly))
+        new MemoAccessibleEvents(widget, view);
+    return new MemoAccessible(widget);
 }
 
 }   // namespace
 
-void MemoAccessible::attach(MemoView *view)
+void MemoAccessible::install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&memoInterface);
         return true;
     }();
     Q_UNUSED(installed);
-    new MemoAccessibleEvents(view);
 }
 
-MemoAccessible::MemoAccessible(MemoView *view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+MemoAccessible::MemoAccessible(QAbstractScrollArea *view) : QAccessibleWidget(view, QAccessible::EditableText) {}
 
-MemoView *MemoAccessible::view() const
+MemoAccess *MemoAccessible::view() const
 {
-    return static_cast<MemoView *>(widget());
+    return qobject_cast<MemoAccess *>(widget());
+}
+
+QAbstractScrollArea *MemoAccessible::scrollArea() const
+{
+    return static_cast<QAbstractScrollArea *>(widget());
 }
 
 void *MemoAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -230,7 +245,7 @@ QAccessible::State MemoAccessible::state() const
     QAccessible::State state = QAccessibleWidget::state();
     state.multiLine = true;
     state.selectableText = true;
-    if (view()->isReadOnly())
+    if (view()->document().readOnly())
         state.readOnly = true;
     else
         state.editable = true;
@@ -257,9 +272,9 @@ void MemoAccessible::setText(QAccessible::Text type, const QString &text)
 QWidgetList MemoAccessible::shownScrollBars() const
 {
     QWidgetList shown;
-    for (QScrollBar *bar : {view()->horizontalScrollBar(), view()->verticalScrollBar()}) {
+    for (QScrollBar *bar : {scrollArea()->horizontalScrollBar(), scrollArea()->verticalScrollBar()}) {
         // The scroll area keeps each bar in a container of its own, its child.
-        if (bar->isVisible() && bar->parentWidget() && bar->parentWidget() != view())
+        if (bar->isVisible() && bar->parentWidget() && bar->parentWidget() != widget())
             shown.append(bar->parentWidget());
     }
     return shown;
@@ -297,7 +312,7 @@ QAccessibleInterface *MemoAccessible::childAt(int x, int y) const
 void MemoAccessible::selection(int selectionIndex, int *startOffset, int *endOffset) const
 {
     *startOffset = *endOffset = 0;
-    if (selectionIndex != 0 || !view()->hasSelection())
+    if (selectionIndex != 0 || view()->selectionStart() == view()->selectionEnd())
         return;
     *startOffset = offsetOf(view()->selectionStart());
     *endOffset = offsetOf(view()->selectionEnd());
@@ -305,7 +320,7 @@ void MemoAccessible::selection(int selectionIndex, int *startOffset, int *endOff
 
 int MemoAccessible::selectionCount() const
 {
-    return view()->hasSelection() ? 1 : 0;
+    return view()->selectionStart() != view()->selectionEnd() ? 1 : 0;
 }
 
 void MemoAccessible::addSelection(int startOffset, int endOffset)
@@ -317,13 +332,13 @@ void MemoAccessible::addSelection(int startOffset, int endOffset)
 void MemoAccessible::removeSelection(int selectionIndex)
 {
     if (selectionIndex == 0)
-        view()->setSelection(view()->position(), view()->position());
+        view()->select(view()->position(), view()->position());
 }
 
 void MemoAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
     if (selectionIndex == 0)
-        view()->setSelection(positionOf(startOffset), positionOf(endOffset));
+        view()->select(positionOf(startOffset), positionOf(endOffset));
 }
 
 int MemoAccessible::cursorPosition() const
@@ -334,7 +349,7 @@ int MemoAccessible::cursorPosition() const
 void MemoAccessible::setCursorPosition(int position)
 {
     const qsizetype at = positionOf(position);
-    view()->setSelection(at, at);
+    view()->select(at, at);
 }
 
 // --- reading -------------------------------------------------------------------------
@@ -550,11 +565,11 @@ MemoAccessible::Span MemoAccessible::sentenceAt(qsizetype position) const
 
 MemoAccessible::Span MemoAccessible::lineAt(qsizetype position, bool asCaret) const
 {
-    MemoView *memo = view();
+    MemoAccess *memo = view();
     const TextStore &text = memo->document().text();
     const qsizetype paragraph = text.paragraphOf(position);
     const ParagraphPlace place(text, position);
-    const auto starts = memo->document().index().lineStarts(paragraph);
+    const auto starts = memo->lineStarts(paragraph);
     auto line = std::upper_bound(starts->begin(), starts->end(), position - place.start) - 1;
     // The caret where a paragraph folds may stand at the end of the line
     // before the fold.
@@ -577,7 +592,7 @@ MemoAccessible::Span MemoAccessible::paragraphAt(qsizetype position) const
 
 QRect MemoAccessible::characterRect(int offset) const
 {
-    MemoView *memo = view();
+    MemoAccess *memo = view();
     const TextStore &text = memo->document().text();
     if (offset < 0 || offset > characterCount())
         return QRect();
@@ -585,14 +600,14 @@ QRect MemoAccessible::characterRect(int offset) const
     if (position < memo->topPosition())
         return QRect();
     const QRect rect = memo->rectOf(position);
-    if (rect.top() >= memo->viewport()->height())
+    if (rect.top() >= scrollArea()->viewport()->height())
         return QRect();
-    return QRect(memo->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    return QRect(scrollArea()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
 }
 
 int MemoAccessible::offsetAtPoint(const QPoint &point) const
 {
-    QWidget *viewport = view()->viewport();
+    QWidget *viewport = scrollArea()->viewport();
     const QPoint local = viewport->mapFromGlobal(point);
     if (!viewport->rect().contains(local))
         return -1;
@@ -605,15 +620,15 @@ void MemoAccessible::scrollToSubstring(int startIndex, int endIndex)
     // The start of the range is brought into view: at the top when it is
     // above or below what is shown, and in the middle of the width when
     // lines do not fold and it lies beside.
-    MemoView *memo = view();
+    MemoAccess *memo = view();
     const qsizetype start = onCharacter(memo->document().text(), positionOf(startIndex));
-    QWidget *viewport = memo->viewport();
+    QWidget *viewport = scrollArea()->viewport();
     if (start < memo->topPosition() || memo->rectOf(start).bottom() >= viewport->height())
         memo->scrollToPositionAtTop(start);
     if (!memo->wordWrap()) {
         const QRect rect = memo->rectOf(start);
         if (rect.left() < 0 || rect.right() >= viewport->width()) {
-            QScrollBar *bar = memo->horizontalScrollBar();
+            QScrollBar *bar = scrollArea()->horizontalScrollBar();
             bar->setValue(bar->value() + rect.left() - viewport->width() / 2);
         }
     }
@@ -626,7 +641,7 @@ QString MemoAccessible::attributes(int offset, int *startOffset, int *endOffset)
         return QString();
     *startOffset = 0;
     *endOffset = characterCount();
-    const QFont font = view()->font();
+    const QFont font = widget()->font();
     // Written as Qt's own text edits write them; the desktop's bridge turns
     // them into its own names.
     QString family = font.family();
@@ -641,8 +656,8 @@ QString MemoAccessible::attributes(int offset, int *startOffset, int *endOffset)
     if (font.bold())
         attributes << QStringLiteral("font-weight:bold");
     attributes << (font.italic() ? QStringLiteral("font-style:italic") : QStringLiteral("font-style:normal"));
-    attributes << QStringLiteral("color:") + rgb(view()->palette().color(QPalette::Text));
-    const QWidget *viewport = view()->viewport();
+    attributes << QStringLiteral("color:") + rgb(widget()->palette().color(QPalette::Text));
+    const QWidget *viewport = scrollArea()->viewport();
     attributes << QStringLiteral("background-color:") + rgb(viewport->palette().color(viewport->backgroundRole()));
     return attributes.join(u';') + u';';
 }
@@ -661,8 +676,8 @@ void MemoAccessible::insertText(int offset, const QString &text)
 
 void MemoAccessible::replaceText(int startOffset, int endOffset, const QString &text)
 {
-    MemoView *memo = view();
-    if (memo->isReadOnly())
+    MemoAccess *memo = view();
+    if (memo->document().readOnly())
         return;
     // An offset never falls inside a CR LF: a line break goes whole or stays.
     const qsizetype start = positionOf(std::min(startOffset, endOffset));
@@ -673,5 +688,5 @@ void MemoAccessible::replaceText(int startOffset, int endOffset, const QString &
         return;
     memo->document().setModified(true);
     // The caret follows the new text, as it follows typing.
-    memo->setSelection(start + inserted.size(), start + inserted.size());
+    memo->select(start + inserted.size(), start + inserted.size());
 }

@@ -4,7 +4,8 @@
 
 #include <optional>
 
-class MemoView;
+class MemoAccess;
+class QAbstractScrollArea;
 
 // The memo as screen readers see it: an editable, multi-line text whose
 // characters, words, sentences, display lines and paragraphs can be read,
@@ -27,14 +28,16 @@ class MemoAccessible : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
 public:
-    // Registers the memo's interface with Qt (once) and has the view's
-    // changes, caret moves and selections reported while accessibility is
-    // active: the view's constructor calls this.
-    static void attach(MemoView *view);
+    // Registers the memo's interface with Qt (once): from then on a screen
+    // reader finds every widget that answers MemoAccess as an editable text,
+    // and hears of its changes, caret moves and selections while
+    // accessibility is active. The application calls it before it makes
+    // its memo.
+    static void install();
 
     static constexpr qsizetype kLongestPiece = 65536;
 
-    explicit MemoAccessible(MemoView *view);
+    explicit MemoAccessible(QAbstractScrollArea *view);
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -88,7 +91,8 @@ private:
         qsizetype start = 0;
         qsizetype end = 0;
     };
-    MemoView *view() const;
+    MemoAccess *view() const;
+    QAbstractScrollArea *scrollArea() const;
     // The desktop's offset of a memo position, and the memo position of an
     // offset (never inside a CR LF; an offset past the end gives the end).
     int offsetOf(qsizetype position) const;

@@ -2,7 +2,6 @@
 
 #include "common/DroppedFiles.h"
 #include "editor/FontWidths.h"
-#include "editor/MemoAccessible.h"
 #include "editor/TextBoundaries.h"
 #include "editor/TextBreaks.h"
 #include "editor/WordRuns.h"
@@ -144,10 +143,19 @@ MemoView::MemoView(QWidget *parent) : QAbstractScrollArea(parent)
         viewport()->update();
     });
     setWordWrap(true);
-    MemoAccessible::attach(this);
 }
 
 MemoView::~MemoView() = default;
+
+QMetaObject::Connection MemoView::onCaretMoved(QObject *context, std::function<void()> react)
+{
+    return connect(this, &MemoView::caretMoved, context, std::move(react));
+}
+
+std::shared_ptr<const std::vector<qsizetype>> MemoView::lineStarts(qsizetype paragraph)
+{
+    return m_document.index().lineStarts(paragraph);
+}
 
 // --- the look ---------------------------------------------------------------
 

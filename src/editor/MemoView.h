@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/MemoAccess.h"
 #include "editor/MemoDocument.h"
 
 #include <QAbstractScrollArea>
@@ -22,20 +23,23 @@ class QMimeData;
 // and the ends of the selection never fall between a CR and its LF, and what
 // the user does with keys and the mouse keeps them between whole characters
 // (TextBoundaries.h).
-class MemoView : public QAbstractScrollArea {
+//
+// A screen reader's adaptor reads it through MemoAccess.
+class MemoView final : public QAbstractScrollArea, public MemoAccess {
     Q_OBJECT
+    Q_INTERFACES(MemoAccess)
 public:
     explicit MemoView(QWidget *parent = nullptr);
     ~MemoView() override;
 
-    MemoDocument &document() { return m_document; }
-    const MemoDocument &document() const { return m_document; }
+    MemoDocument &document() override { return m_document; }
+    const MemoDocument &document() const override { return m_document; }
 
     // --- caret and selection ---
     qsizetype anchor() const { return m_anchor; }
-    qsizetype position() const { return m_position; }
-    qsizetype selectionStart() const { return std::min(m_anchor, m_position); }
-    qsizetype selectionEnd() const { return std::max(m_anchor, m_position); }
+    qsizetype position() const override { return m_position; }
+    qsizetype selectionStart() const override { return std::min(m_anchor, m_position); }
+    qsizetype selectionEnd() const override { return std::max(m_anchor, m_position); }
     bool hasSelection() const { return m_anchor != m_position; }
     QString selectedText() const;
     // Whether the view follows the caret or stays where it is.
@@ -47,16 +51,16 @@ public:
     void selectAll();
 
     // --- the view ---
-    bool wordWrap() const { return m_wordWrap; }
+    bool wordWrap() const override { return m_wordWrap; }
     void setWordWrap(bool on);
     bool isReadOnly() const { return m_document.readOnly(); }
     void setReadOnly(bool readOnly);
     // The display line at the top of the view (as the counts above stand)
     // and the position it starts at.
     qint64 topLine() const;
-    qsizetype topPosition() const { return m_topPosition; }
+    qsizetype topPosition() const override { return m_topPosition; }
     // Puts the display line that holds `position` at the top of the view.
-    void scrollToPositionAtTop(qsizetype position);
+    void scrollToPositionAtTop(qsizetype position) override;
     // The display lines a page holds.
     int linesPerPage() const;
     // The row of the view the display line that holds `position` is on: 0
@@ -68,18 +72,18 @@ public:
     QRect caretRect() const;
     // The same for any position: the rectangle of the character there (as
     // wide as it is drawn; one pixel at a line's end).
-    QRect rectOf(qsizetype position);
+    QRect rectOf(qsizetype position) override;
     // Where the display line the caret is on starts. A caret where a
     // paragraph folds may stand at the end of the line before the fold (End
     // put it there, or a click past that line's end) or at the start of the
     // line after it.
-    qsizetype caretLineStart();
+    qsizetype caretLineStart() override;
     // The position nearest to a point of the viewport; `beforeFold` tells
     // whether it is the end of a line that folds there.
     qsizetype positionAt(QPoint point, bool *beforeFold = nullptr);
     // The character under a point of the viewport (its start): on either
     // half of a character, that character.
-    qsizetype characterAt(QPoint point);
+    qsizetype characterAt(QPoint point) override;
 
     // What the keyboard's edit keys do, for the commands that do the same:
     // the user's own edits, which the control's own undo reverts.
@@ -90,6 +94,11 @@ public:
     void paste(const QString &text);
     // The control's own undo; what came back is selected.
     void undo();
+
+    // --- MemoAccess, for a screen reader's adaptor ---
+    void select(qsizetype anchor, qsizetype position) override { setSelection(anchor, position); }
+    QMetaObject::Connection onCaretMoved(QObject *context, std::function<void()> react) override;
+    std::shared_ptr<const std::vector<qsizetype>> lineStarts(qsizetype paragraph) override;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const;

@@ -146,6 +146,7 @@ class TestMemoAccessible : public QObject {
 private slots:
     void initTestCase()
     {
+        MemoAccessible::install();
         QAccessible::installUpdateHandler(record);
         setAccessibilityActive(true);
     }
