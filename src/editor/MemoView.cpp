@@ -392,6 +392,14 @@ MemoView::Laid MemoView::layOut(const Line &line, bool withPreedit)
         if (withPreedit)
             from = std::min(from, m_position);
         length = std::max<qsizetype>(0, std::max(to, withPreedit ? m_position : to) - from);
+        // Characters without width (marks on one letter) can put any number
+        // of units in view; no more than a line's worth is laid out all the
+        // same, and the caret stays in it while a word is composed there.
+        if (length > kMostDrawn) {
+            if (withPreedit && m_position - from > kMostDrawn / 2)
+                from = std::max(from, textboundaries::characterStart(text, m_position - kMostDrawn / 2));
+            length = kMostDrawn;
+        }
         laid.x = xOf(line, from);
         QList<QTextOption::Tab> tabs;
         const qreal firstStop = std::floor(laid.x / m_tabStop + 1) * m_tabStop;
@@ -665,13 +673,19 @@ void MemoView::paintEvent(QPaintEvent *event)
         }
         const QPointF origin(left + laid.x, y);
         laid.layout->draw(&painter, origin, selections);
-        if (showCaret && caretHere) {
-            const int at = int(m_position - laid.from) + (m_preedit.isEmpty() ? 0 : m_preeditCursor);
-            laid.layout->drawCursor(&painter, origin, at, 1);
-        }
+        // A caret beyond what is laid out (past a long run of marks) is
+        // placed by measuring.
+        const auto drawCaret = [&](qsizetype position, int composed) {
+            if (position >= laid.from && position <= laid.from + laid.layout->text().size())
+                laid.layout->drawCursor(&painter, origin, int(position - laid.from) + composed, 1);
+            else
+                painter.fillRect(QRectF(left + xOf(*line, position), y, 1, m_lineHeight), painter.pen().brush());
+        };
+        if (showCaret && caretHere)
+            drawCaret(m_position, m_preedit.isEmpty() ? 0 : m_preeditCursor);
         if (m_dropPosition >= line->start && m_dropPosition <= line->end()
             && (m_dropPosition < line->end() || line->lastOfParagraph))
-            laid.layout->drawCursor(&painter, origin, int(m_dropPosition - laid.from), 1);
+            drawCaret(m_dropPosition, 0);
     }
 }
 

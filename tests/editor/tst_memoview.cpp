@@ -438,6 +438,31 @@ private slots:
         QCOMPARE(view->positionAt(view->rectOf(3).center()), 3);
     }
 
+    // Marks have no width: a letter under thousands of them puts them all
+    // in view at once, and only a line's worth is laid out. The caret past
+    // them is still drawn where it stands.
+    void aLetterUnderManyMarks()
+    {
+        view->setWordWrap(false);
+        setText(QStringLiteral("a") + QString(20000, QChar(0x0301)) + QStringLiteral("x"));
+        view->setSelection(view->document().size(), view->document().size());
+        const QRect caret = view->caretRect();
+        QVERIFY(view->viewport()->rect().contains(caret.center()));
+        QVERIFY(caret.left() > view->rectOf(0).right());   // right of the letter and its marks
+        const QImage shown = view->viewport()->grab().toImage();
+        const QColor ink = view->palette().color(QPalette::Text);
+        // A caret is a column of ink as high as the line, give or take the
+        // pixel its x rounds to.
+        int inked = 0;
+        for (int x = caret.left() - 1; x <= caret.left() + 1; ++x) {
+            int column = 0;
+            for (int y = caret.top(); y <= caret.bottom(); ++y)
+                column += shown.pixelColor(x, y) == ink ? 1 : 0;
+            inked = std::max(inked, column);
+        }
+        QCOMPARE(inked, caret.height());
+    }
+
     // A character beyond the BMP in a long unfolded line takes its width once,
     // not once for each half of its surrogate pair, and a click never parts
     // the pair.
