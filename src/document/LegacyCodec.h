@@ -36,7 +36,7 @@ inline constexpr qsizetype kSlice = 4096;
 // Bytes are decoded in stretches of about this many, with a look at the
 // stop token before each; text is encoded with a look at it every this
 // many units.
-inline constexpr qsizetype kStretch = qsizetype(1) << 22;
+inline constexpr qsizetype kStretch = qsizetype(1) << 20;
 
 inline void throwIfStopped(const std::stop_token &stop)
 {
