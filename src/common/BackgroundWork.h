@@ -43,8 +43,13 @@
 //   destroyed. The context need not be the owner; a call runs on the
 //   context's thread, so an owner living there that stops its task before
 //   going away hears nothing more of it.
-// - Waiting is done on the owner's thread; work never waits for the
+// - Waiting is done on the owner's thread, never by the work itself (a
+//   task's part waiting for its own task, or work of a queue waiting for
+//   that queue, would wait for ever); work never waits for the
 //   user-interface thread, so a wait there always ends.
+// - A task stopped but not waited for (a count of display lines given up
+//   when the width changes) can be kept aside and dropped once
+//   isFinished(); dropping a finished task does not block.
 namespace background {
 
 // How much lower (in nice steps) the workers run than the program.
