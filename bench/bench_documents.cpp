@@ -4,6 +4,8 @@
 // peak memory row belongs to that file alone.
 #include "Bench.h"
 #include "app/MainWindow.h"
+#include "common/BackgroundWork.h"
+#include "common/Errors.h"
 #include "common/FailureBoundary.h"
 #include "document/DocumentController.h"
 #include "document/DocumentFile.h"
@@ -13,8 +15,14 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using testsupport::parts;
 
@@ -30,15 +38,19 @@ QString makeFile(const QString &folder, qsizetype bytes, Encoding encoding)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
-    const QByteArray slice = textencoding::encode(bench::generateText(1'000'000), encoding);
-    qsizetype written = 0;
+    // A byte-order mark, where the encoding has one, comes once.
+    const QByteArray mark = textencoding::byteOrderMark(encoding).toByteArray();
+    const QByteArray slice = textencoding::encode(bench::generateText(1'000'000), encoding).sliced(mark.size());
+    const QByteArray lineBreak = textencoding::encode(u"\r\n", encoding).sliced(mark.size());
+    file.write(mark);
+    qsizetype written = mark.size();
     while (written + slice.size() <= bytes) {
         file.write(slice);
         written += slice.size();
     }
-    const qsizetype rest = slice.lastIndexOf("\r\n", bytes - written - 2);
+    const qsizetype rest = slice.lastIndexOf(lineBreak, bytes - written - lineBreak.size());
     if (rest > 0)
-        file.write(slice.first(rest + 2));
+        file.write(slice.first(rest + lineBreak.size()));
     return path;
 }
 
@@ -51,6 +63,34 @@ void runUntilIdle()
         QCoreApplication::sendPostedEvents();
         quiet = dispatcher->processEvents(QEventLoop::AllEvents) ? 0 : quiet + 1;
     }
+}
+
+// The longest time a load of the file takes to end once it is asked to
+// stop, asked at several points of the reading and decoding (`load` is the
+// time of a whole load, in ms).
+double abandonedLoad(const QString &path, double load)
+{
+    double worst = 0;
+    for (const double part : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+        std::stop_source stop;
+        QElapsedTimer clock;
+        std::atomic<qint64> ended = 0;
+        clock.start();
+        background::Task task = background::Task::start(nullptr, [&](const background::Task::Control &) {
+            try {
+                documentfile::load(path, documentfile::kMemoCapacity, stop.get_token());
+            } catch (const WorkCancelled &) {
+            } catch (const VelkanError &) {
+            }
+            ended = clock.nsecsElapsed();
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(qint64(part * load * 1000)));
+        const qint64 asked = clock.nsecsElapsed();
+        stop.request_stop();
+        task.wait();
+        worst = std::max(worst, double(std::max<qint64>(ended - asked, 0)) / 1e6);
+    }
+    return worst;
 }
 
 void documentRows(const bench::Config &config, bench::Table &table, Encoding encoding)
@@ -112,8 +152,10 @@ void documentRows(const bench::Config &config, bench::Table &table, Encoding enc
               bench::millis(bench::ms([&] { documentfile::save(path, bytes); })));
     window.reset();
     text.clear();
-    table.add(QStringLiteral("  read and decode the file alone"), config,
-              bench::millis(bench::ms([&] { text = documentfile::load(path).text; })));
+    const double load = bench::ms([&] { text = documentfile::load(path).text; });
+    table.add(QStringLiteral("  read and decode the file alone"), config, bench::millis(load));
+    table.add(QStringLiteral("  a read given up: stop to end, worst"), config,
+              bench::millis(abandonedLoad(path, load)), QStringLiteral("<= 200 ms at 400 MB"));
     MainWindow empty({});
     const testsupport::WindowParts e = parts(empty);
     table.add(QStringLiteral("  put the text in the memo alone"), config,
@@ -125,6 +167,8 @@ const bench::Registrar cp932("documents-cp932",
                              [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::Cp932); });
 const bench::Registrar eucJp("documents-euc-jp",
                              [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::EucJp); });
+const bench::Registrar utf16("documents-utf-16",
+                             [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::Utf16Le); });
 const bench::Registrar iso2022Jp("documents-iso-2022-jp",
                                  [](const bench::Config &c, bench::Table &t) { documentRows(c, t, Encoding::Iso2022Jp); });
 

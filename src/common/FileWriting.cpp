@@ -49,6 +49,36 @@ bool writeAllAt(int fd, QByteArrayView bytes, off_t offset)
     });
 }
 
+bool syncData(int fd)
+{
+    return ::fdatasync(fd) == 0;
+}
+
+FileDescriptor writePrivateFile(const QString &path, const QString &staging,
+                                const std::function<bool(const ByteSink &sink)> &write)
+{
+    const QByteArray name = nativepath::encode(staging);
+    FileDescriptor file(::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!file.isOpen())
+        return file;
+    off_t offset = 0;
+    const ByteSink sink = [fd = file.get(), &offset](QByteArrayView bytes) {
+        if (!writeAllAt(fd, bytes, offset))
+            return false;
+        offset += off_t(bytes.size());
+        return true;
+    };
+    if (!write(sink) || ::fsync(file.get()) != 0 || ::rename(name.constData(), nativepath::encode(path).constData()) != 0) {
+        const int error = errno;
+        file.reset();
+        ::unlink(name.constData());
+        errno = error;
+        return file;
+    }
+    syncFolderOf(path);
+    return file;
+}
+
 QString folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');

@@ -1,5 +1,6 @@
 #include "document/DocumentController.h"
 
+#include "common/BackgroundWork.h"
 #include "common/Errors.h"
 #include "common/FailureBoundary.h"
 #include "common/MessageBox.h"
@@ -13,10 +14,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QScopeGuard>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <optional>
@@ -83,23 +82,11 @@ ReadResult readInBackground(const QString &path, qsizetype capacity, std::stop_t
 }   // namespace
 
 // A file read and decoded on a worker thread, then filled into the memo.
-// A load that ends (or is given up) stops its read and lets go of its
-// watcher: a read still under way stops at its next look at the stop
-// token, unheard. The watcher goes later, since a load may end inside the
-// watcher's own signal.
+// A load that ends (or is given up) stops its read and waits for it: a read
+// still under way stops at its next look at the stop token (soon, even in
+// a big file), unheard, and no two big files are held at once.
 struct DocumentController::BackgroundLoad {
-    explicit BackgroundLoad(QObject *owner) : read(new QFutureWatcher<ReadResult>(owner)) {}
-    ~BackgroundLoad()
-    {
-        stop.request_stop();
-        read->disconnect();
-        read->deleteLater();
-    }
-    BackgroundLoad(const BackgroundLoad &) = delete;
-    BackgroundLoad &operator=(const BackgroundLoad &) = delete;
-
-    QFutureWatcher<ReadResult> *const read;
-    std::stop_source stop;
+    background::Task read;
     std::optional<fileidentity::Identity> identity;
     std::function<void()> then;
     // The read's result once its text went to the memo.
@@ -158,14 +145,15 @@ void DocumentController::loadFile(const QString &path, std::function<void()> the
     // The window stays live meanwhile; the memo takes no typing, which the
     // file's text would replace.
     cancelLoad();
-    m_load = std::make_unique<BackgroundLoad>(this);
+    m_load = std::make_unique<BackgroundLoad>();
     m_load->identity = identity;
     m_load->then = std::move(then);
-    connect(m_load->read, &QFutureWatcher<ReadResult>::finished, this, &DocumentController::readDone);
     m_memo.setReadOnly(true);
     emit loadingChanged(true);
     emit loadProgress(0);
-    m_load->read->setFuture(QtConcurrent::run(readInBackground, path, m_capacity, m_load->stop.get_token()));
+    m_load->read = background::run(
+        this, [path, capacity = m_capacity](std::stop_token stop) { return readInBackground(path, capacity, stop); },
+        [this](ReadResult result) { readDone(std::move(result.loaded), std::move(result.error)); });
 }
 
 void DocumentController::adoptLoaded(const documentfile::Loaded &loaded,
@@ -176,17 +164,16 @@ void DocumentController::adoptLoaded(const documentfile::Loaded &loaded,
     m_state.identity = identity;
 }
 
-void DocumentController::readDone()
+void DocumentController::readDone(documentfile::Loaded loaded, const std::optional<QString> &error)
 {
-    // Taken, not copied: the memo gets the only reference to the text.
-    ReadResult result = m_load->read->future().takeResult();
-    if (result.error) {
+    if (error) {
         endLoad();
-        failure::guard(&m_window, [&result] { throw VelkanError(*result.error); });
+        failure::guard(&m_window, [&error] { throw VelkanError(*error); });
         return;
     }
-    QString text = std::exchange(result.loaded.text, {});
-    m_load->loaded = std::move(result.loaded);
+    // Taken, not copied: the memo gets the only reference to the text.
+    QString text = std::exchange(loaded.text, {});
+    m_load->loaded = std::move(loaded);
     m_memo.startFill(std::move(text));
 }
 

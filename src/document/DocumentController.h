@@ -103,7 +103,8 @@ private:
     // writes its bytes back as they were, and how it stood before the read.
     void adoptLoaded(const documentfile::Loaded &loaded, const std::optional<fileidentity::Identity> &identity);
     struct BackgroundLoad;
-    void readDone();
+    // The read's result, on this thread: the text, or why there is none.
+    void readDone(documentfile::Loaded loaded, const std::optional<QString> &error);
     void fillDone();
     void endLoad();
     // The memo's text in the bytes of the memo encoding, or of the one the

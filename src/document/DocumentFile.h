@@ -31,8 +31,8 @@ struct Loaded {
 // every lone CR and lone LF becomes CR LF. Throws when the file cannot be
 // opened or read, when it is no regular file (a folder, a pipe, a device),
 // when it cannot be decoded, or when the text is longer than `capacity`
-// units. A stop asked for while it reads, decodes (UTF-8, code page 932)
-// or mends line breaks ends it soon with WorkCancelled.
+// units. A stop asked for while it reads, decodes (in any encoding) or
+// mends line breaks ends it soon with WorkCancelled.
 Loaded load(const QString &path, qsizetype capacity = kMemoCapacity, const std::stop_token &stop = {});
 
 // Writes the bytes to the file so that it is never left damaged: a new file

@@ -206,10 +206,10 @@ bool hasJapaneseEscape(QByteArrayView bytes)
     return false;
 }
 
-std::optional<Decoded> decode(QByteArrayView bytes)
+std::optional<Decoded> decode(QByteArrayView bytes, const std::stop_token &stop)
 {
     // The bytes become EUC-JP (the same sets, with the high bit set) and are
-    // read through its converter at once.
+    // read through its converter.
     QByteArray euc;
     euc.reserve(bytes.size());
     Set set = Set::Ascii;
@@ -217,7 +217,12 @@ std::optional<Decoded> decode(QByteArrayView bytes)
     std::optional<bool> returnsToRoman;
     bool romanOwn = false;
     const qsizetype n = bytes.size();
+    qsizetype nextLook = 0;
     for (qsizetype i = 0; i < n;) {
+        if (i >= nextLook) {
+            legacycodec::throwIfStopped(stop);
+            nextLook = i + legacycodec::kStretch;
+        }
         const uchar b = uchar(bytes[i]);
         if (b == kEscape) {
             const Escape *e = escapeAt(bytes.sliced(i));
@@ -266,18 +271,24 @@ std::optional<Decoded> decode(QByteArrayView bytes)
         }
         ++i;
     }
-    std::optional<QString> text = legacycodec::Decoder(legacycodec::kEucJp).decode(euc);
+    std::optional<QString> text = legacycodec::Decoder(legacycodec::kEucJp).decode(euc, stop);
     if (!text)
         return std::nullopt;
     if (romanOwn) {
-        text->replace(QChar(char16_t(uchar(kRomanYen))), QChar(kYen));
-        text->replace(QChar(char16_t(uchar(kRomanOverline))), QChar(kOverline));
+        char16_t *const units = reinterpret_cast<char16_t *>(text->data());
+        for (qsizetype at = 0; at < text->size(); ++at) {
+            if (at % legacycodec::kStretch == 0)
+                legacycodec::throwIfStopped(stop);
+            if (units[at] == uchar(kRomanYen))
+                units[at] = kYen;
+            else if (units[at] == uchar(kRomanOverline))
+                units[at] = kOverline;
+        }
     }
-    text->squeeze();
     return Decoded{std::move(*text), Form{oldKanji.value_or(false), returnsToRoman.value_or(false)}};
 }
 
-QByteArray encode(QStringView text, Form form)
+QByteArray encode(QStringView text, Form form, const std::stop_token &stop)
 {
     QByteArray out;
     out.reserve(text.size() * 2);
@@ -299,7 +310,8 @@ QByteArray encode(QStringView text, Form form)
             else
                 writer.appendSingle('?');
             return true;
-        });
+        },
+        stop);
     writer.finish();
     return out;
 }

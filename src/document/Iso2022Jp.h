@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <stop_token>
 
 // ISO-2022-JP ("JIS"), the 7-bit encoding of Japanese mail and news: plain
 // ASCII bytes in which escape sequences switch between character sets.
@@ -37,14 +38,16 @@ struct Decoded {
 };
 
 // Nothing unless every byte is 7-bit, every escape sequence one of those
-// above, and every character one the sets define.
-std::optional<Decoded> decode(QByteArrayView bytes);
+// above, and every character one the sets define. A stop asked for
+// meanwhile ends it with WorkCancelled.
+std::optional<Decoded> decode(QByteArrayView bytes, const std::stop_token &stop = {});
 
 // The bytes of the text, switching sets only where a character needs it and
 // returning to ASCII or Roman before the end: as mail programs write it.
 // A character none of the sets holds (and ESC, SO, SI, which would read as
-// switches) becomes "?".
-QByteArray encode(QStringView text, Form form);
+// switches) becomes "?". A stop asked for meanwhile ends it with
+// WorkCancelled.
+QByteArray encode(QStringView text, Form form, const std::stop_token &stop = {});
 
 // The position of the first character encode() cannot write (a whole
 // surrogate pair counts as one), or -1.

@@ -5,7 +5,8 @@ namespace legacycodec {
 using Flag = QStringConverter::Flag;
 
 Decoder::Decoder(const char *name)
-    : m_name(name), m_decoder(std::in_place, name, Flag::Stateless)
+    : m_name(name), m_decoder(std::in_place, name, Flag::Stateless),
+      m_aloneBelow(qstrcmp(name, kCp932) == 0 ? 0x40 : 0x80)
 {
 }
 
@@ -16,6 +17,26 @@ std::optional<QString> Decoder::decode(QByteArrayView bytes)
         return text;
     m_decoder.emplace(m_name, Flag::Stateless);
     return std::nullopt;
+}
+
+std::optional<QString> Decoder::decode(QByteArrayView bytes, const std::stop_token &stop)
+{
+    QString text;
+    text.reserve(bytes.size());
+    const uchar *const data = reinterpret_cast<const uchar *>(bytes.data());
+    for (qsizetype at = 0; at < bytes.size();) {
+        throwIfStopped(stop);
+        qsizetype end = std::min(at + kStretch, bytes.size());
+        while (end < bytes.size() && data[end - 1] >= m_aloneBelow)
+            ++end;
+        const std::optional<QString> part = decode(bytes.sliced(at, end - at));
+        if (!part)
+            return std::nullopt;
+        text.append(*part);
+        at = end;
+    }
+    text.squeeze();
+    return text;
 }
 
 Encoder::Encoder(const char *name)
@@ -60,7 +81,7 @@ QByteArray encodeReplacing(QStringView text, const char *name)
     return out;
 }
 
-bool writesBack(QStringView text, const char *name, QByteArrayView bytes)
+bool writesBack(QStringView text, const char *name, QByteArrayView bytes, const std::stop_token &stop)
 {
     Encoder encoder(name);
     qsizetype at = 0;
@@ -81,7 +102,8 @@ bool writesBack(QStringView text, const char *name, QByteArrayView bytes)
             const std::optional<QByteArray> part = encoder.encodeCodePoint(codePoint);
             same = same && part.has_value();
             return same && matches(*part);
-        });
+        },
+        stop);
     return same && at == bytes.size();
 }
 

@@ -7,8 +7,11 @@
 #include <QStringEncoder>
 #include <QStringView>
 
+#include "common/Errors.h"
+
 #include <algorithm>
 #include <optional>
+#include <stop_token>
 
 // Qt's converters for the legacy Japanese encodings (code page 932, EUC-JP),
 // which Qt takes from ICU, by ICU's name for each. Every answer speaks of its
@@ -30,6 +33,16 @@ inline constexpr char kEucJpUnix[] = "ibm-954";
 
 // Text is checked and written in slices of this many UTF-16 units.
 inline constexpr qsizetype kSlice = 4096;
+// Bytes are decoded in stretches of about this many, with a look at the
+// stop token before each; text is encoded with a look at it every this
+// many units.
+inline constexpr qsizetype kStretch = qsizetype(1) << 20;
+
+inline void throwIfStopped(const std::stop_token &stop)
+{
+    if (stop.stop_requested())
+        throw WorkCancelled();
+}
 
 inline bool containsSurrogate(QStringView text)
 {
@@ -58,10 +71,17 @@ public:
     explicit Decoder(const char *name);
     // Nothing when the bytes hold a sequence the encoding does not define.
     std::optional<QString> decode(QByteArrayView bytes);
+    // The same, a stretch at a time, each ending after a byte that is no
+    // part of a character of two or three bytes (so no character is cut);
+    // a stop asked for meanwhile ends it with WorkCancelled.
+    std::optional<QString> decode(QByteArrayView bytes, const std::stop_token &stop);
 
 private:
     const char *m_name;
     std::optional<QStringDecoder> m_decoder;
+    // A byte below this stands alone: code page 932's second bytes start
+    // at 0x40, EUC-JP's at 0xA1.
+    uchar m_aloneBelow;
 };
 
 class Encoder {
@@ -83,11 +103,17 @@ private:
 // the encoder wrote at once and says whether it took them; a slice it did
 // not take, or that the encoder could not write whole, goes to `onCodePoint`
 // one code point at a time (its position, the code point), until that
-// returns false.
+// returns false. A stop asked for meanwhile ends it with WorkCancelled.
 template <typename OnSlice, typename OnCodePoint>
-void forEachSlice(QStringView text, Encoder &encoder, OnSlice &&whole, OnCodePoint &&onCodePoint)
+void forEachSlice(QStringView text, Encoder &encoder, OnSlice &&whole, OnCodePoint &&onCodePoint,
+                  const std::stop_token &stop = {})
 {
+    qsizetype nextLook = 0;
     for (qsizetype from = 0; from < text.size();) {
+        if (from >= nextLook) {
+            throwIfStopped(stop);
+            nextLook = from + kStretch;
+        }
         const qsizetype end = sliceEnd(text, from);
         const QStringView slice = text.sliced(from, end - from);
         if (!containsSurrogate(slice)) {
@@ -110,8 +136,9 @@ void forEachSlice(QStringView text, Encoder &encoder, OnSlice &&whole, OnCodePoi
 QByteArray encodeReplacing(QStringView text, const char *name);
 
 // Whether the encoding writes the text as exactly these bytes; looked at a
-// slice at a time, with no second copy of a big file.
-bool writesBack(QStringView text, const char *name, QByteArrayView bytes);
+// slice at a time, with no second copy of a big file. A stop asked for
+// meanwhile ends it with WorkCancelled.
+bool writesBack(QStringView text, const char *name, QByteArrayView bytes, const std::stop_token &stop = {});
 
 // The position of the first character (a whole surrogate pair counts as
 // one) that the encoding cannot write, or -1 when it can write them all.

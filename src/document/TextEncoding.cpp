@@ -18,6 +18,8 @@ namespace textencoding {
 namespace {
 
 using legacycodec::kCp932;
+using legacycodec::kStretch;
+using legacycodec::throwIfStopped;
 
 constexpr char16_t kReplacement = 0xFFFD;
 
@@ -38,15 +40,6 @@ bool asciiWord(const uchar *p)
 // sequence cut short); every character is kept, U+FEFF and NUL included.
 // Written out here because it runs over every byte of every file opened,
 // at several times the speed of the general converter.
-// How many bytes a decoder takes between two looks at its stop token.
-constexpr qsizetype kStretch = qsizetype(1) << 22;
-
-void throwIfStopped(const std::stop_token &stop)
-{
-    if (stop.stop_requested())
-        throw WorkCancelled();
-}
-
 std::optional<QString> decodeUtf8(QByteArrayView bytes, const std::stop_token &stop = {})
 {
     QString text(bytes.size(), Qt::Uninitialized);
@@ -135,16 +128,18 @@ void appendUtf8(QStringView text, QByteArray &out)
     out.truncate(o - reinterpret_cast<uchar *>(out.data()));
 }
 
-QString decodeUtf16(QByteArrayView bytes, bool littleEndian)
+QString decodeUtf16(QByteArrayView bytes, bool littleEndian, const std::stop_token &stop)
 {
     const qsizetype units = bytes.size() / 2;
     QString text(units, Qt::Uninitialized);
-    if (units == 0)
-        return text;
-    if (littleEndian)
-        qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
-    else
-        qFromBigEndian<char16_t>(bytes.data(), units, text.data());
+    for (qsizetype at = 0; at < units; at += kStretch) {
+        throwIfStopped(stop);
+        const qsizetype count = std::min(kStretch, units - at);
+        if (littleEndian)
+            qFromLittleEndian<char16_t>(bytes.data() + 2 * at, count, text.data() + at);
+        else
+            qFromBigEndian<char16_t>(bytes.data() + 2 * at, count, text.data() + at);
+    }
     return text;
 }
 
@@ -169,7 +164,7 @@ bool isCp932Single(uchar b)
 // sequence the page does not define becomes one U+FFFD (ICU would give
 // U+001A for some of them, which a save would write back as a control
 // character without notice).
-QString decodeCp932Carefully(QByteArrayView bytes)
+QString decodeCp932Carefully(QByteArrayView bytes, const std::stop_token &stop)
 {
     legacycodec::Decoder decoder(kCp932);
     QString out;
@@ -191,8 +186,13 @@ QString decodeCp932Carefully(QByteArrayView bytes)
     };
     qsizetype runStart = 0;
     qsizetype i = 0;
+    qsizetype nextLook = 0;
     const qsizetype n = bytes.size();
     while (i < n) {
+        if (i >= nextLook) {
+            throwIfStopped(stop);
+            nextLook = i + kStretch;
+        }
         const uchar b = uchar(bytes[i]);
         if (isCp932Single(b)) {
             ++i;
@@ -209,28 +209,10 @@ QString decodeCp932Carefully(QByteArrayView bytes)
     return out;
 }
 
-QString decodeCp932(QByteArrayView bytes, const std::stop_token &stop = {})
+QString decodeCp932(QByteArrayView bytes, const std::stop_token &stop)
 {
-    // A stretch at a time, each ending after a line feed: no byte of a
-    // two-byte character is 0x0A, so no character is cut.
-    legacycodec::Decoder decoder(kCp932);
-    QString text;
-    text.reserve(bytes.size());
-    for (qsizetype at = 0; at < bytes.size();) {
-        throwIfStopped(stop);
-        qsizetype end = std::min(at + kStretch, bytes.size());
-        if (end < bytes.size()) {
-            const qsizetype feed = bytes.indexOf('\n', end);
-            end = feed < 0 ? bytes.size() : feed + 1;
-        }
-        const std::optional<QString> part = decoder.decode(bytes.sliced(at, end - at));
-        if (!part)
-            return decodeCp932Carefully(bytes);
-        text.append(*part);
-        at = end;
-    }
-    text.squeeze();
-    return text;
+    std::optional<QString> text = legacycodec::Decoder(kCp932).decode(bytes, stop);
+    return text ? std::move(*text) : decodeCp932Carefully(bytes, stop);
 }
 
 // Which byte forms code page 932 reads and then writes back as they were:
@@ -245,11 +227,16 @@ public:
     }
 
     // Whether the bytes are all such forms.
-    bool roundTrip(QByteArrayView bytes) const
+    bool roundTrip(QByteArrayView bytes, const std::stop_token &stop) const
     {
         const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
         const uchar *const end = p + bytes.size();
+        const uchar *nextLook = p;
         while (p < end) {
+            if (p >= nextLook) {
+                throwIfStopped(stop);
+                nextLook = p + kStretch;
+            }
             const Kind kind = m_kind[*p];
             if (kind == Kind::KeptSingle)
                 ++p;
@@ -351,12 +338,12 @@ const char *legacyTable(Encoding encoding)
 
 // A file without a mark, when it is 7-bit ISO-2022-JP that its own
 // encoding writes back as it was.
-std::optional<Decoded> decodeIso2022Jp(QByteArrayView bytes)
+std::optional<Decoded> decodeIso2022Jp(QByteArrayView bytes, const std::stop_token &stop)
 {
     if (!iso2022jp::hasJapaneseEscape(bytes))
         return std::nullopt;
-    std::optional<iso2022jp::Decoded> jis = iso2022jp::decode(bytes);
-    if (!jis || iso2022jp::encode(jis->text, jis->form) != bytes)
+    std::optional<iso2022jp::Decoded> jis = iso2022jp::decode(bytes, stop);
+    if (!jis || iso2022jp::encode(jis->text, jis->form, stop) != bytes)
         return std::nullopt;
     return Decoded{iso2022JpEncoding(jis->form), std::move(jis->text)};
 }
@@ -364,15 +351,14 @@ std::optional<Decoded> decodeIso2022Jp(QByteArrayView bytes)
 // A file without a mark that is not UTF-8, when the detector takes it for
 // EUC-JP and one of its tables writes it back as it was: first the one
 // that agrees with code page 932, then the one of Unix tools.
-std::optional<Decoded> decodeEucJp(QByteArrayView bytes)
+std::optional<Decoded> decodeEucJp(QByteArrayView bytes, const std::stop_token &stop)
 {
     if (!encodingdetector::saysEucJp(bytes))
         return std::nullopt;
     for (const Encoding encoding : {Encoding::EucJp, Encoding::EucJpUnix}) {
         const char *table = legacyTable(encoding);
-        std::optional<QString> text = legacycodec::Decoder(table).decode(bytes);
-        if (text && legacycodec::writesBack(*text, table, bytes)) {
-            text->squeeze();
+        std::optional<QString> text = legacycodec::Decoder(table).decode(bytes, stop);
+        if (text && legacycodec::writesBack(*text, table, bytes, stop)) {
             return Decoded{encoding, std::move(text)};
         }
     }
@@ -453,19 +439,19 @@ std::optional<QString> decodeAs(QByteArrayView bytes, Encoding encoding, const s
     case Encoding::Utf16Be:
         if (bytes.size() == 1)
             return std::nullopt;
-        return decodeUtf16(bytes, encoding == Encoding::Utf16Le);
+        return decodeUtf16(bytes, encoding == Encoding::Utf16Le, stop);
     case Encoding::Cp932:
         return decodeCp932(bytes, stop);
     case Encoding::EucJp:
     case Encoding::EucJpUnix:
-        return legacycodec::Decoder(legacyTable(encoding)).decode(bytes);
+        return legacycodec::Decoder(legacyTable(encoding)).decode(bytes, stop);
     case Encoding::Iso2022Jp:
     case Encoding::Iso2022JpToRoman:
     case Encoding::Iso2022JpOldKanji:
     case Encoding::Iso2022JpOldKanjiToRoman:
         break;
     }
-    std::optional<iso2022jp::Decoded> jis = iso2022jp::decode(bytes);
+    std::optional<iso2022jp::Decoded> jis = iso2022jp::decode(bytes, stop);
     return jis ? std::optional<QString>(std::move(jis->text)) : std::nullopt;
 }
 
@@ -476,15 +462,15 @@ Decoded decode(QByteArrayView bytes, const std::stop_token &stop)
         const bool utf16 = marked == Encoding::Utf16Le || marked == Encoding::Utf16Be;
         return {*marked, decodeAs(text, *marked, stop), !utf16 || text.size() % 2 == 0};
     }
-    if (std::optional<Decoded> jis = decodeIso2022Jp(bytes))
+    if (std::optional<Decoded> jis = decodeIso2022Jp(bytes, stop))
         return std::move(*jis);
     if (std::optional<QString> utf8 = decodeUtf8(bytes, stop))
         return {Encoding::Utf8, std::move(utf8)};
-    if (std::optional<Decoded> euc = decodeEucJp(bytes))
+    if (std::optional<Decoded> euc = decodeEucJp(bytes, stop))
         return std::move(*euc);
     QString text = decodeCp932(bytes, stop);
     throwIfStopped(stop);
-    return {Encoding::Cp932, std::move(text), Cp932Forms::instance().roundTrip(bytes)};
+    return {Encoding::Cp932, std::move(text), Cp932Forms::instance().roundTrip(bytes, stop)};
 }
 
 qsizetype firstUnrepresentable(QStringView text, Encoding encoding)

@@ -67,8 +67,9 @@ struct Decoded {
 // Recognises the encoding and decodes the bytes after the mark. Nothing is
 // lost on the way back: every character, NUL and U+FEFF included, is kept,
 // and a UTF-16 text keeps even an unpaired surrogate. A final odd byte of
-// a UTF-16 text is ignored. A stop asked for meanwhile ends UTF-8 and code
-// page 932 decoding (a big file's usual encodings) with WorkCancelled.
+// a UTF-16 text is ignored. A stop asked for meanwhile ends it soon, in
+// whichever encoding (the look at each one it tries included), with
+// WorkCancelled.
 Decoded decode(QByteArrayView bytes, const std::stop_token &stop = {});
 
 // The bytes without a mark, decoded in a given encoding; nothing when they

@@ -21,7 +21,7 @@ class QWidget;
 // at start what programs that ended without saving left.
 //
 // The memo's changes are collected as they come (only the inserted text is
-// read) and handed to the writer's thread at most kDelayMs after the first
+// read) and handed to the writer at most kDelayMs after the first
 // of them, at once when the window loses the focus. The journal is kept
 // while the memo holds changes not saved: it goes when the memo is saved,
 // cleared, replaced by a file or let go at the close.

@@ -17,48 +17,40 @@ constexpr qint64 kEditBytesBeforeRewrite = 256 * 1024;
 
 }   // namespace
 
-JournalWriter::JournalWriter(QString path, Listener listener)
-    : m_path(std::move(path)), m_listener(std::move(listener)), m_thread([this] { run(); })
+JournalWriter::JournalWriter(QString path, Listener listener) : m_path(std::move(path)), m_listener(std::move(listener))
 {
 }
 
 JournalWriter::~JournalWriter()
 {
-    push(Stop{});
-    m_thread.join();
-}
-
-void JournalWriter::push(Job job)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
-    }
-    m_wake.notify_one();
+    m_queue.wait();
 }
 
 void JournalWriter::post(Batch batch)
 {
-    push(std::move(batch));
+    m_queue.post([this, batch = std::move(batch)]() mutable { apply(batch); });
 }
 
 void JournalWriter::resync(TextStore text)
 {
-    push(Resync{std::move(text)});
+    m_queue.post([this, text = std::move(text)]() mutable {
+        m_text = std::move(text);
+        m_inStep = true;
+        m_wholeTextDue = true;
+        m_unwritten.clear();
+    });
 }
 
 void JournalWriter::remove()
 {
-    push(Remove{});
+    m_queue.post([this] { removeFile(); });
 }
 
 bool JournalWriter::wait()
 {
     bool ok = false;
-    bool done = false;
-    push(Barrier{&ok, &done});
-    std::unique_lock lock(m_mutex);
-    m_finished.wait(lock, [&done] { return done; });
+    m_queue.post([this, &ok] { ok = m_inStep && !m_failed; });
+    m_queue.wait();
     return ok;
 }
 
@@ -66,36 +58,6 @@ JournalWriter::Stats JournalWriter::stats() const
 {
     std::lock_guard lock(m_mutex);
     return m_stats;
-}
-
-void JournalWriter::run()
-{
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return !m_jobs.empty(); });
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-        }
-        if (std::holds_alternative<Stop>(job))
-            return;
-        if (auto *batch = std::get_if<Batch>(&job)) {
-            apply(*batch);
-        } else if (auto *resync = std::get_if<Resync>(&job)) {
-            m_text = std::move(resync->text);
-            m_inStep = true;
-            m_wholeTextDue = true;
-            m_unwritten.clear();
-        } else if (std::holds_alternative<Remove>(job)) {
-            removeFile();
-        } else if (auto *barrier = std::get_if<Barrier>(&job)) {
-            std::lock_guard lock(m_mutex);
-            *barrier->ok = m_inStep && !m_failed;
-            *barrier->done = true;
-            m_finished.notify_all();
-        }
-    }
 }
 
 void JournalWriter::apply(Batch &batch)
@@ -151,33 +113,25 @@ void JournalWriter::record(const journalformat::Document &document)
 
 bool JournalWriter::writeWholeText(const journalformat::Document &document)
 {
-    const QByteArray name = nativepath::encode(m_path + QStringLiteral(".new"));
-    FileDescriptor file(::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    qint64 length = 0;
+    FileDescriptor file = filewriting::writePrivateFile(
+        m_path, m_path + QStringLiteral(".new"), [&](const filewriting::ByteSink &write) {
+            const auto sink = [&write, &length](QByteArrayView bytes) {
+                if (!write(bytes))
+                    return false;
+                length += bytes.size();
+                return true;
+            };
+            journalformat::TextRecordWriter text(m_text.size(), sink);
+            return sink(journalformat::header()) && sink(journalformat::documentRecord(document))
+                   && m_text.forEachChunk(0, m_text.size(), [&text](QStringView chunk) { return text.add(chunk); })
+                   && text.finish();
+        });
     if (!file.isOpen())
         return false;
-    qint64 offset = 0;
-    const auto sink = [fd = file.get(), &offset](QByteArrayView bytes) {
-        if (!filewriting::writeAllAt(fd, bytes, off_t(offset)))
-            return false;
-        offset += bytes.size();
-        return true;
-    };
-    journalformat::TextRecordWriter text(m_text.size(), sink);
-    const bool ok = sink(journalformat::header()) && sink(journalformat::documentRecord(document))
-                    && m_text.forEachChunk(0, m_text.size(), [&text](QStringView chunk) { return text.add(chunk); })
-                    && text.finish() && ::fsync(file.get()) == 0
-                    && ::rename(name.constData(), nativepath::encode(m_path).constData()) == 0;
-    if (!ok) {
-        const int error = errno;
-        file.reset();
-        ::unlink(name.constData());
-        errno = error;
-        return false;
-    }
-    filewriting::syncFolderOf(m_path);
     // The old journal's descriptor goes; appends go to the new one.
     m_file = std::move(file);
-    m_fileBytes = m_wholeTextBytes = offset;
+    m_fileBytes = m_wholeTextBytes = length;
     m_editBytes = 0;
     m_wholeTextDue = false;
     m_unwritten.clear();
@@ -190,7 +144,7 @@ bool JournalWriter::appendEdits(const journalformat::Document &document)
     if (!m_unwritten.empty())
         bytes = journalformat::editsRecord(m_unwritten);
     bytes += journalformat::documentRecord(document);
-    if (!filewriting::writeAllAt(m_file.get(), bytes, off_t(m_fileBytes)) || ::fdatasync(m_file.get()) != 0) {
+    if (!filewriting::writeAllAt(m_file.get(), bytes, off_t(m_fileBytes)) || !filewriting::syncData(m_file.get())) {
         // A record cut short would hide every later one: it goes, and the
         // next write begins a new file.
         const int error = errno;

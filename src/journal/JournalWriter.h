@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/BackgroundWork.h"
 #include "common/FileDescriptor.h"
 #include "editor/TextStore.h"
 #include "journal/JournalFormat.h"
@@ -7,19 +8,15 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <variant>
 #include <vector>
 
-// Keeps a journal file up to date on a thread of its own, so that the
-// user-interface thread never copies, encodes or writes the whole memo: it
-// hands over the changes as they came and, now and then, asks for them to
-// be recorded.
+// Keeps a journal file up to date behind the window (its work runs in
+// order on a background::SerialQueue), so that the user-interface thread
+// never copies, encodes or writes the whole memo: it hands over the changes
+// as they came and, now and then, asks for them to be recorded.
 //
 // The writer holds its own copy of the memo's text, kept in step by the
 // changes; the copy shares the characters the changes brought (a file's
@@ -51,7 +48,7 @@ public:
         WriteFailed,   // the error number comes with it
         OutOfStep,     // the copy no longer matches the memo: resync() it
     };
-    // Called on the writer's thread.
+    // Called behind the window, on the thread the writer's work runs on.
     using Listener = std::function<void(Event event, int error)>;
 
     JournalWriter(QString path, Listener listener);
@@ -78,25 +75,12 @@ public:
         int wholeTexts = 0;
         int appends = 0;
         int outOfStep = 0;        // times the copy was found not to match the memo
-        qint64 lastWriteNs = 0;   // the time the last write took on the writer's thread
+        qint64 lastWriteNs = 0;   // the time the last write took behind the window
         qint64 fileBytes = 0;
     };
     Stats stats() const;
 
 private:
-    struct Resync {
-        TextStore text;
-    };
-    struct Remove {};
-    struct Barrier {
-        bool *ok;
-        bool *done;
-    };
-    struct Stop {};
-    using Job = std::variant<Batch, Resync, Remove, Barrier, Stop>;
-
-    void push(Job job);
-    void run();
     void apply(Batch &batch);
     void record(const journalformat::Document &document);
     bool writeWholeText(const journalformat::Document &document);
@@ -106,13 +90,10 @@ private:
     const QString m_path;
     const Listener m_listener;
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_finished;
-    std::deque<Job> m_jobs;
+    mutable std::mutex m_mutex;   // guards m_stats
     Stats m_stats;
 
-    // Owned by the writer's thread.
+    // Touched only by the writer's work, which runs one piece at a time.
     TextStore m_text;
     std::atomic<bool> m_inStep = true;   // read by outOfStep() on other threads
     bool m_failed = false;
@@ -123,5 +104,7 @@ private:
     qint64 m_editBytes = 0;   // appended since the whole text
     bool m_wholeTextDue = true;
 
-    std::thread m_thread;
+    // Last, so that it is destroyed first: its destructor runs what is
+    // still queued, on the members above.
+    background::SerialQueue m_queue;
 };

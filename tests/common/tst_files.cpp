@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,16 @@ class TestFiles : public QObject {
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QByteArray native(const QString &name) const { return nativepath::encode(path(name)); }
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    static QByteArray readFile(const QString &path)
+    {
+        QByteArray bytes;
+        return regularfile::read(path, bytes) ? QByteArray() : bytes;
+    }
 
 private slots:
     // Every byte string comes back as it was, names of other systems'
@@ -145,6 +156,43 @@ private slots:
         errno = 0;
         QVERIFY(!filewriting::writeAll(full.get(), "lost"));
         QCOMPARE(errno, ENOSPC);
+    }
+
+    // A private file is made anew under its working name and takes the
+    // place of the old one only once its content is written in full; it
+    // comes back open, for appends. A write given up leaves the old file as
+    // it was and no working file; a link at the working name is not
+    // followed.
+    void privateFilesAreWrittenAnew()
+    {
+        const QString staging = path("private.new");
+        writeFile(path("private"), "old");
+        const auto writeParts = [](const QList<QByteArray> &parts) {
+            return [parts](const filewriting::ByteSink &sink) {
+                return std::all_of(parts.begin(), parts.end(), [&sink](const QByteArray &part) { return sink(part); });
+            };
+        };
+        FileDescriptor file = filewriting::writePrivateFile(path("private"), staging, writeParts({"new ", "text"}));
+        QVERIFY(file.isOpen());
+        QVERIFY(filewriting::writeAllAt(file.get(), " appended", 8));
+        QVERIFY(filewriting::syncData(file.get()));
+        QCOMPARE(readFile(path("private")), QByteArray("new text appended"));
+        QVERIFY(!QFile::exists(staging));
+        struct stat st {};
+        QCOMPARE(::stat(native("private").constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+
+        const auto givenUp = [](const filewriting::ByteSink &sink) { return sink("half") && false; };
+        QVERIFY(!filewriting::writePrivateFile(path("private"), staging, givenUp).isOpen());
+        QCOMPARE(readFile(path("private")), QByteArray("new text appended"));
+        QVERIFY(!QFile::exists(staging));
+
+        QVERIFY(QFile::link(path("elsewhere"), staging));
+        errno = 0;
+        QVERIFY(!filewriting::writePrivateFile(path("private"), staging, writeParts({"x"})).isOpen());
+        QCOMPARE(errno, ELOOP);
+        QVERIFY(!QFile::exists(path("elsewhere")));
+        QCOMPARE(readFile(path("private")), QByteArray("new text appended"));
     }
 
     // A descriptor has one owner at a time and is closed by the last.

@@ -1,8 +1,15 @@
+#include "common/BackgroundWork.h"
 #include "common/Errors.h"
 #include "document/FileDialogFilter.h"
 #include "document/TextEncoding.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <chrono>
+#include <latch>
+#include <optional>
+#include <thread>
 
 using textencoding::Encoding;
 
@@ -144,31 +151,62 @@ private slots:
     // Whether a decoded text, saved unchanged, gives the file's bytes back;
     // the flag agrees with what encode() then writes.
     // A decode whose result is no longer wanted ends at its next look at the
-    // stop token, in the encodings a big file comes in; text that spans many
-    // stretches decodes as in one piece.
+    // stop token, in every encoding a big file may come in, whether the stop
+    // came before it began or while it ran; text that spans many stretches
+    // decodes as in one piece.
     void aStoppedDecodeEnds_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("encoding");
         QString text;
         for (int line = 0; text.size() < 6 * 1024 * 1024; ++line)
-            text += QStringLiteral("%1行目 日本語のテキスト line\r\n").arg(line);
-        QTest::newRow("UTF-8") << textencoding::encode(text, Encoding::Utf8) << int(Encoding::Utf8);
-        QTest::newRow("UTF-8 with its mark") << textencoding::encode(text, Encoding::Utf8WithMark)
-                                             << int(Encoding::Utf8WithMark);
-        QTest::newRow("code page 932") << textencoding::encode(text, Encoding::Cp932) << int(Encoding::Cp932);
+            text += QStringLiteral("%1行目 日本語のテキスト ｶﾀｶﾅ line\r\n").arg(line);
+        for (const Encoding encoding : {Encoding::Utf8, Encoding::Utf8WithMark, Encoding::Cp932, Encoding::EucJp,
+                                        Encoding::Utf16Le, Encoding::Utf16Be})
+            QTest::newRow(qPrintable(textencoding::displayName(encoding))) << textencoding::encode(text, encoding)
+                                                                           << int(encoding);
+        // With Roman's own characters, which are put in place once the rest
+        // is read.
+        QTest::newRow("ISO-2022-JP") << textencoding::encode(QStringLiteral("¥‾\r\n") + text, Encoding::Iso2022Jp)
+                                     << int(Encoding::Iso2022Jp);
     }
     void aStoppedDecodeEnds()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, encoding);
+        QElapsedTimer clock;
+        clock.start();
         const textencoding::Decoded whole = textencoding::decode(bytes);
+        const auto once = std::chrono::nanoseconds(clock.nsecsElapsed());
         QCOMPARE(int(whole.encoding), encoding);
         QVERIFY(whole.text);
         QCOMPARE(textencoding::encode(*whole.text, Encoding(encoding)), bytes);
-        std::stop_source stop;
-        stop.request_stop();
-        QVERIFY_THROWS_EXCEPTION(WorkCancelled, textencoding::decode(bytes, stop.get_token()));
+
+        std::stop_source before;
+        before.request_stop();
+        QVERIFY_THROWS_EXCEPTION(WorkCancelled, textencoding::decode(bytes, before.get_token()));
+
+        // Asked for while the decode is well under way (about a quarter of
+        // the way through a text eight times as long), so that it is not
+        // only the first look at the token that sees it.
+        const QByteArray big = bytes.repeated(8);
+        std::stop_source during;
+        std::latch began(1);
+        std::optional<bool> cancelled;
+        background::Task decoding = background::Task::start(nullptr, [&](const background::Task::Control &) {
+            began.count_down();
+            try {
+                textencoding::decode(big, during.get_token());
+                cancelled = false;
+            } catch (const WorkCancelled &) {
+                cancelled = true;
+            }
+        });
+        began.wait();
+        std::this_thread::sleep_for(2 * once);
+        during.request_stop();
+        decoding.wait();
+        QCOMPARE(cancelled, std::optional<bool>(true));
     }
 
     void roundTrips_data()
