@@ -167,7 +167,9 @@ qreal MemoView::wrapWidth() const
 void MemoView::lookChanged()
 {
     const QFont memoFont = font();
-    m_lineHeight = std::max(1, int(std::ceil(QFontMetricsF(memoFont).height())));
+    const QFontMetricsF metrics(memoFont);
+    m_lineHeight = std::max(1, int(std::ceil(metrics.height())));
+    m_ascent = metrics.ascent();
     m_widths = std::make_unique<FontWidths>(memoFont);
     m_longLine = {};
     const linewrap::Rules rules{m_wordWrap ? wrapWidth() : 0.0, m_tabStop};
@@ -422,7 +424,9 @@ MemoView::Laid MemoView::layOut(const Line &line, bool withPreedit)
     laid.layout->beginLayout();
     QTextLine textLine = laid.layout->createLine();
     textLine.setLineWidth(kUnfoldedWidth);
-    textLine.setPosition(QPointF(0, 0));
+    // A character from another font (a fallback for what the memo's font
+    // lacks) may make the line taller; its baseline stays the memo font's.
+    textLine.setPosition(QPointF(0, m_ascent - textLine.ascent()));
     laid.layout->endLayout();
     return laid;
 }
@@ -672,14 +676,27 @@ void MemoView::paintEvent(QPaintEvent *event)
             }
         }
         const QPointF origin(left + laid.x, y);
-        laid.layout->draw(&painter, origin, selections);
-        // A caret beyond what is laid out (past a long run of marks) is
-        // placed by measuring.
+        const QTextLine textLine = laid.layout->lineAt(0);
+        const QRect row(0, y, viewport()->width(), m_lineHeight);
+        if (!selections.isEmpty() && (textLine.y() < 0 || textLine.y() + textLine.height() > m_lineHeight)) {
+            // A line made taller by another font: its selection stays in its
+            // row, and what its characters draw beyond it is drawn unselected.
+            painter.save();
+            painter.setClipRect(row);
+            laid.layout->draw(&painter, origin, selections);
+            painter.setClipRegion(QRegion(viewport()->rect()) - row);
+            laid.layout->draw(&painter, origin);
+            painter.restore();
+        } else {
+            laid.layout->draw(&painter, origin, selections);
+        }
+        // The caret is as high as the row; one beyond what is laid out (past
+        // a long run of marks) is placed by measuring.
         const auto drawCaret = [&](qsizetype position, int composed) {
-            if (position >= laid.from && position <= laid.from + laid.layout->text().size())
-                laid.layout->drawCursor(&painter, origin, int(position - laid.from) + composed, 1);
-            else
-                painter.fillRect(QRectF(left + xOf(*line, position), y, 1, m_lineHeight), painter.pen().brush());
+            const qreal x = position >= laid.from && position <= laid.from + laid.layout->text().size()
+                                ? laid.x + textLine.cursorToX(int(position - laid.from) + composed)
+                                : xOf(*line, position);
+            painter.fillRect(QRectF(left + x, y, 1, m_lineHeight), painter.pen().brush());
         };
         if (showCaret && caretHere)
             drawCaret(m_position, m_preedit.isEmpty() ? 0 : m_preeditCursor);

@@ -205,6 +205,7 @@ private:
     LongLine m_longLine;
     bool m_wordWrap = true;
     int m_lineHeight = 1;
+    qreal m_ascent = 1;   // where every line's baseline lies, below its top
     qreal m_tabStop = 80;
 
     qsizetype m_anchor = 0;

@@ -438,6 +438,38 @@ private slots:
         QCOMPARE(view->positionAt(view->rectOf(3).center()), 3);
     }
 
+    // A line holding a character of another font (Arabic, which the memo's
+    // Japanese font lacks) keeps the memo's baseline and line height: its
+    // letters stand where those of any other line do.
+    void aFallbackFontKeepsTheBaseline()
+    {
+        view->setFont(QFont(QStringLiteral("IPAGothic"), 12));
+        // Empty lines between them: each line's ink is looked for a line above and below it.
+        setText(QStringLiteral("xx\r\n\r\nx\u0645\u0631\u062D\u0628\u0627\r\n\r\nxx"));
+        view->setSelection(18, 18);   // the caret beside no x it is looked for at
+        const QImage shown = view->viewport()->grab().toImage();
+        // The highest and the lowest row of ink of the x at a position, from its line's top.
+        const auto inkOfX = [&](qsizetype position) {
+            const QRect x = view->rectOf(position);
+            int top = -1;
+            int bottom = -1;
+            for (int y = std::max(0, x.top() - x.height()); y < std::min(shown.height(), x.bottom() + x.height()); ++y) {
+                for (int column = x.left(); column <= x.right(); ++column) {
+                    if (shown.pixelColor(column, y).lightness() < 128) {
+                        top = top < 0 ? y - x.top() : top;
+                        bottom = y - x.top();
+                    }
+                }
+            }
+            return std::pair(top, bottom);
+        };
+        const auto plain = inkOfX(0);
+        QVERIFY(plain.first >= 0);
+        QCOMPARE(inkOfX(6), plain);
+        QCOMPARE(inkOfX(16), plain);
+        QCOMPARE(view->rectOf(16).top() - view->rectOf(6).top(), view->rectOf(6).top() - view->rectOf(0).top());
+    }
+
     // Marks have no width: a letter under thousands of them puts them all
     // in view at once, and only a line's worth is laid out. The caret past
     // them is still drawn where it stands.
