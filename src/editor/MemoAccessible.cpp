@@ -554,7 +554,7 @@ MemoAccessible::Span MemoAccessible::lineAt(qsizetype position, bool asCaret) co
     const TextStore &text = memo->document().text();
     const qsizetype paragraph = text.paragraphOf(position);
     const ParagraphPlace place(text, position);
-    const auto starts = memo->document().index().lineStarts(paragraph);
+    const auto starts = memo->layout().lineStarts(paragraph);
     auto line = std::upper_bound(starts->begin(), starts->end(), position - place.start) - 1;
     // The caret where a paragraph folds may stand at the end of the line
     // before the fold.

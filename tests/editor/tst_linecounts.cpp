@@ -1,5 +1,6 @@
 #include "../support/LineCountsModel.h"
 #include "editor/LineCounts.h"
+#include "editor/MemoDocument.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -30,6 +31,24 @@ void compareSome(const LineCounts &tree, const Model &model, QRandomGenerator &r
         QCOMPARE(linecountsmodel::differenceAt(tree, model, paragraph, line), QString());
     }
 }
+
+// Follows a memo document's edits the way a layout does, its paragraphs
+// touched by each edit becoming estimates.
+class Follower : public MemoDocument::Layout {
+public:
+    explicit Follower(MemoDocument &document) : m_document(document) { document.addLayout(*this); }
+    ~Follower() { m_document.removeLayout(*this); }
+    void textEdited(const MemoDocument::Edit &edit) override
+    {
+        counts.splice(edit.firstParagraph, edit.paragraphsRemoved, edit.paragraphsInserted);
+    }
+    void textReplaced() override { counts.reset(m_document.text().paragraphCount()); }
+
+    LineCounts counts;
+
+private:
+    MemoDocument &m_document;
+};
 
 }   // namespace
 
@@ -77,6 +96,60 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
+    }
+
+    // Which paragraphs an edit of the text leaves as single-line estimates,
+    // as the document tells its layouts. The counts are written "3 1~ 4":
+    // one number a paragraph, "~" for an estimate.
+    void editsTouchParagraphs_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("after");
+        // "ab\r\ncd\r\nef": paragraphs at 0, 4 and 8, with 3, 2 and 4 lines.
+        QTest::newRow("typing in a paragraph") << 5 << 0 << "x"
+                                               << "3 1~ 4";
+        QTest::newRow("typing at a paragraph's start") << 4 << 0 << "x"
+                                                       << "3 1~ 4";
+        QTest::newRow("typing at a paragraph's end") << 6 << 0 << "x"
+                                                     << "3 1~ 4";
+        QTest::newRow("typing between CR and LF") << 3 << 0 << "x"
+                                                  << "1~ 2 4";
+        QTest::newRow("a new line") << 5 << 0 << "\r\n"
+                                    << "3 1~ 1~ 4";
+        QTest::newRow("a break removed") << 2 << 2 << ""
+                                         << "1~ 4";
+        QTest::newRow("across two breaks") << 1 << 8 << ""
+                                           << "1~";
+        QTest::newRow("across a break, lines put in") << 1 << 4 << "1\r\n2\r\n"
+                                                      << "1~ 1~ 1~ 4";
+        QTest::newRow("typing in the last paragraph") << 9 << 0 << "x"
+                                                      << "3 2 1~";
+        QTest::newRow("lines after the end") << 10 << 0 << "\r\nz"
+                                             << "3 2 1~ 1~";
+        QTest::newRow("last break removed") << 6 << 4 << ""
+                                            << "3 1~";
+        QTest::newRow("everything removed") << 0 << 10 << ""
+                                            << "1~";
+        QTest::newRow("nothing for nothing") << 5 << 0 << ""
+                                             << "3 2 4";
+    }
+    void editsTouchParagraphs()
+    {
+        QFETCH(int, position);
+        QFETCH(int, length);
+        QFETCH(QString, inserted);
+        QFETCH(QString, after);
+        MemoDocument document;
+        Follower follower(document);
+        document.setText(TextStore(QStringLiteral("ab\r\ncd\r\nef")));
+        const quint32 before[] = {3, 2, 4};
+        follower.counts.set(0, before, true);
+        document.replace(position, length, inserted, MemoDocument::Origin::Program);
+        QCOMPARE(follower.counts.size(), document.text().paragraphCount());
+        QCOMPARE(written(follower.counts), after);
+        QCOMPARE(follower.counts.structureFault(), QString());
     }
 
     // Counts given with a splice, and a splice that keeps the number of
