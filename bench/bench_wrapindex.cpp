@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFont>
 #include <QRandomGenerator>
 
@@ -30,8 +31,16 @@ void indexRows(const bench::Config &config, bench::Table &table, const QString &
     QElapsedTimer clock;
     clock.start();
     index.setLook(rules, memoWidths());
-    while (!index.allExact())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Waits as the window does, in its event loop: asleep until the workers'
+    // results come (processEvents with a time limit never sleeps, and a
+    // loop of it would take a core from the workers).
+    QEventLoop loop;
+    QObject::connect(&index, &WrapIndex::countsChanged, &loop, [&] {
+        if (index.allExact())
+            loop.quit();
+    });
+    if (!index.allExact())
+        loop.exec();
     table.add(QStringLiteral("wrap index (%1): whole index behind the window").arg(kind), config,
               bench::millis(double(clock.nsecsElapsed()) / 1e6), QStringLiteral("<= 400 ms at 50 MB"));
 
