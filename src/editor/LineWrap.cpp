@@ -122,6 +122,19 @@ qsizetype Folder::next()
         contentStart = std::min(contentStart, at);
         afterBlank = false;
         at += units;
+        // Up to a blank, a tab, a surrogate or the edge, what follows a
+        // character that is no blank only adds its width: most of a line
+        // goes by here.
+        while (at < end) {
+            const char16_t unit = m_text[at].unicode();
+            if (unit == u'\t' || QChar::isSurrogate(unit) || isBlank(unit))
+                break;
+            const qreal wider = x + m_widths.of(unit);
+            if (wider > m_rules.lineWidth)
+                break;
+            x = wider;
+            ++at;
+        }
     }
     m_start = end;
     return end;
@@ -139,11 +152,31 @@ qreal naturalWidth(QStringView paragraph, const Rules &rules, CharacterWidths &w
     return x;
 }
 
+namespace {
+
+// Whether the paragraph's width on one line stays within the line's: the
+// sum of its widths, given up as soon as it passes the edge.
+bool fitsOnOneLine(QStringView paragraph, const Rules &rules, CharacterWidths &widths)
+{
+    qreal x = 0;
+    for (qsizetype at = 0; at < paragraph.size();) {
+        qsizetype units = 0;
+        const char32_t c = codePointAt(paragraph, at, units);
+        x = c == u'\t' ? tabEnd(x, rules.tabStop) : x + widths.of(c);
+        if (x > rules.lineWidth)
+            return false;
+        at += units;
+    }
+    return true;
+}
+
+}   // namespace
+
 qsizetype countLines(QStringView paragraph, const Rules &rules, CharacterWidths &widths)
 {
     // Most paragraphs fit on one line: summing their widths needs no break
     // opportunities at all.
-    if (rules.lineWidth <= 0 || naturalWidth(paragraph, rules, widths) <= rules.lineWidth)
+    if (rules.lineWidth <= 0 || fitsOnOneLine(paragraph, rules, widths))
         return 1;
     Folder folder(paragraph, rules, widths);
     qsizetype lines = 0;

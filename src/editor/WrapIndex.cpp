@@ -526,7 +526,8 @@ void WrapIndex::work(std::shared_ptr<Job> job, qsizetype first, qsizetype last)
             batch.counts.push_back(1);
             batch.widest = std::max(batch.widest, linewrap::naturalWidth(text, job->rules, *widths));
         }
-        if (batch.counts.size() >= kBatchParagraphs || clock.nsecsElapsed() > kBatchNs)
+        // The clock is read with the flag, not at every paragraph.
+        if (batch.counts.size() >= kBatchParagraphs || (sinceAsked == 0 && clock.nsecsElapsed() > kBatchNs))
             post(false);
         return true;
     });
