@@ -66,6 +66,11 @@ qsizetype Folder::next()
         m_start = end;
         return end;
     }
+    const QChar *const text = m_text.data();
+    // The table never moves, and holds an entry for every UTF-16 unit.
+    static_assert(CharacterWidths::kTableSize > 0xFFFF);
+    const float *const measured = m_widths.m_table.data();
+    const qreal lineWidth = m_rules.lineWidth;
     qreal x = 0;
     qsizetype blankBreak = -1;      // the last place after blanks (a line may always fold there)
     qsizetype contentStart = end;   // the first character on the line that is no blank
@@ -122,17 +127,28 @@ qsizetype Folder::next()
         contentStart = std::min(contentStart, at);
         afterBlank = false;
         at += units;
-        // Up to a blank, a tab, a surrogate or the edge, what follows a
-        // character that is no blank only adds its width: most of a line
-        // goes by here.
+        // Up to a tab, a surrogate or the edge, the same steps as above for
+        // what follows a character that is no blank (its contentStart stays),
+        // reading the text and the widths measured so far straight: most
+        // of a line goes by here. The edge is left to the steps above.
         while (at < end) {
-            const char16_t unit = m_text[at].unicode();
-            if (unit == u'\t' || QChar::isSurrogate(unit) || isBlank(unit))
+            const char16_t unit = text[at].unicode();
+            if (unit == u'\t' || QChar::isSurrogate(unit))
                 break;
-            const qreal wider = x + m_widths.of(unit);
-            if (wider > m_rules.lineWidth)
+            const float known = measured[unit];
+            const qreal width = known >= 0 ? qreal(known) : m_widths.of(unit);
+            if (isBlank(unit)) {
+                x += width;
+                afterBlank = true;
+                ++at;
+                continue;
+            }
+            if (afterBlank && at > contentStart && textboundaries::isCharacterStart(m_text, at))
+                blankBreak = at;
+            if (x + width > lineWidth)
                 break;
-            x = wider;
+            x += width;
+            afterBlank = false;
             ++at;
         }
     }
@@ -154,6 +170,9 @@ qreal naturalWidth(QStringView paragraph, const Rules &rules, CharacterWidths &w
 
 namespace {
 
+// See countLines().
+constexpr qsizetype kSummedFirst = 64;
+
 // Whether the paragraph's width on one line stays within the line's: the
 // sum of its widths, given up as soon as it passes the edge.
 bool fitsOnOneLine(QStringView paragraph, const Rules &rules, CharacterWidths &widths)
@@ -174,9 +193,13 @@ bool fitsOnOneLine(QStringView paragraph, const Rules &rules, CharacterWidths &w
 
 qsizetype countLines(QStringView paragraph, const Rules &rules, CharacterWidths &widths)
 {
-    // Most paragraphs fit on one line: summing their widths needs no break
-    // opportunities at all.
-    if (rules.lineWidth <= 0 || fitsOnOneLine(paragraph, rules, widths))
+    if (rules.lineWidth <= 0)
+        return 1;
+    // A short paragraph most often fits on one line, and summing its widths
+    // costs less than folding it; a longer one most often does not, and is
+    // folded at once rather than summed up to the edge first. Either way
+    // the count is the same.
+    if (paragraph.size() <= kSummedFirst && fitsOnOneLine(paragraph, rules, widths))
         return 1;
     Folder folder(paragraph, rules, widths);
     qsizetype lines = 0;
