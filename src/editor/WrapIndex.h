@@ -25,14 +25,13 @@
 // its own (LineCounts), so that a display line is found from a position
 // (and back) in O(log n). The document tells it of every edit before anyone
 // else hears of it, and the paragraphs the edit touched are counted at
-// once. After a new text, a new width
-// or a new font the counts are worked out on a thread of its own from a
-// snapshot of the text while the window stays live; until then a paragraph
-// not counted yet keeps its old count as an estimate (1 for a new text).
-// What the view shows and what a command asks for is counted at once:
-// lineStarts() of a paragraph is always exact, and the exact figures
-// (lineOf, lineCount, lineStart) first count what is still an estimate
-// above them.
+// once. After a new text, a new width or a new font the counts are worked
+// out on a thread of its own from a snapshot of the text while the window
+// stays live; until then a paragraph not counted yet keeps its old count as
+// an estimate (1 for a new text). What the view shows and what a command
+// asks for is counted at once: lineStarts() of a paragraph is always exact,
+// and the exact figures (lineOf, lineCount, lineStart) first count what is
+// still an estimate above them.
 class WrapIndex : public QObject, private MemoDocument::Layout {
     Q_OBJECT
 public:
