@@ -8,6 +8,10 @@
 namespace linewrap {
 namespace {
 
+// A paragraph up to this long has its widths summed before it is folded
+// (countLines()).
+constexpr qsizetype kSummedFirst = 64;
+
 char32_t codePointAt(QStringView text, qsizetype at, qsizetype &units)
 {
     const QChar c = text[at];
@@ -160,6 +164,13 @@ qreal naturalWidth(QStringView paragraph, const Rules &rules, CharacterWidths &w
 {
     qreal x = 0;
     for (qsizetype at = 0; at < paragraph.size();) {
+        // A unit that is a character of its own, and no tab: its width.
+        const char16_t unit = paragraph[at].unicode();
+        if (unit != u'\t' && !QChar::isSurrogate(unit)) {
+            x += widths.of(unit);
+            ++at;
+            continue;
+        }
         qsizetype units = 0;
         const char32_t c = codePointAt(paragraph, at, units);
         x = c == u'\t' ? tabEnd(x, rules.tabStop) : x + widths.of(c);
@@ -168,38 +179,15 @@ qreal naturalWidth(QStringView paragraph, const Rules &rules, CharacterWidths &w
     return x;
 }
 
-namespace {
-
-// See countLines().
-constexpr qsizetype kSummedFirst = 64;
-
-// Whether the paragraph's width on one line stays within the line's: the
-// sum of its widths, given up as soon as it passes the edge.
-bool fitsOnOneLine(QStringView paragraph, const Rules &rules, CharacterWidths &widths)
-{
-    qreal x = 0;
-    for (qsizetype at = 0; at < paragraph.size();) {
-        qsizetype units = 0;
-        const char32_t c = codePointAt(paragraph, at, units);
-        x = c == u'\t' ? tabEnd(x, rules.tabStop) : x + widths.of(c);
-        if (x > rules.lineWidth)
-            return false;
-        at += units;
-    }
-    return true;
-}
-
-}   // namespace
-
 qsizetype countLines(QStringView paragraph, const Rules &rules, CharacterWidths &widths)
 {
     if (rules.lineWidth <= 0)
         return 1;
     // A short paragraph most often fits on one line, and summing its widths
     // costs less than folding it; a longer one most often does not, and is
-    // folded at once rather than summed up to the edge first. Either way
-    // the count is the same.
-    if (paragraph.size() <= kSummedFirst && fitsOnOneLine(paragraph, rules, widths))
+    // folded at once rather than summed first. Either way the count is the
+    // same.
+    if (paragraph.size() <= kSummedFirst && naturalWidth(paragraph, rules, widths) <= rules.lineWidth)
         return 1;
     Folder folder(paragraph, rules, widths);
     qsizetype lines = 0;
