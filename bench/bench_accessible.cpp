@@ -26,7 +26,8 @@ void setAccessibilityActive(bool active)
 
 void accessibleRows(const bench::Config &config, bench::Table &table)
 {
-    MemoView view;
+    MemoDocument document;
+    MemoView view(document);
     view.setFont(QFont(texts::kMemoFontName, 12));
     view.setWordWrap(config.wordWrap);
     view.resize(640, 480);

@@ -1,7 +1,9 @@
 // The text store under the memo: building it from a loaded text, keystrokes
 // and pastes in it, copies for Undo and the journal, and the lookups a view
-// makes on every scroll and repaint.
+// makes on every scroll and repaint; and the display-line counts a layout
+// keeps beside it.
 #include "Bench.h"
+#include "editor/LineCounts.h"
 #include "editor/TextStore.h"
 
 #include <QRandomGenerator>
@@ -72,13 +74,23 @@ void textStoreRows(const bench::Config &config, bench::Table &table)
               QStringLiteral("<= 16 ms"));
 
     // A background layout pass hands in the counts of every paragraph.
+    LineCounts lineCounts(store.paragraphCount());
     std::vector<quint32> counts(size_t(store.paragraphCount()));
     for (quint32 &lines : counts)
         lines = 1 + random.bounded(4);
-    table.add(QStringLiteral("text store: set every paragraph's lines"), config,
-              bench::millis(bench::ms([&] { store.setDisplayLines(0, counts, true); })));
-    table.add(QStringLiteral("text store: mark every count an estimate"), config,
-              spreadMicros(100, [&] { store.markAllDisplayLinesInexact(); }), QStringLiteral("<= 10 µs"));
+    table.add(QStringLiteral("line counts: set every paragraph's lines"), config,
+              bench::millis(bench::ms([&] { lineCounts.set(0, counts, true); })));
+    table.add(QStringLiteral("line counts: mark every count an estimate"), config,
+              spreadMicros(100, [&] { lineCounts.markAllInexact(); }), QStringLiteral("<= 10 µs"));
+    // A keystroke counts its paragraph again; a new line splits one in two.
+    table.add(QStringLiteral("line counts: a paragraph counted again"), config, spreadMicros(10'000, [&] {
+                  lineCounts.splice(random.bounded(int(lineCounts.size())), 1, 1, counts, true);
+              }),
+              kKeystroke);
+    table.add(QStringLiteral("line counts: a paragraph split in two"), config, spreadMicros(10'000, [&] {
+                  lineCounts.splice(random.bounded(int(lineCounts.size())), 1, 2, std::span(counts).first(2), true);
+              }),
+              kKeystroke);
 
     qint64 sink = 0;
     constexpr qsizetype kLookups = 200'000;
@@ -86,7 +98,7 @@ void textStoreRows(const bench::Config &config, bench::Table &table)
     std::vector<qint64> lines(kLookups);
     for (qsizetype i = 0; i < kLookups; ++i) {
         positions[size_t(i)] = random.bounded(int(store.size()) + 1);
-        lines[size_t(i)] = qint64(random.bounded(double(store.displayLineCount())));
+        lines[size_t(i)] = qint64(random.bounded(double(lineCounts.lineCount())));
     }
     table.add(QStringLiteral("text store: position -> paragraph"), config,
               perCall(kLookups, [&](qsizetype i) { sink += store.paragraphOf(positions[size_t(i)]); }), kLookup);
@@ -94,18 +106,19 @@ void textStoreRows(const bench::Config &config, bench::Table &table)
                   sink += store.paragraphStart(positions[size_t(i)] % store.paragraphCount());
               }),
               kLookup);
-    table.add(QStringLiteral("text store: display line -> paragraph"), config, perCall(kLookups, [&](qsizetype i) {
-                  sink += store.paragraphOfDisplayLine(lines[size_t(i)]).paragraph;
+    table.add(QStringLiteral("line counts: display line -> paragraph"), config, perCall(kLookups, [&](qsizetype i) {
+                  sink += lineCounts.placeOfLine(lines[size_t(i)]).paragraph;
               }),
               kLookup);
-    table.add(QStringLiteral("text store: paragraph -> display line"), config, perCall(kLookups, [&](qsizetype i) {
-                  sink += store.displayLinesBefore(positions[size_t(i)] % store.paragraphCount());
+    table.add(QStringLiteral("line counts: paragraph -> display line"), config, perCall(kLookups, [&](qsizetype i) {
+                  sink += lineCounts.linesBefore(positions[size_t(i)] % lineCounts.size());
               }),
               kLookup);
 
     table.add(QStringLiteral("text store: the whole text, joined"), config,
               bench::millis(bench::ms([&] { sink += store.toString().size(); })));
     table.add(QStringLiteral("text store: levels of the tree"), config, QString::number(store.depth()));
+    table.add(QStringLiteral("line counts: levels of the tree"), config, QString::number(lineCounts.depth()));
 }
 
 const bench::Registrar registrar("textstore", textStoreRows);

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFont>
 #include <QRandomGenerator>
 
@@ -24,18 +25,28 @@ void indexRows(const bench::Config &config, bench::Table &table, const QString &
     const linewrap::Rules rules{config.wordWrap ? 632.0 : 0.0, 80};
     const TextStore store(text);
 
-    WrapIndex index;
-    index.setText(store);
+    MemoDocument document;
+    WrapIndex index(document);
+    document.setText(store);
     QElapsedTimer clock;
     clock.start();
     index.setLook(rules, memoWidths());
-    while (!index.allExact())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Waits as the window does, in its event loop: asleep until the workers'
+    // results come (processEvents with a time limit never sleeps, and a
+    // loop of it would take a core from the workers).
+    QEventLoop loop;
+    QObject::connect(&index, &WrapIndex::countsChanged, &loop, [&] {
+        if (index.allExact())
+            loop.quit();
+    });
+    if (!index.allExact())
+        loop.exec();
     table.add(QStringLiteral("wrap index (%1): whole index behind the window").arg(kind), config,
-              bench::millis(double(clock.nsecsElapsed()) / 1e6), QStringLiteral("<= 1000 ms at 50 MB"));
+              bench::millis(double(clock.nsecsElapsed()) / 1e6), QStringLiteral("<= 400 ms at 50 MB"));
 
-    WrapIndex foreground;
-    foreground.setText(store);
+    MemoDocument other;
+    WrapIndex foreground(other);
+    other.setText(store);
     foreground.setLook(rules, memoWidths());
     table.add(QStringLiteral("wrap index (%1): exact count in the foreground").arg(kind), config,
               bench::millis(bench::ms([&] { foreground.lineCount(); })));
@@ -44,7 +55,7 @@ void indexRows(const bench::Config &config, bench::Table &table, const QString &
     table.add(QStringLiteral("wrap index (%1): type a character, then its line").arg(kind), config,
               bench::spread(2000, [&] {
                   const qsizetype at = index.text().paragraphStart(random.bounded(int(index.text().paragraphCount())));
-                  index.replace(at, 0, QStringLiteral("あ"));
+                  document.replace(at, 0, QStringLiteral("あ"), MemoDocument::Origin::Program);
                   index.lineOf(at);
               }),
               QStringLiteral("<= 1 ms"));

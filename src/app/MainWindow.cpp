@@ -109,10 +109,14 @@ void MainWindow::buildControls()
     column->setSpacing(0);
 
     MemoAccessible::install();
-    m_memoView = new MemoView(central);
+    // The memo's document is the window's, lent to the view and the edit
+    // surface. Made after the central widget, it goes after it: a window's
+    // children go in the order they came, and the view borrows it to the end.
+    m_document = new MemoDocument(this);
+    m_memoView = new MemoView(*m_document, central);
     m_memoView->setObjectName(QStringLiteral("memo"));
     m_memoView->setFont(QFont(texts::kMemoFontName, 12));
-    m_memo = new EditSurface(m_memoView, this);
+    m_memo = new EditSurface(*m_document, m_memoView, this);
     m_memo->setWordWrap(true);
     column->addWidget(m_memoView, 1);
 

@@ -14,6 +14,7 @@ class CalendarWindow;
 class DocumentController;
 class EditSurface;
 class JournalController;
+class MemoDocument;
 class MemoView;
 class OuterGeometry;
 class Presentation;
@@ -74,6 +75,7 @@ private:
     void showCalendar();
     void showAbout();
 
+    MemoDocument *m_document = nullptr;
     MemoView *m_memoView = nullptr;
     EditSurface *m_memo = nullptr;
     BottomBar *m_bar = nullptr;

@@ -26,16 +26,18 @@ QString withMemoBreaks(const QString &text)
 
 }   // namespace
 
-EditSurface::EditSurface(MemoView *view, QObject *parent) : QObject(parent), m_view(view)
+EditSurface::EditSurface(MemoDocument &document, MemoView *view, QObject *parent)
+    : QObject(parent), m_document(document), m_view(view)
 {
-    MemoDocument &doc = view->document();
+    Q_ASSERT(&view->document() == &document);
+    MemoDocument &doc = document;
     connect(&doc, &MemoDocument::contentsChanged, this, [this] {
         if (m_programEdits == 0)
             emit changed();
     });
     connect(&doc, &MemoDocument::edited, this, &EditSurface::edited);
     connect(&doc, &MemoDocument::modifiedChanged, this, &EditSurface::modifiedChanged);
-    connect(&doc.index(), &WrapIndex::countsChanged, this, &EditSurface::noteCountsChanged);
+    connect(&view->layout(), &WrapIndex::countsChanged, this, &EditSurface::noteCountsChanged);
     m_fillTimer.setSingleShot(true);
     m_fillTimer.setInterval(0);
     connect(&m_fillTimer, &QTimer::timeout, this, [this] {
@@ -47,12 +49,13 @@ EditSurface::EditSurface(MemoView *view, QObject *parent) : QObject(parent), m_v
 
 MemoDocument &EditSurface::document() const
 {
-    return m_view->document();
+    return m_document;
 }
 
+// Display lines are those of the view's layout: the width the memo shows.
 WrapIndex &EditSurface::index() const
 {
-    return m_view->document().index();
+    return m_view->layout();
 }
 
 // --- the whole text ---------------------------------------------------------------
@@ -598,7 +601,7 @@ EditSurface::CaretLine EditSurface::caretLineForStatus()
     WrapIndex &wraps = index();
     // The caret's own paragraph is folded now; those above may wait.
     const qint64 inParagraph = wraps.lineInParagraph(paragraph, at - text.paragraphStart(paragraph));
-    const bool exact = text.inexactParagraphsBefore(paragraph) == 0;
+    const bool exact = wraps.counts().inexactBefore(paragraph) == 0;
     m_statusWaits = !exact;
     return {int(wraps.firstLineAsItStands(paragraph) + inParagraph), exact};
 }

@@ -22,7 +22,9 @@ class WrapIndex;
 class EditSurface : public QObject {
     Q_OBJECT
 public:
-    explicit EditSurface(MemoView *view, QObject *parent = nullptr);
+    // The memo's document, and the view that shows it; both must outlive
+    // the surface.
+    EditSurface(MemoDocument &document, MemoView *view, QObject *parent = nullptr);
 
     MemoView *widget() const { return m_view; }
 
@@ -149,6 +151,7 @@ private:
     void showLastPage();
     void noteCountsChanged();
 
+    MemoDocument &m_document;
     MemoView *m_view;
     int m_programEdits = 0;       // > 0 while a program operation changes the text
     bool m_statusWaits = false;   // the status line shows an estimate

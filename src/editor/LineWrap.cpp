@@ -8,6 +8,10 @@
 namespace linewrap {
 namespace {
 
+// A paragraph up to this long has its widths summed before it is folded
+// (countLines()).
+constexpr qsizetype kSummedFirst = 64;
+
 char32_t codePointAt(QStringView text, qsizetype at, qsizetype &units)
 {
     const QChar c = text[at];
@@ -66,6 +70,11 @@ qsizetype Folder::next()
         m_start = end;
         return end;
     }
+    const QChar *const text = m_text.data();
+    // The table never moves, and holds an entry for every UTF-16 unit.
+    static_assert(CharacterWidths::kTableSize > 0xFFFF);
+    const float *const measured = m_widths.m_table.data();
+    const qreal lineWidth = m_rules.lineWidth;
     qreal x = 0;
     qsizetype blankBreak = -1;      // the last place after blanks (a line may always fold there)
     qsizetype contentStart = end;   // the first character on the line that is no blank
@@ -122,6 +131,30 @@ qsizetype Folder::next()
         contentStart = std::min(contentStart, at);
         afterBlank = false;
         at += units;
+        // Up to a tab, a surrogate or the edge, the same steps as above for
+        // what follows a character that is no blank (its contentStart stays),
+        // reading the text and the widths measured so far straight: most
+        // of a line goes by here. The edge is left to the steps above.
+        while (at < end) {
+            const char16_t unit = text[at].unicode();
+            if (unit == u'\t' || QChar::isSurrogate(unit))
+                break;
+            const float known = measured[unit];
+            const qreal width = known >= 0 ? qreal(known) : m_widths.of(unit);
+            if (isBlank(unit)) {
+                x += width;
+                afterBlank = true;
+                ++at;
+                continue;
+            }
+            if (afterBlank && at > contentStart && textboundaries::isCharacterStart(m_text, at))
+                blankBreak = at;
+            if (x + width > lineWidth)
+                break;
+            x += width;
+            afterBlank = false;
+            ++at;
+        }
     }
     m_start = end;
     return end;
@@ -131,6 +164,13 @@ qreal naturalWidth(QStringView paragraph, const Rules &rules, CharacterWidths &w
 {
     qreal x = 0;
     for (qsizetype at = 0; at < paragraph.size();) {
+        // A unit that is a character of its own, and no tab: its width.
+        const char16_t unit = paragraph[at].unicode();
+        if (unit != u'\t' && !QChar::isSurrogate(unit)) {
+            x += widths.of(unit);
+            ++at;
+            continue;
+        }
         qsizetype units = 0;
         const char32_t c = codePointAt(paragraph, at, units);
         x = c == u'\t' ? tabEnd(x, rules.tabStop) : x + widths.of(c);
@@ -141,9 +181,13 @@ qreal naturalWidth(QStringView paragraph, const Rules &rules, CharacterWidths &w
 
 qsizetype countLines(QStringView paragraph, const Rules &rules, CharacterWidths &widths)
 {
-    // Most paragraphs fit on one line: summing their widths needs no break
-    // opportunities at all.
-    if (rules.lineWidth <= 0 || naturalWidth(paragraph, rules, widths) <= rules.lineWidth)
+    if (rules.lineWidth <= 0)
+        return 1;
+    // A short paragraph most often fits on one line, and summing its widths
+    // costs less than folding it; a longer one most often does not, and is
+    // folded at once rather than summed first. Either way the count is the
+    // same.
+    if (paragraph.size() <= kSummedFirst && naturalWidth(paragraph, rules, widths) <= rules.lineWidth)
         return 1;
     Folder folder(paragraph, rules, widths);
     qsizetype lines = 0;

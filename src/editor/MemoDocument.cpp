@@ -1,6 +1,23 @@
 #include "editor/MemoDocument.h"
 
+#include <algorithm>
+
 MemoDocument::MemoDocument(QObject *parent) : QObject(parent) {}
+
+MemoDocument::~MemoDocument()
+{
+    Q_ASSERT(m_layouts.empty());
+}
+
+void MemoDocument::addLayout(Layout &layout)
+{
+    m_layouts.push_back(&layout);
+}
+
+void MemoDocument::removeLayout(Layout &layout)
+{
+    m_layouts.erase(std::remove(m_layouts.begin(), m_layouts.end(), &layout), m_layouts.end());
+}
 
 void MemoDocument::setModified(bool modified)
 {
@@ -10,10 +27,15 @@ void MemoDocument::setModified(bool modified)
 
 void MemoDocument::apply(qsizetype position, qsizetype length, const QString &text)
 {
-    const TextStore &store = this->text();
+    const qsizetype first = m_text.paragraphOf(position);
     // The journal counts a removed line break as one character.
-    const qsizetype breaks = length > 0 ? store.paragraphOf(position + length) - store.paragraphOf(position) : 0;
-    m_index.replace(position, length, text);
+    const qsizetype breaks = length > 0 ? m_text.paragraphOf(position + length) - first : 0;
+    m_text.replace(position, length, text);
+    const Edit edit{position, length, text.size(), first, breaks + 1,
+                    m_text.paragraphOf(position + text.size()) - first + 1};
+    // The layouts first: every handler of the signals below may read them.
+    for (Layout *layout : m_layouts)
+        layout->textEdited(edit);
     // Every change marks the text modified, as a text document does; who
     // writes a whole text clears the flag afterwards.
     setModified(true);
@@ -80,10 +102,12 @@ std::optional<MemoDocument::Range> MemoDocument::undo()
 void MemoDocument::setText(const TextStore &text)
 {
     const qsizetype removed = size();
-    const qsizetype removedCharacters = removed - this->text().breakCount();
+    const qsizetype removedCharacters = removed - m_text.breakCount();
     m_step.reset();
     m_stepOpen = false;
-    m_index.setText(text);
+    m_text = text;
+    for (Layout *layout : m_layouts)
+        layout->textReplaced();
     setModified(true);
     emit contentsChanged(0, removed, text.size());
     emit edited(0, int(removedCharacters), text.toString());

@@ -1,16 +1,18 @@
 #pragma once
 
-#include "editor/WrapIndex.h"
+#include "editor/TextStore.h"
 
 #include <QObject>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The memo's text as it is edited: the one path every change takes, the
 // modified flag, whether the memo takes changes at all, and the control's
-// own one-step undo. The text lives in the wrap index's store, which keeps
-// where every paragraph folds; nothing here knows a widget.
+// own one-step undo. It knows no layout and no widget: the views that show
+// the text keep their own layouts of it, and the document tells each of
+// them of every change before anyone else hears of it.
 //
 // Positions and lengths are UTF-16 units of the memo's text, in which every
 // line break is CR LF; no change ever splits a CR LF.
@@ -18,10 +20,41 @@ class MemoDocument : public QObject {
     Q_OBJECT
 public:
     explicit MemoDocument(QObject *parent = nullptr);
+    ~MemoDocument() override;
 
-    const TextStore &text() const { return m_index.text(); }
-    WrapIndex &index() { return m_index; }
-    qsizetype size() const { return text().size(); }
+    const TextStore &text() const { return m_text; }
+    qsizetype size() const { return m_text.size(); }
+
+    // What a change did, as a layout of the text needs to know it: at
+    // `position`, `removed` units went and `inserted` came; the paragraphs
+    // it touched, from `firstParagraph`, were `paragraphsRemoved` and are
+    // now `paragraphsInserted` (both at least 1: the paragraph the change
+    // starts in through the one it ends in).
+    struct Edit {
+        qsizetype position = 0;
+        qsizetype removed = 0;
+        qsizetype inserted = 0;
+        qsizetype firstParagraph = 0;
+        qsizetype paragraphsRemoved = 1;
+        qsizetype paragraphsInserted = 1;
+    };
+    // A layout of the text (where its paragraphs fold at one width, say):
+    // told of every change as soon as the text has taken it, before the
+    // document's signals go out, so that whoever handles them reads figures
+    // that are up to date.
+    class Layout {
+    public:
+        virtual void textEdited(const Edit &edit) = 0;
+        // A whole new text.
+        virtual void textReplaced() = 0;
+
+    protected:
+        ~Layout() = default;
+    };
+    // A layout told of changes from now on, until it is removed; it must be
+    // removed before it goes.
+    void addLayout(Layout &layout);
+    void removeLayout(Layout &layout);
 
     // Who made a change: the user's own (typing, deleting, their cut, paste
     // and drop) goes into the control's own undo step; the program's empties
@@ -90,7 +123,8 @@ private:
     void record(qsizetype position, const QString &removed, const QString &inserted, bool typed);
     void apply(qsizetype position, qsizetype length, const QString &text);
 
-    WrapIndex m_index;
+    TextStore m_text;
+    std::vector<Layout *> m_layouts;
     bool m_modified = false;
     bool m_readOnly = false;
     std::optional<Step> m_step;

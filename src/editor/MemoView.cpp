@@ -124,7 +124,8 @@ qreal walkUnits(const TextStore &text, linewrap::CharacterWidths &widths, qreal 
 
 }   // namespace
 
-MemoView::MemoView(QWidget *parent) : QAbstractScrollArea(parent)
+MemoView::MemoView(MemoDocument &document, QWidget *parent)
+    : QAbstractScrollArea(parent), m_document(document), m_layout(document)
 {
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression, false);
@@ -138,7 +139,7 @@ MemoView::MemoView(QWidget *parent) : QAbstractScrollArea(parent)
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(1);
     connect(&m_document, &MemoDocument::contentsChanged, this, &MemoView::documentChanged);
-    connect(&m_document.index(), &WrapIndex::countsChanged, this, [this] {
+    connect(&m_layout, &WrapIndex::countsChanged, this, [this] {
         updateScrollBars();
         viewport()->update();
     });
@@ -154,7 +155,7 @@ QMetaObject::Connection MemoView::onCaretMoved(QObject *context, std::function<v
 
 std::shared_ptr<const std::vector<qsizetype>> MemoView::lineStarts(qsizetype paragraph)
 {
-    return m_document.index().lineStarts(paragraph);
+    return m_layout.lineStarts(paragraph);
 }
 
 // --- the look ---------------------------------------------------------------
@@ -173,7 +174,7 @@ void MemoView::lookChanged()
     m_widths = std::make_unique<FontWidths>(memoFont);
     m_longLine = {};
     const linewrap::Rules rules{m_wordWrap ? wrapWidth() : 0.0, m_tabStop};
-    m_document.index().setLook(rules, [memoFont] { return std::make_unique<FontWidths>(memoFont); });
+    m_layout.setLook(rules, [memoFont] { return std::make_unique<FontWidths>(memoFont); });
     setTopPosition(m_topPosition);
     updateScrollBars();
     viewport()->update();
@@ -212,8 +213,8 @@ void MemoView::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     // Lines fold anew only when the width they fold at changed; the
     // characters' widths stay.
-    if (m_wordWrap && m_document.index().rules().lineWidth != wrapWidth()) {
-        m_document.index().setLineWidth(wrapWidth());
+    if (m_wordWrap && m_layout.rules().lineWidth != wrapWidth()) {
+        m_layout.setLineWidth(wrapWidth());
         setTopPosition(m_topPosition);
         updateMicroFocus();
     } else {
@@ -230,7 +231,7 @@ MemoView::Line MemoView::lineAt(qsizetype position)
     Line line;
     line.paragraph = text.paragraphOf(position);
     line.paragraphStart = text.paragraphStart(line.paragraph);
-    const auto starts = m_document.index().lineStarts(line.paragraph);
+    const auto starts = m_layout.lineStarts(line.paragraph);
     const qsizetype offset = position - line.paragraphStart;
     const size_t i = size_t(std::upper_bound(starts->begin(), starts->end(), offset) - starts->begin() - 1);
     const qsizetype end = i + 1 < starts->size() ? (*starts)[i + 1] : text.paragraphLength(line.paragraph);
@@ -279,8 +280,8 @@ qint64 MemoView::topLine() const
     auto *self = const_cast<MemoView *>(this);
     const TextStore &text = m_document.text();
     const qsizetype paragraph = text.paragraphOf(m_topPosition);
-    return self->m_document.index().firstLineAsItStands(paragraph)
-           + self->m_document.index().lineInParagraph(paragraph, m_topPosition - text.paragraphStart(paragraph));
+    return self->m_layout.firstLineAsItStands(paragraph)
+           + self->m_layout.lineInParagraph(paragraph, m_topPosition - text.paragraphStart(paragraph));
 }
 
 int MemoView::linesPerPage() const
@@ -305,7 +306,7 @@ void MemoView::updateScrollBars()
     m_syncingScrollBars = true;
     QScrollBar *v = verticalScrollBar();
     const int page = linesPerPage();
-    const qint64 lines = m_document.index().lineCountAsItStands();
+    const qint64 lines = m_layout.lineCountAsItStands();
     v->setRange(0, int(std::clamp<qint64>(lines - page, 0, INT_MAX)));
     v->setPageStep(page);
     v->setValue(int(std::min<qint64>(topLine(), INT_MAX)));
@@ -313,7 +314,7 @@ void MemoView::updateScrollBars()
     if (m_wordWrap) {
         h->setRange(0, 0);
     } else {
-        const qreal widest = std::max(m_document.index().widestLine(), xOf(lineAt(m_position), m_position));
+        const qreal widest = std::max(m_layout.widestLine(), xOf(lineAt(m_position), m_position));
         const int content = int(std::min<qreal>(std::ceil(widest) + 2 * margin() + 1, INT_MAX));
         h->setRange(0, std::max(0, content - viewport()->width()));
         h->setPageStep(viewport()->width());
@@ -325,8 +326,8 @@ void MemoView::scrollContentsBy(int dx, int dy)
 {
     Q_UNUSED(dx);
     if (dy != 0 && !m_syncingScrollBars) {
-        const TextStore::DisplayLinePlace place = m_document.index().placeOfLine(verticalScrollBar()->value());
-        const auto starts = m_document.index().lineStarts(place.paragraph);
+        const LineCounts::Place place = m_layout.placeOfLine(verticalScrollBar()->value());
+        const auto starts = m_layout.lineStarts(place.paragraph);
         m_topPosition = m_document.text().paragraphStart(place.paragraph) + (*starts)[size_t(place.lineInParagraph)];
     }
     viewport()->update();

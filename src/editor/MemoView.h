@@ -2,6 +2,7 @@
 
 #include "editor/MemoAccess.h"
 #include "editor/MemoDocument.h"
+#include "editor/WrapIndex.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -29,11 +30,15 @@ class MemoView final : public QAbstractScrollArea, public MemoAccess {
     Q_OBJECT
     Q_INTERFACES(MemoAccess)
 public:
-    explicit MemoView(QWidget *parent = nullptr);
+    // Shows `document`, which the caller keeps and which must outlive the
+    // view; the view keeps its own layout of it.
+    explicit MemoView(MemoDocument &document, QWidget *parent = nullptr);
     ~MemoView() override;
 
     MemoDocument &document() override { return m_document; }
     const MemoDocument &document() const override { return m_document; }
+    // Where the text folds at the width the view shows it.
+    WrapIndex &layout() { return m_layout; }
 
     // --- caret and selection ---
     qsizetype anchor() const { return m_anchor; }
@@ -194,7 +199,8 @@ private:
     int margin() const { return 4; }
     qreal wrapWidth() const;
 
-    MemoDocument m_document;
+    MemoDocument &m_document;
+    WrapIndex m_layout;
     std::unique_ptr<FontWidths> m_widths;   // for the x of positions in long lines
     // The x of every 4096th character of the long unfolded line last
     // measured (the one the caret is on, as a rule).

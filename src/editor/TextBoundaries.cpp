@@ -399,16 +399,6 @@ qsizetype backspaceStart(const TextStore &text, qsizetype position)
 // Spelled out, since it is asked of every character folded: Unicode's
 // separators and the other controls Qt counts as spaces, less the tab and
 // the no-break spaces (U+00A0, U+2007, U+202F).
-bool isBlank(char32_t c)
-{
-    if (c < 0x80)
-        return c == u' ' || (c >= 0x0A && c <= 0x0D);
-    if (c < 0x1680)
-        return c == 0x85;
-    return c == 0x1680 || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x2028 || c == 0x2029 || c == 0x205F
-           || c == 0x3000;
-}
-
 // Most folds are decided by the two characters around `at` or by the word
 // they are in; the rest ask Qt's line breaker about a stretch before `at`,
 // and about the whole line when that stretch holds no opportunity.

@@ -81,8 +81,18 @@ qsizetype backspaceStart(const TextStore &text, qsizetype position);
 // --- where a line may fold --------------------------------------------------------------
 
 // A blank (a space, an ideographic space; not a no-break space nor a tab)
-// hangs past the line's edge instead of folding it.
-bool isBlank(char32_t c);
+// hangs past the line's edge instead of folding it. Asked of every
+// character the wrap meets, so it is answered here.
+inline bool isBlank(char32_t c)
+{
+    if (c < 0x80)
+        return c == u' ' || (c >= 0x0A && c <= 0x0D);
+    if (c < 0x1680)
+        return c == 0x85;
+    if (c >= 0x3000)
+        return c == 0x3000;   // kana and kanji are answered here
+    return c == 0x1680 || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x2028 || c == 0x2029 || c == 0x205F;
+}
 
 // The last place in (lowest, at] of a paragraph where Unicode's line breaking
 // (UAX #14) allows a line to break, with the rules of Japanese text (no line

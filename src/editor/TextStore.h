@@ -9,9 +9,10 @@
 #include <vector>
 
 // The memo's text as a balanced tree of text chunks (a B+tree rope): every
-// node sums what lies below it (UTF-16 units, line breaks, display lines and
-// how many of those display-line counts are only estimates), so that finding
-// a position, a paragraph or a display line walks one path from the root.
+// node sums what lies below it (UTF-16 units and line breaks), so that
+// finding a position or a paragraph walks one path from the root. It knows
+// no layout: how many display lines a paragraph takes is kept apart, by
+// whoever lays the text out (LineCounts.h).
 //
 // Nodes never change once built and are shared between copies: a copy costs
 // one shared pointer, an edit builds new nodes along the path it changes and
@@ -25,11 +26,6 @@
 // chunk that ends between the CR and the LF does no harm. Paragraph i is the
 // text between break i-1 and break i, without the break; there is always one
 // paragraph more than there are breaks.
-//
-// Every paragraph has a display-line count (at least 1) and a flag saying
-// whether it is exact or an estimate. The store knows no fonts: whoever lays
-// the paragraphs out sets the counts. An edit leaves the paragraphs it
-// touches at 1, flagged as an estimate, unless the caller gives their counts.
 class TextStore {
 public:
     TextStore();                               // empty: one empty paragraph
@@ -58,15 +54,10 @@ public:
     }
 
     // Replaces `length` units at `position` by `text`; both must lie within
-    // the text. `touchedLines`, when given, holds the display-line counts of
-    // the paragraphs the edit leaves touched (from the one it starts in
-    // through the one the new text ends in: one more than the breaks in
-    // `text`), with `exact` as their flag.
-    void replace(qsizetype position, qsizetype length, QStringView text,
-                 std::span<const quint32> touchedLines = {}, bool exact = true);
+    // the text.
+    void replace(qsizetype position, qsizetype length, QStringView text);
     // The same; a long string is shared, not copied.
-    void replace(qsizetype position, qsizetype length, const QString &text,
-                 std::span<const quint32> touchedLines = {}, bool exact = true);
+    void replace(qsizetype position, qsizetype length, const QString &text);
 
     // The units that `characters` characters from `position` take, a CR LF
     // counting as one character (the journal's edits come in characters); it
@@ -89,37 +80,6 @@ public:
     // Without its break: the LF, and the CR just before it.
     qsizetype paragraphLength(qsizetype paragraph) const;
     QString paragraph(qsizetype index) const;
-
-    quint32 displayLines(qsizetype paragraph) const;
-    bool displayLinesExact(qsizetype paragraph) const;
-    // A count of 0 is taken as 1.
-    void setDisplayLines(qsizetype paragraph, quint32 lines, bool exact);
-    // Consecutive paragraphs from `firstParagraph` at once (a background
-    // layout pass's results): costs the count of them plus one walk down.
-    void setDisplayLines(qsizetype firstParagraph, std::span<const quint32> lines, bool exact);
-    // Every count is kept, as an estimate (the width or the font changed).
-    // Costs nothing whatever the size of the text.
-    void markAllDisplayLinesInexact();
-
-    qint64 displayLineCount() const;
-    // The display lines of the paragraphs before `paragraph` (up to
-    // paragraphCount(), which gives them all).
-    qint64 displayLinesBefore(qsizetype paragraph) const;
-    // How many paragraphs before `paragraph` have only an estimate: 0 means
-    // the display lines above it are known exactly.
-    qsizetype inexactParagraphsBefore(qsizetype paragraph) const;
-    qsizetype inexactParagraphCount() const;
-    // The first paragraph at or after `from` whose count is an estimate; -1
-    // when there is none.
-    qsizetype firstInexactParagraph(qsizetype from) const;
-
-    struct DisplayLinePlace {
-        qsizetype paragraph = 0;
-        qint64 lineInParagraph = 0;
-    };
-    // The paragraph that holds a display line, and which of its lines it
-    // is; a line past the end is the last line of the last paragraph.
-    DisplayLinePlace paragraphOfDisplayLine(qint64 line) const;
 
     // The tree's limits: the units a leaf holds (the root alone may hold
     // fewer; a text cut into many leaves is cut at about kLeafCut units, so
@@ -149,13 +109,10 @@ public:
 
 private:
     struct Node;
-    // What a subtree holds: its units, its LFs, the display lines of the
-    // paragraphs those LFs end, and how many of those are estimates.
+    // What a subtree holds: its units and its LFs.
     struct Summary {
         qsizetype units = 0;
         qsizetype breaks = 0;
-        qint64 displayLines = 0;
-        qsizetype inexact = 0;
     };
     // A node as its parent holds it: the parent keeps the child's sums beside
     // the pointer, so a walk down reads one array per level.
@@ -173,17 +130,9 @@ private:
         return (*static_cast<Take *>(take))(chunk);
     }
     bool visitChunks(qsizetype position, qsizetype length, ChunkTaker take, void *context) const;
-    void replaceWith(qsizetype position, qsizetype length, QStringView text, const QString *whole,
-                     std::span<const quint32> touchedLines, bool exact);
+    void replaceWith(qsizetype position, qsizetype length, QStringView text, const QString *whole);
     void setRootFrom(std::vector<Child> top);
     qsizetype positionOfBreak(qsizetype index) const;
-    quint32 displayLineEntry(qsizetype paragraph) const;
 
     Child m_root;
-    // Counts are exact only in nodes built since the last
-    // markAllDisplayLinesInexact(): the store's epoch says which those are.
-    quint64 m_epoch = 0;
-    // The last paragraph has no break to carry its count.
-    quint32 m_lastLines = 1;
-    bool m_lastExact = false;
 };

@@ -94,10 +94,15 @@ struct WrapIndex::Batch {
     bool last = false;
 };
 
-WrapIndex::WrapIndex(QObject *parent) : QObject(parent) {}
+WrapIndex::WrapIndex(MemoDocument &document, QObject *parent)
+    : QObject(parent), m_document(document), m_counts(document.text().paragraphCount())
+{
+    m_document.addLayout(*this);
+}
 
 WrapIndex::~WrapIndex()
 {
+    m_document.removeLayout(*this);
     stopAllWorkers();
 }
 
@@ -138,7 +143,7 @@ void WrapIndex::setLook(const Rules &rules, WidthsFactory widths)
     m_widest = 0;
     m_folds.clear();
     // The old counts stand as estimates meanwhile: the view does not jump.
-    m_store.markAllDisplayLinesInexact();
+    m_counts.markAllInexact();
     startWorker();
 }
 
@@ -150,70 +155,73 @@ void WrapIndex::setLineWidth(qreal lineWidth)
     m_rules.lineWidth = lineWidth;
     m_widest = 0;
     m_folds.clear();
-    m_store.markAllDisplayLinesInexact();
+    m_counts.markAllInexact();
     startWorker();
 }
 
 // --- edits ------------------------------------------------------------------
 
-void WrapIndex::replace(qsizetype position, qsizetype length, const QString &text)
+void WrapIndex::textEdited(const MemoDocument::Edit &change)
 {
-    const qsizetype first = m_store.paragraphOf(position);
-    const qsizetype last = m_store.paragraphOf(position + length);
-    const qsizetype offset = position - m_store.paragraphStart(first);
-    std::shared_ptr<const std::vector<qsizetype>> oldFolds = first == last ? m_folds.value(first) : nullptr;
-    m_store.replace(position, length, text);
-    const Edit edit{first, last - first + 1, m_store.paragraphOf(position + text.size()) - first + 1};
+    const Edit edit{change.firstParagraph, change.paragraphsRemoved, change.paragraphsInserted};
+    const qsizetype first = edit.first;
+    // The paragraph the edit starts in starts where it did.
+    const qsizetype offset = change.position - text().paragraphStart(first);
+    std::shared_ptr<const std::vector<qsizetype>> oldFolds = edit.removed == 1 ? m_folds.value(first) : nullptr;
     if (m_job)
         m_editsSinceJob.push_back(edit);
     moveFolds(edit);
-    if (!m_widthsFactory)
+    if (!m_widthsFactory) {
+        m_counts.splice(first, edit.removed, edit.inserted);
         return;
+    }
     // The paragraphs the edit touched are counted now. A long one whose
     // folds were kept (it is in view) folds again only around the edit.
     if (edit.inserted == 1 && oldFolds && folds()) {
-        if (auto refolded = refold(first, *oldFolds, offset, length, text.size())) {
-            m_store.setDisplayLines(first, clampedCount(qsizetype(refolded->size())), true);
+        if (auto refolded = refold(first, *oldFolds, offset, change.removed, change.inserted)) {
+            const quint32 lines = clampedCount(qsizetype(refolded->size()));
+            m_counts.splice(first, edit.removed, 1, {&lines, 1}, true);
             m_folds.insert(first, std::move(refolded));
             return;
         }
     }
-    countRange(first, first + edit.inserted - 1);
+    const std::vector<quint32> counts = countRange(first, first + edit.inserted - 1);
+    m_counts.splice(first, edit.removed, edit.inserted, counts, true);
 }
 
-void WrapIndex::countRange(qsizetype first, qsizetype last)
+std::vector<quint32> WrapIndex::countRange(qsizetype first, qsizetype last)
 {
+    const TextStore &text = this->text();
     if (!folds()) {
         // One line each; only the widths of short paragraphs are noted (a
         // paragraph of millions of characters is not read at every key).
         if (first == last) {
-            if (m_store.paragraphLength(first) < kRefoldWindow)
-                noteWidth(m_store.paragraph(first));
+            if (text.paragraphLength(first) < kRefoldWindow)
+                noteWidth(text.paragraph(first));
         } else {
-            forEachParagraph(m_store, first, last, [this](qsizetype, QStringView text) {
-                noteWidth(text);
+            forEachParagraph(text, first, last, [this](qsizetype, QStringView paragraph) {
+                noteWidth(paragraph);
                 return true;
             });
         }
-        m_store.setDisplayLines(first, std::vector<quint32>(size_t(last - first + 1), 1), true);
-        return;
+        return std::vector<quint32>(size_t(last - first + 1), 1);
     }
     std::vector<quint32> counts;
     counts.reserve(size_t(last - first + 1));
-    forEachParagraph(m_store, first, last, [&](qsizetype, QStringView text) {
-        counts.push_back(countParagraph(text));
+    forEachParagraph(text, first, last, [&](qsizetype, QStringView paragraph) {
+        counts.push_back(countParagraph(paragraph));
         return true;
     });
-    m_store.setDisplayLines(first, counts, true);
+    return counts;
 }
 
-void WrapIndex::setText(const TextStore &text)
+void WrapIndex::textReplaced()
 {
     stopWorker();
-    m_store = text;
+    // Every paragraph an estimate of one line until counted.
+    m_counts.reset(text().paragraphCount());
     m_widest = 0;
     m_folds.clear();
-    m_store.markAllDisplayLinesInexact();
     startWorker();
 }
 
@@ -248,10 +256,10 @@ std::shared_ptr<const std::vector<qsizetype>> WrapIndex::refold(qsizetype paragr
     const qsizetype line = std::upper_bound(old.begin(), old.end(), offset) - old.begin() - 1;
     const size_t from = size_t(std::max<qsizetype>(0, line - 1));
     const qsizetype windowStart = old[from];
-    const qsizetype paragraphLength = m_store.paragraphLength(paragraph);
+    const qsizetype paragraphLength = text().paragraphLength(paragraph);
     const qsizetype windowLength = std::min(paragraphLength - windowStart, insertedUnits + kRefoldWindow);
     const bool toTheEnd = windowStart + windowLength == paragraphLength;
-    const QString window = m_store.mid(m_store.paragraphStart(paragraph) + windowStart, windowLength);
+    const QString window = text().mid(text().paragraphStart(paragraph) + windowStart, windowLength);
     // Folds this near a window's end that stops inside the paragraph may
     // change with what follows.
     const qsizetype trusted = toTheEnd ? windowLength : windowLength - kKeptFoldsFrom;
@@ -284,13 +292,13 @@ std::shared_ptr<const std::vector<qsizetype>> WrapIndex::lineStarts(qsizetype pa
     if (!folds())
         return one;
     if (auto kept = m_folds.value(paragraph)) {
-        m_store.setDisplayLines(paragraph, clampedCount(qsizetype(kept->size())), true);
+        m_counts.set(paragraph, clampedCount(qsizetype(kept->size())), true);
         return kept;
     }
-    const QString text = m_store.paragraph(paragraph);
-    auto starts = std::make_shared<const std::vector<qsizetype>>(linewrap::lineStarts(text, m_rules, widths()));
-    m_store.setDisplayLines(paragraph, clampedCount(qsizetype(starts->size())), true);
-    if (text.size() >= kKeptFoldsFrom) {
+    const QString body = text().paragraph(paragraph);
+    auto starts = std::make_shared<const std::vector<qsizetype>>(linewrap::lineStarts(body, m_rules, widths()));
+    m_counts.set(paragraph, clampedCount(qsizetype(starts->size())), true);
+    if (body.size() >= kKeptFoldsFrom) {
         if (m_folds.size() >= kMostKeptFolds)
             m_folds.erase(m_folds.begin());
         m_folds.insert(paragraph, starts);
@@ -300,9 +308,9 @@ std::shared_ptr<const std::vector<qsizetype>> WrapIndex::lineStarts(qsizetype pa
 
 // --- looking up -----------------------------------------------------------------
 
-TextStore::DisplayLinePlace WrapIndex::placeOfLine(qint64 line)
+LineCounts::Place WrapIndex::placeOfLine(qint64 line)
 {
-    TextStore::DisplayLinePlace place = m_store.paragraphOfDisplayLine(std::max<qint64>(line, 0));
+    LineCounts::Place place = m_counts.placeOfLine(std::max<qint64>(line, 0));
     // The paragraph found is counted now: an estimate may have put the line
     // past its real end.
     const qint64 lines = qint64(lineStarts(place.paragraph)->size());
@@ -312,17 +320,17 @@ TextStore::DisplayLinePlace WrapIndex::placeOfLine(qint64 line)
 
 void WrapIndex::makeExactThrough(qsizetype paragraph)
 {
-    if (paragraph < 0 || paragraph >= m_store.paragraphCount())
-        paragraph = m_store.paragraphCount() - 1;
-    qsizetype first = m_store.firstInexactParagraph(0);
+    if (paragraph < 0 || paragraph >= m_counts.size())
+        paragraph = m_counts.size() - 1;
+    qsizetype first = m_counts.firstInexact(0);
     if (first < 0 || first > paragraph)
         return;
     std::vector<quint32> counts;
-    forEachParagraph(m_store, first, paragraph, [&](qsizetype, QStringView text) {
-        counts.push_back(countParagraph(text));
+    forEachParagraph(text(), first, paragraph, [&](qsizetype, QStringView body) {
+        counts.push_back(countParagraph(body));
         return true;
     });
-    m_store.setDisplayLines(first, counts, true);
+    m_counts.set(first, counts, true);
     // Counted to the end: the workers have nothing left to add.
     if (allExact())
         stopWorker();
@@ -333,13 +341,12 @@ namespace {
 
 // The display lines of the paragraphs [0, paragraph) of a snapshot, those
 // whose counts are estimates folded anew.
-qint64 exactLinesBefore(const TextStore &text, qsizetype paragraph, const Rules &rules,
+qint64 exactLinesBefore(const TextStore &text, const LineCounts &counts, qsizetype paragraph, const Rules &rules,
                         linewrap::CharacterWidths &widths)
 {
     qint64 lines = 0;
     forEachParagraph(text, 0, paragraph - 1, [&](qsizetype index, QStringView body) {
-        lines += text.displayLinesExact(index) ? text.displayLines(index)
-                                               : clampedCount(linewrap::countLines(body, rules, widths));
+        lines += counts.exact(index) ? counts.lines(index) : clampedCount(linewrap::countLines(body, rules, widths));
         return true;
     });
     return lines;
@@ -349,17 +356,17 @@ qint64 exactLinesBefore(const TextStore &text, qsizetype paragraph, const Rules 
 
 std::function<qint64()> WrapIndex::lineOfLater(qsizetype position)
 {
-    position = std::clamp<qsizetype>(position, 0, m_store.size());
-    const qsizetype paragraph = m_store.paragraphOf(position);
-    if (m_store.inexactParagraphsBefore(paragraph) == 0 || !folds() || !m_widthsFactory) {
+    position = std::clamp<qsizetype>(position, 0, text().size());
+    const qsizetype paragraph = text().paragraphOf(position);
+    if (m_counts.inexactBefore(paragraph) == 0 || !folds() || !m_widthsFactory) {
         const qint64 line = lineOf(position);
         return [line] { return line; };
     }
-    const qsizetype offset = position - m_store.paragraphStart(paragraph);
+    const qsizetype offset = position - text().paragraphStart(paragraph);
     const qint64 inParagraph = lineInParagraph(paragraph, offset);
-    return [text = m_store, paragraph, inParagraph, rules = m_rules, factory = m_widthsFactory] {
+    return [text = text(), counts = m_counts, paragraph, inParagraph, rules = m_rules, factory = m_widthsFactory] {
         const std::unique_ptr<linewrap::CharacterWidths> widths = factory();
-        return exactLinesBefore(text, paragraph, rules, *widths) + inParagraph;
+        return exactLinesBefore(text, counts, paragraph, rules, *widths) + inParagraph;
     };
 }
 
@@ -369,9 +376,9 @@ std::function<qint64()> WrapIndex::lineCountLater()
         const qint64 count = lineCount();
         return [count] { return count; };
     }
-    return [text = m_store, rules = m_rules, factory = m_widthsFactory] {
+    return [text = text(), counts = m_counts, rules = m_rules, factory = m_widthsFactory] {
         const std::unique_ptr<linewrap::CharacterWidths> widths = factory();
-        return exactLinesBefore(text, text.paragraphCount(), rules, *widths);
+        return exactLinesBefore(text, counts, text.paragraphCount(), rules, *widths);
     };
 }
 
@@ -383,17 +390,16 @@ qint64 WrapIndex::lineInParagraph(qsizetype paragraph, qsizetype offset)
 
 qint64 WrapIndex::lineOf(qsizetype position)
 {
-    position = std::clamp<qsizetype>(position, 0, m_store.size());
-    const qsizetype paragraph = m_store.paragraphOf(position);
+    position = std::clamp<qsizetype>(position, 0, text().size());
+    const qsizetype paragraph = text().paragraphOf(position);
     makeExactThrough(paragraph - 1);
-    return m_store.displayLinesBefore(paragraph)
-           + lineInParagraph(paragraph, position - m_store.paragraphStart(paragraph));
+    return m_counts.linesBefore(paragraph) + lineInParagraph(paragraph, position - text().paragraphStart(paragraph));
 }
 
 qint64 WrapIndex::lineCount()
 {
     makeExactThrough(-1);
-    return m_store.displayLineCount();
+    return m_counts.lineCount();
 }
 
 std::optional<WrapIndex::Line> WrapIndex::line(qint64 index)
@@ -403,18 +409,18 @@ std::optional<WrapIndex::Line> WrapIndex::line(qint64 index)
     // The paragraphs above are counted until the one holding the line is
     // known for sure: only as far as the line lies.
     for (;;) {
-        if (index >= m_store.displayLineCount() && allExact())
+        if (index >= m_counts.lineCount() && allExact())
             return std::nullopt;
-        const TextStore::DisplayLinePlace place = m_store.paragraphOfDisplayLine(index);
-        if (m_store.inexactParagraphsBefore(place.paragraph + 1) > 0) {
+        const LineCounts::Place place = m_counts.placeOfLine(index);
+        if (m_counts.inexactBefore(place.paragraph + 1) > 0) {
             makeExactThrough(place.paragraph);
             continue;
         }
-        if (index >= m_store.displayLineCount())
+        if (index >= m_counts.lineCount())
             return std::nullopt;
         const auto starts = lineStarts(place.paragraph);
-        const qsizetype paragraphStart = m_store.paragraphStart(place.paragraph);
-        const qsizetype paragraphLength = m_store.paragraphLength(place.paragraph);
+        const qsizetype paragraphStart = text().paragraphStart(place.paragraph);
+        const qsizetype paragraphLength = text().paragraphLength(place.paragraph);
         const size_t i = size_t(place.lineInParagraph);
         const qsizetype start = (*starts)[i];
         const qsizetype end = i + 1 < starts->size() ? (*starts)[i + 1] : paragraphLength;
@@ -430,11 +436,11 @@ void WrapIndex::startWorker()
         return;
     if (!folds()) {
         // Every paragraph is one line: nothing to wait for but the widest.
-        std::vector<quint32> ones(size_t(m_store.paragraphCount()), 1);
-        m_store.setDisplayLines(0, ones, true);
+        std::vector<quint32> ones(size_t(m_counts.size()), 1);
+        m_counts.set(0, ones, true);
     }
     auto job = std::make_shared<Job>();
-    job->snapshot = m_store;
+    job->snapshot = text();
     job->rules = m_rules;
     job->widths = m_widthsFactory;
     // What is measured on this thread is not measured again by the workers.
@@ -444,7 +450,7 @@ void WrapIndex::startWorker()
     m_job = job;
     m_editsSinceJob.clear();
     // The paragraphs are shared out between the workers by their count.
-    const qsizetype paragraphs = m_store.paragraphCount();
+    const qsizetype paragraphs = m_counts.size();
     const int parts = paragraphs >= kParallelFrom ? kWorkers : 1;
     job->partsLeft = parts;
     for (int part = 0; part < parts; ++part) {
@@ -520,7 +526,8 @@ void WrapIndex::work(std::shared_ptr<Job> job, qsizetype first, qsizetype last)
             batch.counts.push_back(1);
             batch.widest = std::max(batch.widest, linewrap::naturalWidth(text, job->rules, *widths));
         }
-        if (batch.counts.size() >= kBatchParagraphs || clock.nsecsElapsed() > kBatchNs)
+        // The clock is read with the flag, not at every paragraph.
+        if (batch.counts.size() >= kBatchParagraphs || (sinceAsked == 0 && clock.nsecsElapsed() > kBatchNs))
             post(false);
         return true;
     });
@@ -564,7 +571,7 @@ void WrapIndex::apply(const Batch &batch)
     for (const Run &run : runs) {
         if (run.length == 0)
             continue;
-        m_store.setDisplayLines(run.paragraph, std::span(batch.counts).subspan(run.offset, run.length), true);
+        m_counts.set(run.paragraph, std::span(batch.counts).subspan(run.offset, run.length), true);
         changed = true;
     }
     bool done = false;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "editor/LineCounts.h"
 #include "editor/LineWrap.h"
-#include "editor/TextStore.h"
+#include "editor/MemoDocument.h"
 
 #include <QHash>
 #include <QObject>
@@ -15,32 +16,36 @@
 #include <thread>
 #include <vector>
 
-// Where every paragraph of the memo folds into display lines: the one
-// place that decides it. The status line's edit line, the commands on
-// display lines and the view all ask it.
+// Where every paragraph of a document's text folds into display lines at
+// one width in one font: the layout of the view that shows the text that
+// way, and the one place that decides it for that view. The status line's
+// edit line, the commands on display lines and the view all ask it.
 //
-// Each paragraph's display-line count is kept in the text store, summed in
-// its tree, so that a display line is found from a position (and back) in
-// O(log n). Every edit passes through here: the store takes it and the
-// paragraphs it touched are counted at once. After a new text, a new width
-// or a new font the counts are worked out on a thread of its own from a
-// snapshot of the text while the window stays live; until then a paragraph
-// not counted yet keeps its old count as an estimate (1 for a new text).
-// What the view shows and what a command asks for is counted at once:
-// lineStarts() of a paragraph is always exact, and the exact figures
-// (lineOf, lineCount, lineStart) first count what is still an estimate
-// above them.
-class WrapIndex : public QObject {
+// Each paragraph's display-line count is kept beside the text, in a tree of
+// its own (LineCounts), so that a display line is found from a position
+// (and back) in O(log n). The document tells it of every edit before anyone
+// else hears of it, and the paragraphs the edit touched are counted at
+// once. After a new text, a new width or a new font the counts are worked
+// out on a thread of its own from a snapshot of the text while the window
+// stays live; until then a paragraph not counted yet keeps its old count as
+// an estimate (1 for a new text). What the view shows and what a command
+// asks for is counted at once: lineStarts() of a paragraph is always exact,
+// and the exact figures (lineOf, lineCount, lineStart) first count what is
+// still an estimate above them.
+class WrapIndex : public QObject, private MemoDocument::Layout {
     Q_OBJECT
 public:
     // Makes the widths of the look's font; called once on each thread that
     // folds (QFontMetricsF may be used on any thread, one object per thread).
     using WidthsFactory = std::function<std::unique_ptr<linewrap::CharacterWidths>()>;
 
-    explicit WrapIndex(QObject *parent = nullptr);
+    // Lays out `document`'s text, which must outlive it.
+    explicit WrapIndex(MemoDocument &document, QObject *parent = nullptr);
     ~WrapIndex() override;
 
-    const TextStore &text() const { return m_store; }
+    const TextStore &text() const { return m_document.text(); }
+    // Every paragraph's count, as it stands.
+    const LineCounts &counts() const { return m_counts; }
 
     // How lines fold: the width a line may fill (0: no folding) and the tab
     // stop, with the characters' widths. Every count is kept as an estimate
@@ -55,28 +60,21 @@ public:
     // text the way the memo's paragraphs fold).
     linewrap::CharacterWidths &characterWidths() { return widths(); }
 
-    // The one way the text changes: `length` units at `position` become
-    // `text`. The paragraphs the edit touches are counted at once.
-    void replace(qsizetype position, qsizetype length, const QString &text);
-    // A whole new text (a file, a snapshot put back): counted behind the
-    // window, by estimate until then.
-    void setText(const TextStore &text);
-
     // Where the display lines of a paragraph start, as offsets in it: 0,
     // then each fold. Exact; a long paragraph's folds are kept for the next
     // time (an edit in it folds again only the lines it changed).
     std::shared_ptr<const std::vector<qsizetype>> lineStarts(qsizetype paragraph);
 
     // --- as the counts stand (estimates where not counted yet): the view ---
-    qint64 lineCountAsItStands() const { return m_store.displayLineCount(); }
+    qint64 lineCountAsItStands() const { return m_counts.lineCount(); }
     // The paragraph that holds a display line and which of its lines it is.
     // The paragraph itself is counted exactly, the ones above as they stand.
-    TextStore::DisplayLinePlace placeOfLine(qint64 line);
+    LineCounts::Place placeOfLine(qint64 line);
     // The first display line of a paragraph, as the counts above stand.
-    qint64 firstLineAsItStands(qsizetype paragraph) const { return m_store.displayLinesBefore(paragraph); }
+    qint64 firstLineAsItStands(qsizetype paragraph) const { return m_counts.linesBefore(paragraph); }
     // The widest paragraph measured so far when lines do not fold.
     qreal widestLine() const { return m_widest; }
-    bool allExact() const { return m_store.inexactParagraphCount() == 0; }
+    bool allExact() const { return m_counts.inexactCount() == 0; }
 
     // --- exact figures: what is above them is counted first ---
     qint64 lineOf(qsizetype position);
@@ -115,10 +113,14 @@ private:
         qsizetype inserted;   // and as they are now
     };
 
+    // The document's word: the text has changed.
+    void textEdited(const MemoDocument::Edit &edit) override;
+    void textReplaced() override;
+
     linewrap::CharacterWidths &widths();
     quint32 countParagraph(QStringView paragraph);
     void noteWidth(QStringView paragraph);
-    void countRange(qsizetype first, qsizetype last);
+    std::vector<quint32> countRange(qsizetype first, qsizetype last);
     void moveFolds(const Edit &edit);
     std::shared_ptr<const std::vector<qsizetype>> refold(qsizetype paragraph, const std::vector<qsizetype> &old,
                                                          qsizetype offset, qsizetype removedUnits,
@@ -131,7 +133,8 @@ private:
     void work(std::shared_ptr<Job> job, qsizetype first, qsizetype last);
     void apply(const Batch &batch);
 
-    TextStore m_store;
+    MemoDocument &m_document;
+    LineCounts m_counts;
     linewrap::Rules m_rules;
     WidthsFactory m_widthsFactory;
     std::unique_ptr<linewrap::CharacterWidths> m_widths;   // this thread's

@@ -18,6 +18,7 @@
 class TestEditSurface : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<MemoDocument> document;
     std::unique_ptr<MemoView> widget;
     std::unique_ptr<EditSurface> memo;
 
@@ -31,8 +32,9 @@ class TestEditSurface : public QObject {
     // A second memo that looks as the one under test does: its font, word
     // wrap and size. Holding the same text, it lays it out the same way.
     struct Twin {
-        MemoView widget;
-        EditSurface memo{&widget};
+        MemoDocument document;
+        MemoView widget{document};
+        EditSurface memo{document, &widget};
     };
     std::unique_ptr<Twin> twin()
     {
@@ -49,9 +51,10 @@ private slots:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("out of step")));
-        widget = std::make_unique<MemoView>();
+        document = std::make_unique<MemoDocument>();
+        widget = std::make_unique<MemoView>(*document);
         widget->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-        memo = std::make_unique<EditSurface>(widget.get());
+        memo = std::make_unique<EditSurface>(*document, widget.get());
         widget->show();
         wrap(false);
     }
@@ -59,6 +62,7 @@ private slots:
     {
         memo.reset();
         widget.reset();
+        document.reset();
     }
 
     void textComesBackUnchanged_data()
@@ -198,7 +202,7 @@ private slots:
         for (int i = 0; i < 12; ++i)
             paragraph += QStringLiteral("word%1 ").arg(i);
         memo->setText(QStringLiteral("top\r\n") + paragraph + QStringLiteral("\r\nend"));
-        const int folds = int(widget->document().index().lineStarts(1)->size());
+        const int folds = int(widget->layout().lineStarts(1)->size());
         QVERIFY2(folds >= 3, "the paragraph should wrap over several lines at this width");
         QCOMPARE(memo->controlLineCount(), folds + 2);
         QCOMPARE(memo->lineCount(), folds + 2);
@@ -277,7 +281,7 @@ private slots:
                 text += p + QStringLiteral("\r\n");
         }
         memo->setText(text);
-        WrapIndex &index = widget->document().index();
+        WrapIndex &index = widget->layout();
         QTRY_VERIFY(index.allExact());   // counted behind the window
 
         FontWidths widths(widget->font());
@@ -286,7 +290,7 @@ private slots:
         qint64 lines = 0;
         for (qsizetype p = 0; p < store.paragraphCount(); ++p) {
             const qsizetype folded = linewrap::countLines(store.paragraph(p), rules, widths);
-            QCOMPARE(qsizetype(store.displayLines(p)), folded);
+            QCOMPARE(qsizetype(index.counts().lines(p)), folded);
             lines += folded;
         }
         QCOMPARE(index.lineCount(), lines);
@@ -376,7 +380,7 @@ private slots:
         counted.setText(text);
         counted.controlLineCount();
         memo->setText(text);   // its lines are not counted yet
-        QVERIFY(!widget->document().index().allExact());
+        QVERIFY(!widget->layout().allExact());
 
         const auto place = [&](EditSurface &surface, MemoView &view) {
             const TextStore &store = view.document().text();

@@ -94,6 +94,7 @@ using Boundary = QAccessible::TextBoundaryType;
 class TestMemoAccessible : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<MemoDocument> document;
     std::unique_ptr<MemoView> view;
     QAccessibleInterface *memo = nullptr;
 
@@ -108,7 +109,7 @@ class TestMemoAccessible : public QObject {
         view->document().setModified(false);   // as a file just opened
         view->setSelection(0, 0);
     }
-    void settle() { QTRY_VERIFY(view->document().index().allExact()); }
+    void settle() { QTRY_VERIFY(view->layout().allExact()); }
     // Japanese comes in as an input method's commits, one for each string.
     void commit(const QStringList &strings)
     {
@@ -157,7 +158,8 @@ private slots:
     }
     void init()
     {
-        view = std::make_unique<MemoView>();
+        document = std::make_unique<MemoDocument>();
+        view = std::make_unique<MemoView>(*document);
         view->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
         view->resize(300, 200);
         view->show();
@@ -171,6 +173,7 @@ private slots:
     void cleanup()
     {
         view.reset();
+        document.reset();
         memo = nullptr;
     }
 

@@ -16,6 +16,7 @@
 class TestMemoView : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<MemoDocument> document;
     std::unique_ptr<MemoView> view;
 
     void setText(const QString &text)
@@ -26,7 +27,7 @@ class TestMemoView : public QObject {
     QString text() const { return view->document().text().toString(); }
     void settle()
     {
-        QTRY_VERIFY(view->document().index().allExact());
+        QTRY_VERIFY(view->layout().allExact());
     }
     // The viewport point of a position's caret, on its line's middle.
     QPoint pointOf(qsizetype position)
@@ -42,7 +43,8 @@ class TestMemoView : public QObject {
 private slots:
     void init()
     {
-        view = std::make_unique<MemoView>();
+        document = std::make_unique<MemoDocument>();
+        view = std::make_unique<MemoView>(*document);
         view->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
         view->resize(300, 200);
         view->show();
@@ -50,7 +52,11 @@ private slots:
         view->setFocus();
         QTRY_VERIFY(view->hasFocus());
     }
-    void cleanup() { view.reset(); }
+    void cleanup()
+    {
+        view.reset();
+        document.reset();
+    }
 
     // Typing, Enter (with any modifier) as CR LF, Backspace over a whole line
     // break, Delete, and typing over a selection.
@@ -265,7 +271,7 @@ private slots:
         setText(character.repeated(40));
         view->resize(60, 200);
         settle();
-        QVERIFY(view->document().index().lineCountAsItStands() > 4);
+        QVERIFY(view->layout().lineCountAsItStands() > 4);
         for (int line = 0; line < 4; ++line) {
             QTest::keyClick(view.get(), Qt::Key_End);
             QCOMPARE(view->position() % character.size(), 0);

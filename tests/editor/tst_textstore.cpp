@@ -9,8 +9,7 @@
 #include <thread>
 #include <vector>
 
-// The text store against a plain string and a plain list of per-paragraph
-// display-line counts doing the same edits.
+// The text store against a plain string doing the same edits.
 namespace {
 
 using textstoremodel::Model;
@@ -58,8 +57,7 @@ void compareSome(const TextStore &store, const Model &model, QRandomGenerator &r
     for (int i = 0; i < 4; ++i) {
         const qsizetype position = random.bounded(int(model.text.size()) + 1);
         const qsizetype length = std::min<qsizetype>(random.bounded(3000), model.text.size() - position);
-        const qsizetype paragraph = random.bounded(int(model.counts.size()));
-        QCOMPARE(textstoremodel::differenceAt(store, model, position, length, random.bounded(6), paragraph), QString());
+        QCOMPARE(textstoremodel::differenceAt(store, model, position, length, random.bounded(6)), QString());
     }
 }
 
@@ -68,8 +66,7 @@ void compareSome(const TextStore &store, const Model &model, QRandomGenerator &r
 class TestTextStore : public QObject {
     Q_OBJECT
 private slots:
-    // Random edits, display-line counts and copies, seeded: a failure names
-    // its seed and step.
+    // Random edits and copies, seeded: a failure names its seed and step.
     void followsThePlainString_data()
     {
         QTest::addColumn<quint32>("seed");
@@ -111,104 +108,15 @@ private slots:
         }
     }
 
-    // Which paragraphs an edit leaves as single-line estimates. The counts
-    // are written "3 1~ 4": one number a paragraph, "~" for an estimate.
-    void editsTouchParagraphs_data()
-    {
-        QTest::addColumn<int>("position");
-        QTest::addColumn<int>("length");
-        QTest::addColumn<QString>("inserted");
-        QTest::addColumn<QList<int>>("given");
-        QTest::addColumn<QString>("after");
-        // "ab\r\ncd\r\nef": paragraphs at 0, 4 and 8, with 3, 2 and 4 lines.
-        QTest::newRow("typing in a paragraph") << 5 << 0 << "x" << QList<int>{} << "3 1~ 4";
-        QTest::newRow("typing at a paragraph's start") << 4 << 0 << "x" << QList<int>{} << "3 1~ 4";
-        QTest::newRow("typing at a paragraph's end") << 6 << 0 << "x" << QList<int>{} << "3 1~ 4";
-        QTest::newRow("typing between CR and LF") << 3 << 0 << "x" << QList<int>{} << "1~ 2 4";
-        QTest::newRow("a new line") << 5 << 0 << "\r\n"
-                                    << QList<int>{} << "3 1~ 1~ 4";
-        QTest::newRow("a break removed") << 2 << 2 << "" << QList<int>{} << "1~ 4";
-        QTest::newRow("across two breaks") << 1 << 8 << "" << QList<int>{} << "1~";
-        QTest::newRow("across a break, lines put in") << 1 << 4 << "1\r\n2\r\n"
-                                                      << QList<int>{} << "1~ 1~ 1~ 4";
-        QTest::newRow("typing in the last paragraph") << 9 << 0 << "x" << QList<int>{} << "3 2 1~";
-        QTest::newRow("lines after the end") << 10 << 0 << "\r\nz" << QList<int>{} << "3 2 1~ 1~";
-        QTest::newRow("last break removed") << 6 << 4 << "" << QList<int>{} << "3 1~";
-        QTest::newRow("everything removed") << 0 << 10 << "" << QList<int>{} << "1~";
-        QTest::newRow("nothing for nothing") << 5 << 0 << "" << QList<int>{} << "3 2 4";
-        QTest::newRow("counts given") << 5 << 0 << "\r\n"
-                                      << QList<int>{2, 5} << "3 2 5 4";
-        QTest::newRow("count given for the last") << 9 << 1 << "y" << QList<int>{6} << "3 2 6";
-    }
-    void editsTouchParagraphs()
-    {
-        QFETCH(int, position);
-        QFETCH(int, length);
-        QFETCH(QString, inserted);
-        QFETCH(QList<int>, given);
-        QFETCH(QString, after);
-        TextStore store(QStringLiteral("ab\r\ncd\r\nef"));
-        const quint32 before[] = {3, 2, 4};
-        store.setDisplayLines(0, before, true);
-        const std::vector<quint32> counts(given.begin(), given.end());
-        store.replace(position, length, inserted, counts, true);
-        QStringList written;
-        for (qsizetype p = 0; p < store.paragraphCount(); ++p)
-            written << QString::number(store.displayLines(p)) + (store.displayLinesExact(p) ? "" : "~");
-        QCOMPARE(written.join(u' '), after);
-        QCOMPARE(store.structureFault(), QString());
-    }
-
-    // Marking every count an estimate keeps the counts, and leaves copies
-    // taken before alone; counts set afterwards are exact again, across
-    // leaves and levels.
-    void markingAllInexactKeepsCountsAndCopies()
-    {
-        Model model(generatedText(300'000, 9));
-        TextStore store(model.text);
-        QVERIFY(store.depth() >= 3);
-        std::vector<quint32> counts;
-        for (qsizetype p = 0; p <= store.breakCount(); ++p)
-            counts.push_back(quint32(p % 5 + 1));
-        store.setDisplayLines(0, counts, true);
-        model.setDisplayLines(0, counts, true);
-        compareWhole(store, model);
-        QCOMPARE(store.firstInexactParagraph(0), -1);
-
-        const TextStore before = store;
-        const Model modelBefore = model;
-        store.markAllDisplayLinesInexact();
-        model.markAllInexact();
-        compareWhole(store, model);
-
-        // A run of paragraphs over many leaves set exact again, then edits
-        // in paragraphs untouched since the marking.
-        const qsizetype first = store.paragraphCount() / 3;
-        const std::span<const quint32> run = std::span<const quint32>(counts).subspan(size_t(first), 700);
-        store.setDisplayLines(first, run, true);
-        model.setDisplayLines(first, run, true);
-        compareWhole(store, model);
-        QCOMPARE(store.firstInexactParagraph(first), first + 700);
-        for (const qsizetype position : {qsizetype(10), store.paragraphStart(first + 350), store.size() - 3}) {
-            store.replace(position, 2, QStringLiteral("改\r\n行"));
-            model.replace(position, 2, QStringLiteral("改\r\n行"));
-            compareWhole(store, model);
-        }
-        compareWhole(before, modelBefore);
-    }
-
     // A copy read on another thread while the original takes edits in the
     // same leaves: a node changed in place would show there as a different
-    // text or count, and in the last comparison on this thread.
+    // text, and in the last comparison on this thread.
     void copyReadOnAnotherThread()
     {
         Model model(generatedText(200'000, 5));
         TextStore store(model.text);
         store.replace(1000, 10, QStringLiteral("x\r\ny"));
         model.replace(1000, 10, QStringLiteral("x\r\ny"));
-        std::vector<quint32> counts(size_t(store.paragraphCount()), 2);
-        store.setDisplayLines(0, counts, true);
-        model.setDisplayLines(0, counts, true);
 
         const TextStore copy = store;
         const Model then = model;
@@ -221,8 +129,7 @@ private slots:
                 const qsizetype position = random.bounded(int(then.text.size()));
                 const qsizetype length = std::min<qsizetype>(random.bounded(20'000), then.text.size() - position);
                 const bool same = copy.mid(position, length) == QStringView(then.text).sliced(position, length)
-                                  && copy.displayLineCount() == 2 * copy.paragraphCount()
-                                  && copy.inexactParagraphCount() == 0 && copy.toString() == then.text;
+                                  && copy.paragraphCount() == then.paragraphCount() && copy.toString() == then.text;
                 faults += same ? 0 : 1;
                 ++reads;
             }
@@ -232,9 +139,6 @@ private slots:
             const qsizetype position = random.bounded(int(store.size()) + 1);
             const qsizetype length = std::min<qsizetype>(random.bounded(40), store.size() - position);
             store.replace(position, length, randomText(random, random.bounded(60)));
-            store.setDisplayLines(store.paragraphOf(position), 7, true);
-            if (step % 500 == 0)
-                store.markAllDisplayLinesInexact();
         }
         done = true;
         reader.join();
@@ -425,31 +329,7 @@ private:
                                 std::vector<std::pair<TextStore, Model>> &copies)
     {
         const int what = random.bounded(100);
-        const qsizetype paragraphs = qsizetype(model.counts.size());
-        if (what < 8) {
-            const qsizetype paragraph = random.bounded(int(paragraphs));
-            const quint32 lines = random.bounded(1, 6);
-            const bool exact = random.bounded(3) != 0;
-            store.setDisplayLines(paragraph, lines, exact);
-            model.setDisplayLines(paragraph, {&lines, 1}, exact);
-            return;
-        }
-        if (what < 14) {
-            const qsizetype first = random.bounded(int(paragraphs));
-            std::vector<quint32> lines(size_t(random.bounded(int(paragraphs - first)) + 1));
-            const bool exact = random.bounded(4) != 0;
-            for (quint32 &count : lines)
-                count = random.bounded(9);   // 0 is taken as 1
-            store.setDisplayLines(first, lines, exact);
-            model.setDisplayLines(first, lines, exact);
-            return;
-        }
-        if (what < 16) {
-            store.markAllDisplayLinesInexact();
-            model.markAllInexact();
-            return;
-        }
-        if (what < 18) {
+        if (what < 2) {
             copies.emplace_back(store, model);
             return;
         }
@@ -475,13 +355,6 @@ private:
             length = std::min<qsizetype>(size - position, random.bounded(1, 64));
         }
 
-        std::vector<quint32> given;
-        if (what < 58) {
-            given.resize(size_t(QStringView(inserted).count(u'\n') + 1));
-            for (quint32 &lines : given)
-                lines = random.bounded(1, 5);
-        }
-        const bool exact = random.bounded(2) == 0;
         if (what >= 95 && size > 0 && !shrink) {
             // Text viewed in the store's own chunks, put back in elsewhere.
             QStringView own;
@@ -493,11 +366,11 @@ private:
             inserted = own.toString();
             store.replace(position, length, own);
         } else if (random.bounded(2) == 0) {
-            store.replace(position, length, inserted, given, exact);
+            store.replace(position, length, inserted);
         } else {
-            store.replace(position, length, QStringView(inserted), given, exact);
+            store.replace(position, length, QStringView(inserted));
         }
-        model.replace(position, length, inserted, what >= 95 && !shrink ? std::vector<quint32>{} : given, exact);
+        model.replace(position, length, inserted);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "editor/WrapIndex.h"
 
+#include "editor/MemoDocument.h"
+
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -86,8 +88,9 @@ private slots:
         for (const qreal width : {0.0, 60.0, 137.0, 400.0}) {
             const Rules rules{width, 80};
             QString text = randomText(random, 200) + QString(9000, u'y') + QStringLiteral(" long 東京") + randomText(random, 50);
-            WrapIndex index;
-            index.setText(TextStore(text));
+            MemoDocument document;
+            WrapIndex index(document);
+            document.setText(TextStore(text));
             index.setLook(rules, testWidths());
             for (int step = 0; step < 300; ++step) {
                 // The long paragraph is looked at now and then, as a view would.
@@ -102,7 +105,7 @@ private slots:
                     ++length;
                 const QString inserted = step % 5 == 0 ? randomText(random, 3) : QString(QChar(u'a' + step % 26));
                 text.replace(position, length, inserted);
-                index.replace(position, length, inserted);
+                document.replace(position, length, inserted, MemoDocument::Origin::Program);
                 if (step % 20 == 0)
                     checkAgainstScratch(index, text, rules);
             }
@@ -120,8 +123,9 @@ private slots:
         QString text;
         for (int i = 0; i < 80000; ++i)
             text += randomText(random, 4) + QStringLiteral("\r\n");
-        WrapIndex index;
-        index.setText(TextStore(text));
+        MemoDocument document;
+        WrapIndex index(document);
+        document.setText(TextStore(text));
         const Rules rules{120, 80};
         QSignalSpy changed(&index, &WrapIndex::countsChanged);
         index.setLook(rules, testWidths());
@@ -133,12 +137,44 @@ private slots:
             if (text[position - 1] == u'\r')
                 --position;   // never between CR and LF
             text.insert(position, QStringLiteral("東京都庁東京都庁東京都庁 "));
-            index.replace(position, 0, QStringLiteral("東京都庁東京都庁東京都庁 "));
+            document.replace(position, 0, QStringLiteral("東京都庁東京都庁東京都庁 "), MemoDocument::Origin::Program);
             QCoreApplication::processEvents();
         }
         QTRY_VERIFY(index.allExact());
         QVERIFY(changed.count() > 0);
         checkAgainstScratch(index, text, rules);
+    }
+
+    // Whoever hears of a change reads the layout as it is after it, even
+    // when they listened to the document before the layout was made: the
+    // document tells its layouts first. Two layouts of one text, at two
+    // widths, each keep their own counts.
+    void layoutsHearOfChangesFirst()
+    {
+        MemoDocument document;
+        document.setText(TextStore(QStringLiteral("東京都庁\r\nabc")));
+        std::unique_ptr<WrapIndex> narrow;
+        QList<qint64> heard;
+        connect(&document, &MemoDocument::contentsChanged, &document, [&] {
+            QCOMPARE(narrow->counts().size(), document.text().paragraphCount());
+            QVERIFY(narrow->counts().exact(0));
+            heard << narrow->lineCountAsItStands();
+        });
+        narrow = std::make_unique<WrapIndex>(document);
+        narrow->setLook({40, 80}, testWidths());
+        WrapIndex wide(document);
+        wide.setLook({1000, 80}, testWidths());
+        QTRY_VERIFY(narrow->allExact() && wide.allExact());
+
+        // "東京都庁東京都庁" folds into four lines 40 wide, and stays one 1000 wide.
+        document.replace(4, 0, QStringLiteral("東京都庁"), MemoDocument::Origin::User);
+        document.replace(0, 0, QStringLiteral("x\r\n"), MemoDocument::Origin::User);
+        QCOMPARE(heard, (QList<qint64>{5, 6}));
+        QCOMPARE(wide.lineCountAsItStands(), 3);
+        QCOMPARE(wide.counts().lines(1), 1u);
+        QCOMPARE(narrow->counts().lines(1), 4u);
+        checkAgainstScratch(*narrow, document.text().toString(), {40, 80});
+        checkAgainstScratch(wide, document.text().toString(), {1000, 80});
     }
 
     // An exact figure asked for while the worker runs counts what it needs
@@ -148,8 +184,9 @@ private slots:
         QString text;
         for (int i = 0; i < 5000; ++i)
             text += QStringLiteral("東京都庁ひらがなカタカナ hello world\r\n");
-        WrapIndex index;
-        index.setText(TextStore(text));
+        MemoDocument document;
+        WrapIndex index(document);
+        document.setText(TextStore(text));
         const Rules rules{100, 80};
         index.setLook(rules, testWidths());
         const qint64 last = index.lineOf(text.size());

@@ -1,6 +1,5 @@
-// libFuzzer target: the text store's edits and display-line counts, decoded
-// from the bytes, applied to the store and to a plain string with a plain
-// list of counts side by side. Built with tiny leaves and nodes
+// libFuzzer target: the text store's edits, decoded from the bytes, applied
+// to the store and to a plain string side by side. Built with tiny leaves and nodes
 // (VELKAN_TEXTSTORE_SMALL_NODES), so that short inputs grow trees of many
 // levels and every edit splits and merges nodes. Besides crashes and
 // undefined behaviour it traps on:
@@ -71,11 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int step = 0; !bytes.atEnd(); ++step) {
         const unsigned what = bytes.byte();
         const qsizetype units = model.text.size();
-        const qsizetype paragraphs = qsizetype(model.counts.size());
         switch (what % 8) {
         case 0:
         case 1:
-        case 2: {
+        case 2:
+        case 3:
+        case 4:
+        case 5: {
             // An edit; now and then a long one, or at the edge of a break.
             qsizetype position = qsizetype(bytes.word()) % (units + 1);
             if (what & 0x10) {
@@ -89,40 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QString inserted = piecesFrom(bytes, bytes.byte() % 6);
             if (what & 0x40 && units < kMostUnits)
                 inserted = inserted.repeated(bytes.byte() % 64);
-            std::vector<quint32> given;
-            if (what & 0x80) {
-                given.resize(size_t(QStringView(inserted).count(u'\n') + 1));
-                for (quint32 &lines : given)
-                    lines = bytes.byte() % 5;
-            }
-            const bool exact = what % 8 != 2;
             if (what % 8 == 0)
-                store.replace(position, length, inserted, given, exact);
+                store.replace(position, length, inserted);
             else
-                store.replace(position, length, QStringView(inserted), given, exact);
-            model.replace(position, length, inserted, given, exact);
+                store.replace(position, length, QStringView(inserted));
+            model.replace(position, length, inserted);
             break;
         }
-        case 3:
-        case 4: {
-            // Counts for a run of paragraphs: often one, sometimes many.
-            const qsizetype first = qsizetype(bytes.word()) % paragraphs;
-            const qsizetype count = std::min<qsizetype>(what % 8 == 3 ? 1 : 1 + bytes.byte(), paragraphs - first);
-            std::vector<quint32> lines(size_t(count), 0);
-            for (quint32 &value : lines)
-                value = bytes.byte() % 6;
-            const bool exact = (what & 0x10) == 0;
-            if (count == 1)
-                store.setDisplayLines(first, lines.front(), exact);
-            else
-                store.setDisplayLines(first, lines, exact);
-            model.setDisplayLines(first, lines, exact);
-            break;
-        }
-        case 5:
-            store.markAllDisplayLinesInexact();
-            model.markAllInexact();
-            break;
         case 6:
             if (copies.size() < kMostCopies)
                 copies.emplace_back(store, model);
@@ -147,8 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         const qsizetype position = qsizetype(bytes.word()) % (model.text.size() + 1);
         const qsizetype length = std::min<qsizetype>(bytes.byte() * 8, model.text.size() - position);
-        const qsizetype paragraph = qsizetype(bytes.word()) % qsizetype(model.counts.size());
-        require(textstoremodel::differenceAt(store, model, position, length, bytes.byte() % 5, paragraph), "a step");
+        require(textstoremodel::differenceAt(store, model, position, length, bytes.byte() % 5), "a step");
         if (step % kWholeCheckEvery == kWholeCheckEvery - 1)
             require(textstoremodel::wholeDifference(store, model), "now and then");
     }

@@ -74,3 +74,6 @@ velkan_fuzz_target(fuzz_journal SEEDS journal-seeds CORPUS journal-corpus
 velkan_fuzz_target(fuzz_textstore SEEDS textstore-seeds CORPUS textstore-corpus
                    SOURCES fuzz_textstore.cpp ${velkan_src}/editor/TextStore.cpp
                    DEFINES VELKAN_TEXTSTORE_SMALL_NODES)
+velkan_fuzz_target(fuzz_linecounts SEEDS linecounts-seeds CORPUS linecounts-corpus
+                   SOURCES fuzz_linecounts.cpp ${velkan_src}/editor/LineCounts.cpp
+                   DEFINES VELKAN_LINECOUNTS_SMALL_NODES)

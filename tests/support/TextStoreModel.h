@@ -1,29 +1,24 @@
 #pragma once
 
 // The text store's behaviour the plain way, for its test and its fuzzer: a
-// string and a list of per-paragraph display-line counts doing the same
-// edits, and comparisons that name the first difference they find.
+// string doing the same edits, and comparisons that name the first
+// difference they find.
 #include "editor/TextStore.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 #include <vector>
 
 namespace textstoremodel {
 
-struct Count {
-    quint32 lines = 1;
-    bool exact = false;
-};
-
 struct Model {
     QString text;
-    std::vector<Count> counts{Count{}};
 
-    explicit Model(const QString &initial = {}) : text(initial), counts(size_t(breaks().size() + 1)) {}
+    explicit Model(const QString &initial = {}) : text(initial) {}
+
+    qsizetype paragraphCount() const { return text.count(u'\n') + 1; }
 
     std::vector<qsizetype> breaks() const
     {
@@ -38,33 +33,9 @@ struct Model {
     {
         return QStringView(text).sliced(position, length).count(u'\n');
     }
-    // The paragraphs an edit touches, from the one it starts in through the
-    // one the new text ends in, become single-line estimates or take the
-    // counts given.
-    void replace(qsizetype position, qsizetype length, const QString &inserted, std::span<const quint32> given = {},
-                 bool exact = true)
+    void replace(qsizetype position, qsizetype length, const QString &inserted)
     {
-        if (length == 0 && inserted.isEmpty())
-            return;
-        const qsizetype first = breaksIn(0, position);
-        const qsizetype removed = breaksIn(position, length);
-        const qsizetype added = QStringView(inserted).count(u'\n');
-        counts.erase(counts.begin() + first, counts.begin() + first + removed + 1);
-        std::vector<Count> touched(size_t(added + 1), Count{});
-        for (size_t i = 0; i < given.size(); ++i)
-            touched[i] = {std::max(given[i], 1u), exact};
-        counts.insert(counts.begin() + first, touched.begin(), touched.end());
         text.replace(position, length, inserted);
-    }
-    void setDisplayLines(qsizetype first, std::span<const quint32> lines, bool exact)
-    {
-        for (size_t i = 0; i < lines.size(); ++i)
-            counts[size_t(first) + i] = {std::max(lines[i], 1u), exact};
-    }
-    void markAllInexact()
-    {
-        for (Count &count : counts)
-            count.exact = false;
     }
     // The units of that many characters, a CR LF counting as one.
     qsizetype unitsOfCharacters(qsizetype position, qsizetype characters) const
@@ -122,8 +93,7 @@ inline QString difference(const char *what, qint64 where, qint64 store, qint64 p
     } while (false)
 
 // Every query against the model: the shape of the tree, the text, every
-// paragraph, every display line, the positions around every break. "" when
-// all agree.
+// paragraph, the positions around every break. "" when all agree.
 inline QString wholeDifference(const TextStore &store, const Model &model)
 {
     const QString fault = store.structureFault();
@@ -135,40 +105,11 @@ inline QString wholeDifference(const TextStore &store, const Model &model)
         return QStringLiteral("the text differs");
     const std::vector<qsizetype> breaks = model.breaks();
     TEXTSTORE_SAME("breaks", 0, store.breakCount(), qsizetype(breaks.size()));
-    TEXTSTORE_SAME("paragraphs", 0, store.paragraphCount(), qsizetype(model.counts.size()));
+    TEXTSTORE_SAME("paragraphs", 0, store.paragraphCount(), model.paragraphCount());
 
-    qint64 linesBefore = 0;
-    qsizetype inexactBefore = 0;
     for (qsizetype p = 0; p < store.paragraphCount(); ++p) {
-        const Count count = model.counts[size_t(p)];
         TEXTSTORE_SAME("paragraph start", p, store.paragraphStart(p), model.paragraphStart(breaks, p));
         TEXTSTORE_SAME("paragraph length", p, store.paragraphLength(p), model.paragraphLength(breaks, p));
-        TEXTSTORE_SAME("display lines", p, store.displayLines(p), count.lines);
-        TEXTSTORE_SAME("exact", p, store.displayLinesExact(p), count.exact);
-        TEXTSTORE_SAME("display lines before", p, store.displayLinesBefore(p), linesBefore);
-        TEXTSTORE_SAME("estimates before", p, store.inexactParagraphsBefore(p), inexactBefore);
-        for (qint64 line = linesBefore; line < linesBefore + count.lines; ++line) {
-            const TextStore::DisplayLinePlace place = store.paragraphOfDisplayLine(line);
-            TEXTSTORE_SAME("paragraph of display line", line, place.paragraph, p);
-            TEXTSTORE_SAME("line in paragraph", line, place.lineInParagraph, line - linesBefore);
-        }
-        linesBefore += count.lines;
-        inexactBefore += count.exact ? 0 : 1;
-    }
-    TEXTSTORE_SAME("display lines", 0, store.displayLineCount(), linesBefore);
-    TEXTSTORE_SAME("display lines before the end", 0, store.displayLinesBefore(store.paragraphCount()), linesBefore);
-    TEXTSTORE_SAME("estimates", 0, store.inexactParagraphCount(), inexactBefore);
-    TEXTSTORE_SAME("estimates before the end", 0, store.inexactParagraphsBefore(store.paragraphCount()), inexactBefore);
-    for (const qint64 past : {linesBefore, linesBefore + 7}) {
-        const TextStore::DisplayLinePlace place = store.paragraphOfDisplayLine(past);
-        TEXTSTORE_SAME("paragraph of a line past the end", past, place.paragraph, store.paragraphCount() - 1);
-        TEXTSTORE_SAME("line past the end", past, place.lineInParagraph, qint64(model.counts.back().lines) - 1);
-    }
-    qsizetype nextInexact = -1;
-    for (qsizetype p = store.paragraphCount(); p >= 0; --p) {
-        if (p < store.paragraphCount() && !model.counts[size_t(p)].exact)
-            nextInexact = p;
-        TEXTSTORE_SAME("first estimate from", p, store.firstInexactParagraph(p), nextInexact);
     }
     // Positions around every break, where off-by-one faults live.
     for (const qsizetype lf : breaks) {
@@ -183,28 +124,17 @@ inline QString wholeDifference(const TextStore &store, const Model &model)
     return {};
 }
 
-// The queries at one position and one paragraph: cheap enough for every
-// step of a long run.
+// The queries at one position: cheap enough for every step of a long run.
 inline QString differenceAt(const TextStore &store, const Model &model, qsizetype position, qsizetype length,
-                            qsizetype characters, qsizetype paragraph)
+                            qsizetype characters)
 {
     TEXTSTORE_SAME("size", 0, store.size(), model.text.size());
-    TEXTSTORE_SAME("paragraphs", 0, store.paragraphCount(), qsizetype(model.counts.size()));
-    qint64 lines = 0;
-    qsizetype estimates = 0;
-    for (const Count &count : model.counts) {
-        lines += count.lines;
-        estimates += count.exact ? 0 : 1;
-    }
-    TEXTSTORE_SAME("display lines", 0, store.displayLineCount(), lines);
-    TEXTSTORE_SAME("estimates", 0, store.inexactParagraphCount(), estimates);
+    TEXTSTORE_SAME("paragraphs", 0, store.paragraphCount(), model.paragraphCount());
     TEXTSTORE_SAME("paragraph of position", position, store.paragraphOf(position), model.breaksIn(0, position));
     if (store.mid(position, length) != QStringView(model.text).sliced(position, length))
         return QStringLiteral("the text at %1 differs").arg(position);
     TEXTSTORE_SAME("units of characters", position, store.unitsOfCharacters(position, characters),
                    model.unitsOfCharacters(position, characters));
-    TEXTSTORE_SAME("display lines", paragraph, store.displayLines(paragraph), model.counts[size_t(paragraph)].lines);
-    TEXTSTORE_SAME("exact", paragraph, store.displayLinesExact(paragraph), model.counts[size_t(paragraph)].exact);
     return {};
 }
 
