@@ -2,9 +2,6 @@
 
 #include <QElapsedTimer>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -21,10 +18,9 @@ constexpr int kMostKeptFolds = 64;
 // Results come back in runs this long, or this often.
 constexpr size_t kBatchParagraphs = 32768;
 constexpr qint64 kBatchNs = 20'000'000;
-// A text of this many paragraphs is counted by two workers at once, a half
+// A text of this many paragraphs is counted in two parts at once, a half
 // each: the machine's other core does the rest of the work.
-constexpr int kWorkers = 2;
-constexpr int kWorkerNice = 10;
+constexpr int kParts = 2;
 constexpr qsizetype kParallelFrom = 4096;
 
 // Hands every paragraph of [first, last] of `text` to `take(index, view)`
@@ -79,10 +75,8 @@ struct WrapIndex::Job {
     Rules rules;
     WidthsFactory widths;
     std::shared_ptr<const linewrap::CharacterWidths> known;   // widths measured so far
-    std::atomic<bool> cancelled{false};
-    // On the user-interface thread only: the workers, and how many of them
-    // have yet to tell that they are done.
-    std::vector<std::thread> workers;
+    // On the user-interface thread only: the parts that have yet to tell
+    // that they are done.
     int partsLeft = 0;
 };
 
@@ -103,7 +97,10 @@ WrapIndex::WrapIndex(MemoDocument &document, QObject *parent)
 WrapIndex::~WrapIndex()
 {
     m_document.removeLayout(*this);
-    stopAllWorkers();
+    // The parts of every job still running are stopped and waited for.
+    m_task.requestStop();
+    for (background::Task &task : m_givenUp)
+        task.requestStop();
 }
 
 linewrap::CharacterWidths &WrapIndex::widths()
@@ -449,53 +446,34 @@ void WrapIndex::startWorker()
     job->known = std::move(known);
     m_job = job;
     m_editsSinceJob.clear();
-    // The paragraphs are shared out between the workers by their count.
+    // The paragraphs are shared out between the parts by their count.
     const qsizetype paragraphs = m_counts.size();
-    const int parts = paragraphs >= kParallelFrom ? kWorkers : 1;
+    const int parts = paragraphs >= kParallelFrom ? kParts : 1;
     job->partsLeft = parts;
-    for (int part = 0; part < parts; ++part) {
-        const qsizetype first = paragraphs * part / parts;
-        const qsizetype last = paragraphs * (part + 1) / parts - 1;
-        job->workers.emplace_back([this, job, first, last] { work(job, first, last); });
-    }
-    m_jobs.push_back(job);
+    // The parts read only the job; what they find comes to the index.
+    m_task = background::Task::start(
+        this, parts, [this, job, paragraphs, parts](int part, const background::Task::Control &control) {
+            work(this, job, paragraphs * part / parts, paragraphs * (part + 1) / parts - 1, control);
+        });
 }
 
 void WrapIndex::stopWorker()
 {
-    // A job given up is not waited for: its workers stop at their next
-    // paragraph and say so, and are joined then (a resize never waits).
-    if (m_job)
-        m_job->cancelled = true;
+    // A job given up is not waited for (a resize never waits): its parts
+    // stop at their next paragraphs, and it goes once they have.
+    std::erase_if(m_givenUp, [](const background::Task &task) { return task.isFinished(); });
+    if (m_job) {
+        m_task.requestStop();
+        m_givenUp.push_back(std::move(m_task));
+        m_task = background::Task();
+    }
     m_job.reset();
     m_editsSinceJob.clear();
 }
 
-void WrapIndex::stopAllWorkers()
+void WrapIndex::work(WrapIndex *index, const std::shared_ptr<Job> &job, qsizetype first, qsizetype last,
+                     const background::Task::Control &control)
 {
-    for (const std::shared_ptr<Job> &job : m_jobs) {
-        job->cancelled = true;
-        for (std::thread &worker : job->workers)
-            worker.join();
-    }
-    m_jobs.clear();
-    m_job.reset();
-}
-
-void WrapIndex::partDone(const std::shared_ptr<Job> &job)
-{
-    if (--job->partsLeft > 0)
-        return;
-    for (std::thread &worker : job->workers)
-        worker.join();
-    m_jobs.erase(std::remove(m_jobs.begin(), m_jobs.end(), job), m_jobs.end());
-}
-
-void WrapIndex::work(std::shared_ptr<Job> job, qsizetype first, qsizetype last)
-{
-    // Behind the window means behind the window: what the user waits for
-    // (typing, painting, a command) gets the processor first.
-    ::setpriority(PRIO_PROCESS, pid_t(::gettid()), kWorkerNice);
     const std::unique_ptr<linewrap::CharacterWidths> widths = job->widths();
     widths->takeMeasuredFrom(*job->known);
     const bool folding = job->rules.lineWidth > 0;
@@ -504,20 +482,20 @@ void WrapIndex::work(std::shared_ptr<Job> job, qsizetype first, qsizetype last)
     batch.first = first;
     QElapsedTimer clock;
     clock.start();
-    const auto post = [this, &batch, &job, &clock](bool final) {
+    const auto post = [&](bool final) {
         batch.last = final;
         Batch sent = std::exchange(batch, Batch{});
         batch.job = job;
         batch.first = sent.first + qsizetype(sent.counts.size());
-        QMetaObject::invokeMethod(
-            this, [this, sent = std::move(sent)] { apply(sent); }, Qt::QueuedConnection);
+        // Comes to the index (the task's context) unless the job was given up.
+        control.deliver([index, sent = std::move(sent)] { index->apply(sent); });
         clock.restart();
     };
     int sinceAsked = 0;
     forEachParagraph(job->snapshot, first, last, [&](qsizetype, QStringView text) {
         if (++sinceAsked == 64) {
             sinceAsked = 0;
-            if (job->cancelled)
+            if (control.stopRequested())
                 return false;
         }
         if (folding) {
@@ -531,18 +509,13 @@ void WrapIndex::work(std::shared_ptr<Job> job, qsizetype first, qsizetype last)
             post(false);
         return true;
     });
-    // The last word, even from a job given up: it is joined then.
     post(true);
 }
 
 void WrapIndex::apply(const Batch &batch)
 {
-    if (batch.job != m_job) {
-        // A job given up meanwhile: only its end matters.
-        if (batch.last)
-            partDone(batch.job);
-        return;
-    }
+    if (batch.job != m_job)
+        return;   // given up after the batch was on its way
     m_widest = std::max(m_widest, batch.widest);
     // The runs of paragraphs counted, mapped through the edits made since
     // the snapshot: those an edit touched were counted by the edit itself.
@@ -575,13 +548,10 @@ void WrapIndex::apply(const Batch &batch)
         changed = true;
     }
     bool done = false;
-    if (batch.last) {
-        partDone(batch.job);
-        done = batch.job->partsLeft == 0;
-        if (done) {
-            m_job.reset();
-            m_editsSinceJob.clear();
-        }
+    if (batch.last && --batch.job->partsLeft == 0) {
+        done = true;
+        m_job.reset();
+        m_editsSinceJob.clear();
     }
     if (changed || done)
         emit countsChanged();

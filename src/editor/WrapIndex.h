@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/BackgroundWork.h"
 #include "editor/LineCounts.h"
 #include "editor/LineWrap.h"
 #include "editor/MemoDocument.h"
@@ -7,13 +8,9 @@
 #include <QHash>
 #include <QObject>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 // Where every paragraph of a document's text folds into display lines at
@@ -26,7 +23,7 @@
 // (and back) in O(log n). The document tells it of every edit before anyone
 // else hears of it, and the paragraphs the edit touched are counted at
 // once. After a new text, a new width or a new font the counts are worked
-// out on a thread of its own from a snapshot of the text while the window
+// out in the background (common/BackgroundWork.h) from a snapshot of the text while the window
 // stays live; until then a paragraph not counted yet keeps its old count as
 // an estimate (1 for a new text). What the view shows and what a command
 // asks for is counted at once: lineStarts() of a paragraph is always exact,
@@ -128,9 +125,8 @@ private:
 
     void startWorker();
     void stopWorker();
-    void stopAllWorkers();
-    void partDone(const std::shared_ptr<Job> &job);
-    void work(std::shared_ptr<Job> job, qsizetype first, qsizetype last);
+    static void work(WrapIndex *index, const std::shared_ptr<Job> &job, qsizetype first, qsizetype last,
+                     const background::Task::Control &control);
     void apply(const Batch &batch);
 
     MemoDocument &m_document;
@@ -143,10 +139,12 @@ private:
     // Folds kept for long paragraphs, by paragraph.
     QHash<qsizetype, std::shared_ptr<const std::vector<qsizetype>>> m_folds;
 
-    // The count behind the window: one job at a time, on threads of its
-    // own; its results come back as queued calls and are mapped through the
-    // edits made since its snapshot.
-    std::shared_ptr<Job> m_job;                 // the one whose counts are taken
-    std::vector<std::shared_ptr<Job>> m_jobs;   // every job whose workers are not joined yet
+    // The count behind the window: one job at a time, in parts side by
+    // side; its results come back as queued calls and are mapped through the
+    // edits made since its snapshot. A job given up is stopped, not waited
+    // for, and let go once its parts have returned (they read only the job).
+    std::shared_ptr<Job> m_job;   // the one whose counts are taken
+    background::Task m_task;      // its parts
+    std::vector<background::Task> m_givenUp;
     std::vector<Edit> m_editsSinceJob;
 };
