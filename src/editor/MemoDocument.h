@@ -56,9 +56,6 @@ public:
     void addLayout(Layout &layout);
     void removeLayout(Layout &layout);
 
-    // Who made a change: the user's own (typing, deleting, their cut, paste
-    // and drop) goes into the control's own undo step; the program's empties
-    // it, as does a whole new text.
     // Who made a change, which decides the control's own undo step: keys
     // that type or delete grow the open step while they follow each other;
     // any other edit of the user's (a paste, a cut, a drop, a screen
