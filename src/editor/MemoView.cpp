@@ -2,6 +2,7 @@
 
 #include "common/DroppedFiles.h"
 #include "editor/FontWidths.h"
+#include "editor/LinePainter.h"
 #include "editor/TextBoundaries.h"
 #include "editor/TextBreaks.h"
 #include "editor/WordRuns.h"
@@ -23,18 +24,6 @@
 
 namespace {
 
-// A line longer than this, with word wrap off, is laid out only around
-// what is in view.
-constexpr qsizetype kLongLine = 4096;
-// A long line's characters are measured in stretches this long.
-constexpr qsizetype kStride = 4096;
-// How much of a long line is laid out beyond the view on each side.
-constexpr qreal kLaidOutBeyond = 200;
-// A display line is drawn up to this many units (the rest lies beyond the
-// window's edge: only blanks hang past it).
-constexpr qsizetype kMostDrawn = 8192;
-// The width given to a line that does not fold.
-constexpr qreal kUnfoldedWidth = 1e7;
 // The text the input method is told of: at most this much on each side
 // of the caret.
 constexpr qsizetype kSurroundingText = 1024;
@@ -87,45 +76,10 @@ bool isPrintable(const QString &text)
     });
 }
 
-// Walks the units of [from, to) of a long unfolded line from `x`, handing
-// `step` each position with the x before and after it until it returns
-// false, and gives the x reached. A tab goes on to its stop; a surrogate
-// pair takes its character's width once, on its first half (the store's
-// chunks may part the halves), as the wrap measures it.
-template <typename Step>
-qreal walkUnits(const TextStore &text, linewrap::CharacterWidths &widths, qreal tabStop, qsizetype from,
-                qsizetype to, qreal x, Step &&step)
-{
-    char16_t before = from > 0 ? text.at(from - 1).unicode() : 0;
-    qsizetype position = from;
-    text.forEachChunk(from, to - from, [&](QStringView chunk) {
-        for (qsizetype i = 0; i < chunk.size(); ++i, ++position) {
-            const char16_t c = chunk[i].unicode();
-            qreal next = x;
-            if (c == u'\t') {
-                next = linewrap::tabEnd(x, tabStop);
-            } else if (QChar::isHighSurrogate(c)) {
-                const char16_t after = i + 1 < chunk.size()         ? chunk[i + 1].unicode()
-                                       : position + 1 < text.size() ? text.at(position + 1).unicode()
-                                                                    : 0;
-                next = x + widths.of(QChar::isLowSurrogate(after) ? QChar::surrogateToUcs4(c, after) : c);
-            } else if (!QChar::isLowSurrogate(c) || !QChar::isHighSurrogate(before)) {
-                next = x + widths.of(c);
-            }
-            before = c;
-            if (!step(position, x, next))
-                return false;
-            x = next;
-        }
-        return true;
-    });
-    return x;
-}
-
 }   // namespace
 
 MemoView::MemoView(MemoDocument &document, QWidget *parent)
-    : QAbstractScrollArea(parent), m_document(document), m_layout(document)
+    : QAbstractScrollArea(parent), m_document(document), m_layout(document), m_lines(document, m_layout)
 {
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression, false);
@@ -165,14 +119,20 @@ qreal MemoView::wrapWidth() const
     return std::max<qreal>(1, viewport()->width() - 2 * margin());
 }
 
+LineLayouts::Shown MemoView::shown() const
+{
+    return {qreal(horizontalScrollBar()->value()), qreal(viewport()->width())};
+}
+
+LineLayouts::Composition MemoView::composition() const
+{
+    return {m_position, m_preedit, m_preeditFormats, m_preeditCursor};
+}
+
 void MemoView::lookChanged()
 {
     const QFont memoFont = font();
-    const QFontMetricsF metrics(memoFont);
-    m_lineHeight = std::max(1, int(std::ceil(metrics.height())));
-    m_ascent = metrics.ascent();
-    m_widths = std::make_unique<FontWidths>(memoFont);
-    m_longLine = {};
+    m_lines.setLook(memoFont, m_tabStop, m_wordWrap);
     const linewrap::Rules rules{m_wordWrap ? wrapWidth() : 0.0, m_tabStop};
     m_layout.setLook(rules, [memoFont] { return std::make_unique<FontWidths>(memoFont); });
     setTopPosition(m_topPosition);
@@ -224,54 +184,17 @@ void MemoView::resizeEvent(QResizeEvent *event)
 
 // --- display lines ------------------------------------------------------------
 
-MemoView::Line MemoView::lineAt(qsizetype position)
-{
-    const TextStore &text = m_document.text();
-    position = std::clamp<qsizetype>(position, 0, text.size());
-    Line line;
-    line.paragraph = text.paragraphOf(position);
-    line.paragraphStart = text.paragraphStart(line.paragraph);
-    const auto starts = m_layout.lineStarts(line.paragraph);
-    const qsizetype offset = position - line.paragraphStart;
-    const size_t i = size_t(std::upper_bound(starts->begin(), starts->end(), offset) - starts->begin() - 1);
-    const qsizetype end = i + 1 < starts->size() ? (*starts)[i + 1] : text.paragraphLength(line.paragraph);
-    line.start = line.paragraphStart + (*starts)[i];
-    line.length = line.paragraphStart + end - line.start;
-    line.lineInParagraph = qint64(i);
-    line.lastOfParagraph = i + 1 == starts->size();
-    return line;
-}
-
 MemoView::Line MemoView::caretLine()
 {
-    const Line line = lineAt(m_position);
+    const Line line = m_lines.lineAt(m_position);
     if (m_beforeFold && line.start == m_position && line.lineInParagraph > 0)
-        return *lineBefore(line);
+        return *m_lines.lineBefore(line);
     return line;
 }
 
 qsizetype MemoView::caretLineStart()
 {
     return caretLine().start;
-}
-
-std::optional<MemoView::Line> MemoView::lineAfter(const Line &line)
-{
-    if (!line.lastOfParagraph)
-        return lineAt(line.end());
-    if (line.paragraph + 1 >= m_document.text().paragraphCount())
-        return std::nullopt;
-    return lineAt(m_document.text().paragraphStart(line.paragraph + 1));
-}
-
-std::optional<MemoView::Line> MemoView::lineBefore(const Line &line)
-{
-    if (line.lineInParagraph > 0)
-        return lineAt(line.start - 1);
-    if (line.paragraph == 0)
-        return std::nullopt;
-    // The last display line of the paragraph before: its break's CR.
-    return lineAt(line.paragraphStart - 2);
 }
 
 qint64 MemoView::topLine() const
@@ -286,12 +209,12 @@ qint64 MemoView::topLine() const
 
 int MemoView::linesPerPage() const
 {
-    return std::max(1, (viewport()->height() - margin()) / m_lineHeight);
+    return std::max(1, (viewport()->height() - margin()) / lineHeight());
 }
 
 void MemoView::setTopPosition(qsizetype position)
 {
-    m_topPosition = lineAt(position).start;
+    m_topPosition = m_lines.lineAt(position).start;
     updateScrollBars();
     viewport()->update();
 }
@@ -314,7 +237,7 @@ void MemoView::updateScrollBars()
     if (m_wordWrap) {
         h->setRange(0, 0);
     } else {
-        const qreal widest = std::max(m_layout.widestLine(), xOf(lineAt(m_position), m_position));
+        const qreal widest = std::max(m_layout.widestLine(), m_lines.xOf(m_lines.lineAt(m_position), m_position));
         const int content = int(std::min<qreal>(std::ceil(widest) + 2 * margin() + 1, INT_MAX));
         h->setRange(0, std::max(0, content - viewport()->width()));
         h->setPageStep(viewport()->width());
@@ -342,10 +265,10 @@ void MemoView::ensureCaretVisible()
         setTopPosition(caret.start);
     } else {
         // How far below the top line the caret's line is, up to a page.
-        Line line = lineAt(m_topPosition);
+        Line line = m_lines.lineAt(m_topPosition);
         int below = 0;
         while (line.start < caret.start && below < page) {
-            const std::optional<Line> next = lineAfter(line);
+            const std::optional<Line> next = m_lines.lineAfter(line);
             if (!next)
                 break;
             line = *next;
@@ -354,7 +277,7 @@ void MemoView::ensureCaretVisible()
         if (below >= page) {
             Line top = caret;
             for (int i = 1; i < page; ++i) {
-                const std::optional<Line> before = lineBefore(top);
+                const std::optional<Line> before = m_lines.lineBefore(top);
                 if (!before)
                     break;
                 top = *before;
@@ -364,7 +287,7 @@ void MemoView::ensureCaretVisible()
     }
     if (!m_wordWrap) {
         QScrollBar *h = horizontalScrollBar();
-        const qreal x = xOf(caret, m_position);
+        const qreal x = m_lines.xOf(caret, m_position);
         const int visible = viewport()->width() - 2 * margin() - 2;
         if (x < h->value())
             h->setValue(int(x));
@@ -373,196 +296,20 @@ void MemoView::ensureCaretVisible()
     }
 }
 
-// --- laying out a line ------------------------------------------------------------
-
-MemoView::Laid MemoView::layOut(const Line &line, bool withPreedit)
-{
-    const TextStore &text = m_document.text();
-    Laid laid;
-    laid.layout = std::make_unique<QTextLayout>();
-    qsizetype from = line.start;
-    qsizetype length = std::min(line.length, kMostDrawn);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(m_tabStop);
-    if (!m_wordWrap && line.length > kLongLine) {
-        // Only the part around the view; tabs keep their stops, which are
-        // counted from the line's start.
-        const qreal left = horizontalScrollBar()->value() - kLaidOutBeyond;
-        const qreal right = horizontalScrollBar()->value() + viewport()->width() + kLaidOutBeyond;
-        from = positionAtX(line, left);
-        const qsizetype to = std::min(line.end(), positionAtX(line, right) + 1);
-        if (withPreedit)
-            from = std::min(from, m_position);
-        length = std::max<qsizetype>(0, std::max(to, withPreedit ? m_position : to) - from);
-        // Characters without width (marks on one letter) can put any number
-        // of units in view; no more than a line's worth is laid out all the
-        // same, and the caret stays in it while a word is composed there.
-        if (length > kMostDrawn) {
-            if (withPreedit && m_position - from > kMostDrawn / 2)
-                from = std::max(from, textboundaries::characterStart(text, m_position - kMostDrawn / 2));
-            length = kMostDrawn;
-        }
-        laid.x = xOf(line, from);
-        QList<QTextOption::Tab> tabs;
-        const qreal firstStop = std::floor(laid.x / m_tabStop + 1) * m_tabStop;
-        for (qreal stop = firstStop; stop - laid.x < right - left + 2 * kLaidOutBeyond + m_tabStop; stop += m_tabStop)
-            tabs.append(QTextOption::Tab(stop - laid.x, QTextOption::LeftTab));
-        option.setTabs(tabs);
-    }
-    laid.from = from;
-    laid.layout->setText(memotext::drawn(text.mid(from, length)));
-    laid.layout->setFont(font());
-    laid.layout->setTextOption(option);
-    laid.layout->setCacheEnabled(true);
-    if (withPreedit && !m_preedit.isEmpty()) {
-        laid.layout->setPreeditArea(int(m_position - from), m_preedit);
-        QList<QTextLayout::FormatRange> formats = m_preeditFormats;
-        for (QTextLayout::FormatRange &range : formats)
-            range.start += int(m_position - from);
-        laid.layout->setFormats(formats);
-    }
-    laid.layout->beginLayout();
-    QTextLine textLine = laid.layout->createLine();
-    textLine.setLineWidth(kUnfoldedWidth);
-    // A character from another font (a fallback for what the memo's font
-    // lacks) may make the line taller; its baseline stays the memo font's.
-    textLine.setPosition(QPointF(0, m_ascent - textLine.ascent()));
-    laid.layout->endLayout();
-    return laid;
-}
-
-// The x where a stretch of a long unfolded line ends, measured with the
-// characters' widths from `x` at its start (a tab's width depends on where
-// it stands).
-qreal MemoView::measure(qsizetype from, qsizetype to, qreal x) const
-{
-    return walkUnits(m_document.text(), *m_widths, m_tabStop, from, to, x,
-                     [](qsizetype, qreal, qreal) { return true; });
-}
-
-// Where every kStride-th character of a long unfolded line lies, worked out
-// as far as `count` marks (or the line's end) and kept until the line
-// changes before them.
-const std::vector<qreal> &MemoView::marksOf(const Line &line, size_t count)
-{
-    if (m_longLine.start != line.start) {
-        m_longLine.start = line.start;
-        m_longLine.marks.assign(1, 0);
-    }
-    std::vector<qreal> &marks = m_longLine.marks;
-    const size_t most = size_t(line.length / kStride) + 1;
-    while (marks.size() < std::min(count, most)) {
-        const qsizetype from = line.start + qsizetype(marks.size() - 1) * kStride;
-        marks.push_back(measure(from, from + kStride, marks.back()));
-    }
-    return marks;
-}
-
-// The x of a position in its display line, from the line's start; a long
-// unfolded line is measured with the characters' widths, not shaped.
-qreal MemoView::xOf(const Line &line, qsizetype position)
-{
-    position = std::clamp(position, line.start, line.end());
-    if (!m_wordWrap && line.length > kLongLine) {
-        const size_t mark = size_t((position - line.start) / kStride);
-        const qreal markX = marksOf(line, mark + 1)[mark];
-        return measure(line.start + qsizetype(mark) * kStride, position, markX);
-    }
-    const Laid laid = layOut(line, false);
-    return laid.x + laid.layout->lineAt(0).cursorToX(int(position - laid.from));
-}
-
-qsizetype MemoView::positionAtX(const Line &line, qreal x, bool *beforeFold)
-{
-    if (beforeFold)
-        *beforeFold = false;
-    if (!m_wordWrap && line.length > kLongLine) {
-        // The last mark at or before x, then the characters after it.
-        size_t count = 2;
-        while (marksOf(line, count).size() == count && marksOf(line, count).back() <= x)
-            count *= 2;
-        const std::vector<qreal> &marks = marksOf(line, count);
-        // Left of the line's start (the margin, what is laid out beyond the
-        // view) is the first mark's.
-        const auto after = std::upper_bound(marks.begin(), marks.end(), x);
-        const size_t mark = after == marks.begin() ? 0 : size_t(after - marks.begin() - 1);
-        const TextStore &text = m_document.text();
-        const qsizetype from = line.start + qsizetype(mark) * kStride;
-        qsizetype found = line.end();
-        bool leftHalf = false;
-        walkUnits(text, *m_widths, m_tabStop, from, line.end(), marks[mark], [&](qsizetype at, qreal left, qreal right) {
-            if (right <= x)
-                return true;
-            leftHalf = (x - left) < (right - x);
-            found = leftHalf ? at : at + 1;
-            return false;
-        });
-        // A point inside a character (on a mark, on a flag's second letter)
-        // lies at its start or its end.
-        const qsizetype start = std::max(line.start, textboundaries::characterStart(text, found));
-        if (start != found)
-            found = leftHalf ? start : textboundaries::characterAfter(text, start);
-        return std::min(found, line.end());
-    }
-    const Laid laid = layOut(line, false);
-    const qsizetype position = nearestCharacterStart(
-        line, laid, std::clamp(laid.from + laid.layout->lineAt(0).xToCursor(x - laid.x), line.start, line.end()), x);
-    // Past the end of a line that folds, the caret stays on that line.
-    if (beforeFold)
-        *beforeFold = position == line.end() && !line.lastOfParagraph;
-    return position;
-}
-
-// The character start nearest to x in a line Qt lays out, from Qt's answer:
-// a point over a mark or between the two letters of a flag lies at the
-// character's start or end, whichever is nearer. Qt's own answer for a point over a character of
-// several code points drawn as one glyph (a flag, an emoji sequence) can lie
-// a character further on: the guess is checked against the characters beside
-// it where the line runs left to right.
-qsizetype MemoView::nearestCharacterStart(const Line &line, const Laid &laid, qsizetype position, qreal x)
-{
-    const TextStore &text = m_document.text();
-    const QTextLine laidLine = laid.layout->lineAt(0);
-    const auto xAt = [&](qsizetype at) { return laid.x + laidLine.cursorToX(int(at - laid.from)); };
-    position = std::max(line.start, textboundaries::characterStart(text, position));
-    for (int step = 0; step < 16; ++step) {
-        const qreal here = xAt(position);
-        if (position > line.start) {
-            const qsizetype before = std::max(line.start, textboundaries::characterBefore(text, position));
-            const qreal left = xAt(before);
-            if (left < here && x < (left + here) / 2) {
-                position = before;
-                continue;
-            }
-        }
-        if (position < line.end()) {
-            const qsizetype after = std::min(line.end(), textboundaries::characterAfter(text, position));
-            const qreal right = xAt(after);
-            if (right > here && x >= (here + right) / 2) {
-                position = after;
-                continue;
-            }
-        }
-        break;
-    }
-    return position;
-}
-
 std::optional<MemoView::Line> MemoView::lineAtPoint(QPoint point)
 {
-    const int row = (point.y() - margin()) / m_lineHeight - (point.y() < margin() ? 1 : 0);
-    Line line = lineAt(m_topPosition);
+    const int row = (point.y() - margin()) / lineHeight() - (point.y() < margin() ? 1 : 0);
+    Line line = m_lines.lineAt(m_topPosition);
     if (row < 0) {
         for (int i = 0; i < -row; ++i) {
-            const std::optional<Line> before = lineBefore(line);
+            const std::optional<Line> before = m_lines.lineBefore(line);
             if (!before)
                 return std::nullopt;
             line = *before;
         }
     } else {
         for (int i = 0; i < row; ++i) {
-            const std::optional<Line> next = lineAfter(line);
+            const std::optional<Line> next = m_lines.lineAfter(line);
             if (!next)
                 return std::nullopt;
             line = *next;
@@ -579,7 +326,7 @@ qsizetype MemoView::positionAt(QPoint point, bool *beforeFold)
     if (!line)
         return point.y() < margin() ? 0 : m_document.size();
     const qreal x = point.x() - margin() + horizontalScrollBar()->value();
-    return positionAtX(*line, x, beforeFold);
+    return m_lines.positionAtX(*line, x, beforeFold);
 }
 
 qsizetype MemoView::characterAt(QPoint point)
@@ -588,10 +335,10 @@ qsizetype MemoView::characterAt(QPoint point)
     if (!line)
         return point.y() < margin() ? 0 : m_document.size();
     const qreal x = point.x() - margin() + horizontalScrollBar()->value();
-    const qsizetype nearest = positionAtX(*line, x);
+    const qsizetype nearest = m_lines.positionAtX(*line, x);
     // The right half of a character is still that character; past the end
     // of a line that folds lies its last character, not the next line's first.
-    if (nearest > line->start && (x < xOf(*line, nearest) || (nearest == line->end() && !line->lastOfParagraph)))
+    if (nearest > line->start && (x < m_lines.xOf(*line, nearest) || (nearest == line->end() && !line->lastOfParagraph)))
         return std::max(line->start, characterBefore(nearest));
     return nearest;
 }
@@ -600,38 +347,39 @@ QRect MemoView::caretRect() const
 {
     auto *self = const_cast<MemoView *>(this);
     const Line caret = self->caretLine();
-    qreal x = self->xOf(caret, m_position);
+    qreal x = self->m_lines.xOf(caret, m_position);
     if (!m_preedit.isEmpty()) {
-        const Laid laid = self->layOut(caret, true);
+        const LineLayouts::Composition composing = composition();
+        const Laid laid = self->m_lines.layOut(caret, shown(), &composing);
         x = laid.x + laid.layout->lineAt(0).cursorToX(int(m_position - laid.from) + m_preeditCursor);
     }
     const int left = int(std::floor(x)) + margin() - horizontalScrollBar()->value();
-    return QRect(left, self->rowOf(caret) * m_lineHeight + margin(), 1, m_lineHeight);
+    return QRect(left, self->rowOf(caret) * lineHeight() + margin(), 1, lineHeight());
 }
 
 QRect MemoView::rectOf(qsizetype position)
 {
-    const Line line = lineAt(position);
-    const qreal x = xOf(line, position);
-    const qreal next = position < line.end() ? xOf(line, characterAfter(position)) : x + 1;
+    const Line line = m_lines.lineAt(position);
+    const qreal x = m_lines.xOf(line, position);
+    const qreal next = position < line.end() ? m_lines.xOf(line, characterAfter(position)) : x + 1;
     const int left = int(std::floor(x)) + margin() - horizontalScrollBar()->value();
-    return QRect(left, rowOf(line) * m_lineHeight + margin(), std::max(1, int(std::ceil(next - x))), m_lineHeight);
+    return QRect(left, rowOf(line) * lineHeight() + margin(), std::max(1, int(std::ceil(next - x))), lineHeight());
 }
 
 int MemoView::rowOf(qsizetype position)
 {
-    return rowOf(lineAt(position));
+    return rowOf(m_lines.lineAt(position));
 }
 
 int MemoView::rowOf(const Line &target)
 {
     if (target.start < m_topPosition)
         return -1;
-    Line line = lineAt(m_topPosition);
+    Line line = m_lines.lineAt(m_topPosition);
     int row = 0;
     const int page = linesPerPage() + 2;
     while (line.start < target.start && row <= page) {
-        const std::optional<Line> next = lineAfter(line);
+        const std::optional<Line> next = m_lines.lineAfter(line);
         if (!next)
             break;
         line = *next;
@@ -645,65 +393,33 @@ int MemoView::rowOf(const Line &target)
 void MemoView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    const QPalette &colors = palette();
-    painter.setPen(colors.color(QPalette::Text));
+    LinePainter lines(painter, palette(), viewport()->rect(), lineHeight());
     const qreal left = margin() - horizontalScrollBar()->value();
     const bool showSelection = hasSelection() && hasFocus();
     const bool showCaret = m_caretShown && hasFocus() && !isReadOnly();
-    QTextCharFormat selected;
-    selected.setBackground(colors.brush(QPalette::Highlight));
-    selected.setForeground(colors.brush(QPalette::HighlightedText));
+    const LineLayouts::Composition composing = composition();
 
     const qsizetype caretLineStart = caretLine().start;
-    std::optional<Line> line = lineAt(m_topPosition);
-    for (int y = margin(); line && y < event->rect().bottom() + 1; y += m_lineHeight, line = lineAfter(*line)) {
-        if (y + m_lineHeight < event->rect().top())
+    std::optional<Line> line = m_lines.lineAt(m_topPosition);
+    for (int y = margin(); line && y < event->rect().bottom() + 1; y += lineHeight(), line = m_lines.lineAfter(*line)) {
+        if (y + lineHeight() < event->rect().top())
             continue;
         const bool caretHere = line->start == caretLineStart;
-        const Laid laid = layOut(*line, caretHere && !m_preedit.isEmpty());
-        QList<QTextLayout::FormatRange> selections;
+        LinePainter::Row row;
+        row.top = y;
+        row.left = left;
+        row.composition = caretHere && !m_preedit.isEmpty() ? &composing : nullptr;
+        const Laid laid = m_lines.layOut(*line, shown(), row.composition);
         if (showSelection) {
-            const qsizetype from = std::max(selectionStart(), line->start);
-            const qsizetype to = std::min(selectionEnd(), line->end());
-            if (from < to) {
-                qsizetype start = from - laid.from;
-                qsizetype end = to - laid.from;
-                if (caretHere && !m_preedit.isEmpty()) {
-                    const qsizetype preeditAt = m_position - laid.from;
-                    start += start >= preeditAt ? m_preedit.size() : 0;
-                    end += end > preeditAt ? m_preedit.size() : 0;
-                }
-                selections.append({int(std::max<qsizetype>(0, start)), int(end - std::max<qsizetype>(0, start)), selected});
-            }
+            row.selectionStart = std::max(selectionStart(), line->start);
+            row.selectionEnd = std::min(selectionEnd(), line->end());
         }
-        const QPointF origin(left + laid.x, y);
-        const QTextLine textLine = laid.layout->lineAt(0);
-        const QRect row(0, y, viewport()->width(), m_lineHeight);
-        if (!selections.isEmpty() && (textLine.y() < 0 || textLine.y() + textLine.height() > m_lineHeight)) {
-            // A line made taller by another font: its selection stays in its
-            // row, and what its characters draw beyond it is drawn unselected.
-            painter.save();
-            painter.setClipRect(row);
-            laid.layout->draw(&painter, origin, selections);
-            painter.setClipRegion(QRegion(viewport()->rect()) - row);
-            laid.layout->draw(&painter, origin);
-            painter.restore();
-        } else {
-            laid.layout->draw(&painter, origin, selections);
-        }
-        // The caret is as high as the row; one beyond what is laid out (past
-        // a long run of marks) is placed by measuring.
-        const auto drawCaret = [&](qsizetype position, int composed) {
-            const qreal x = position >= laid.from && position <= laid.from + laid.layout->text().size()
-                                ? laid.x + textLine.cursorToX(int(position - laid.from) + composed)
-                                : xOf(*line, position);
-            painter.fillRect(QRectF(left + x, y, 1, m_lineHeight), painter.pen().brush());
-        };
         if (showCaret && caretHere)
-            drawCaret(m_position, m_preedit.isEmpty() ? 0 : m_preeditCursor);
+            row.carets.push_back(m_lines.xIn(*line, laid, m_position, m_preedit.isEmpty() ? 0 : m_preeditCursor));
         if (m_dropPosition >= line->start && m_dropPosition <= line->end()
             && (m_dropPosition < line->end() || line->lastOfParagraph))
-            drawCaret(m_dropPosition, 0);
+            row.carets.push_back(m_lines.xIn(*line, laid, m_dropPosition));
+        lines.paint(laid, row);
     }
 }
 
@@ -722,18 +438,11 @@ void MemoView::documentChanged(qsizetype position, qsizetype removed, qsizetype 
         m_anchor = shifted(m_anchor);
         m_position = shifted(m_position);
     }
-    // A long line's marks after the change are measured anew when asked.
-    if (position < m_longLine.start) {
-        m_longLine.start = -1;
-    } else if (m_longLine.start >= 0) {
-        const size_t valid = size_t((position - m_longLine.start) / kStride) + 1;
-        if (m_longLine.marks.size() > valid)
-            m_longLine.marks.resize(valid);
-    }
+    m_lines.textChanged(position);
     if (m_dropPosition >= 0)
         m_dropPosition = shifted(m_dropPosition);
     // The view keeps its place: the top line is the one its text is on.
-    m_topPosition = lineAt(shifted(m_topPosition)).start;
+    m_topPosition = m_lines.lineAt(shifted(m_topPosition)).start;
     updateScrollBars();
     viewport()->update();
     updateMicroFocus();
@@ -1035,11 +744,11 @@ bool MemoView::handleNavigation(QKeyEvent *event)
                           || is(QKeySequence::MoveToPreviousPage) || is(QKeySequence::SelectPreviousPage);
         Line line = caretLine();
         if (m_goalX < 0)
-            m_goalX = xOf(line, position);
+            m_goalX = m_lines.xOf(line, position);
         const int steps = page ? linesPerPage() : 1;
         int moved = 0;
         for (; moved < steps; ++moved) {
-            const std::optional<Line> next = down ? lineAfter(line) : lineBefore(line);
+            const std::optional<Line> next = down ? m_lines.lineAfter(line) : m_lines.lineBefore(line);
             if (!next)
                 break;
             line = *next;
@@ -1048,14 +757,14 @@ bool MemoView::handleNavigation(QKeyEvent *event)
             moveCaret(down ? m_document.size() : 0, extend, true);
         } else if (moved > 0) {
             bool beforeFold = false;
-            const qsizetype target = positionAtX(line, m_goalX, &beforeFold);
+            const qsizetype target = m_lines.positionAtX(line, m_goalX, &beforeFold);
             moveCaret(target, extend, true, beforeFold);
         }
         if (page && moved > 0) {
             // The view goes with the caret, a page at a time.
-            Line top = lineAt(m_topPosition);
+            Line top = m_lines.lineAt(m_topPosition);
             for (int i = 0; i < moved; ++i) {
-                const std::optional<Line> next = down ? lineAfter(top) : lineBefore(top);
+                const std::optional<Line> next = down ? m_lines.lineAfter(top) : m_lines.lineBefore(top);
                 if (!next)
                     break;
                 top = *next;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/LineLayouts.h"
 #include "editor/MemoAccess.h"
 #include "editor/MemoDocument.h"
 #include "editor/WrapIndex.h"
@@ -11,14 +12,13 @@
 
 #include <memory>
 
-class FontWidths;
 class QMimeData;
 
-// The memo on the screen: it lays out and paints only the display lines in
-// view (where a paragraph folds is the wrap index's to say), and turns
-// keys, the mouse, input methods and drops into edits of its document. It
-// keeps the caret and the selection, and which line is at the top. It holds
-// no text of its own.
+// The memo on the screen: it turns keys, the mouse, input methods and drops
+// into edits of its document, and keeps the caret and the selection, and
+// which line is at the top. Only the display lines in view are laid out
+// (LineLayouts; where a paragraph folds is the wrap index's to say) and
+// painted (LinePainter). It holds no text of its own.
 //
 // Positions are the memo's units (UTF-16, every line break CR LF); the caret
 // and the ends of the selection never fall between a CR and its LF, and what
@@ -139,34 +139,14 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // One display line: where it starts, how long it is (without its
-    // paragraph's line break), in which paragraph, and which of its lines.
-    struct Line {
-        qsizetype paragraph = 0;
-        qsizetype paragraphStart = 0;
-        qsizetype start = 0;
-        qsizetype length = 0;
-        qint64 lineInParagraph = 0;
-        bool lastOfParagraph = true;
-        qsizetype end() const { return start + length; }
-    };
-    Line lineAt(qsizetype position);
+    using Line = LineLayouts::Line;
+    using Laid = LineLayouts::Laid;
     Line caretLine();
     int rowOf(const Line &line);
-    std::optional<Line> lineAfter(const Line &line);
-    std::optional<Line> lineBefore(const Line &line);
-    // A laid-out display line, or the part of a long one around what is in
-    // view: `from` is where its text starts, `x` where that lies.
-    struct Laid {
-        std::unique_ptr<QTextLayout> layout;
-        qsizetype from = 0;
-        qreal x = 0;
-    };
-    Laid layOut(const Line &line, bool withPreedit);
-    qreal xOf(const Line &line, qsizetype position);
-    qreal measure(qsizetype from, qsizetype to, qreal x) const;
-    const std::vector<qreal> &marksOf(const Line &line, size_t count);
-    qsizetype positionAtX(const Line &line, qreal x, bool *beforeFold = nullptr);
+    // The stretch of the lines' x in view, and the text being composed at
+    // the caret, as the layouts take them.
+    LineLayouts::Shown shown() const;
+    LineLayouts::Composition composition() const;
     // The display line a point of the viewport lies on; none above the
     // first line or below the last.
     std::optional<Line> lineAtPoint(QPoint point);
@@ -182,7 +162,6 @@ private:
     void deleteBackward(bool word);
     void deleteForward(bool word);
     bool handleNavigation(QKeyEvent *event);
-    qsizetype nearestCharacterStart(const Line &line, const Laid &laid, qsizetype position, qreal x);
     qsizetype characterBefore(qsizetype position) const;
     qsizetype characterAfter(qsizetype position) const;
     qsizetype wordBefore(qsizetype position) const;
@@ -195,23 +174,14 @@ private:
     void repaintCaretLine();
     QMimeData *mimeDataOfSelection() const;
     bool canInsert(const QMimeData *source) const;
-    int lineHeight() const { return m_lineHeight; }
+    int lineHeight() const { return m_lines.lineHeight(); }
     int margin() const { return 4; }
     qreal wrapWidth() const;
 
     MemoDocument &m_document;
     WrapIndex m_layout;
-    std::unique_ptr<FontWidths> m_widths;   // for the x of positions in long lines
-    // The x of every 4096th character of the long unfolded line last
-    // measured (the one the caret is on, as a rule).
-    struct LongLine {
-        qsizetype start = -1;
-        std::vector<qreal> marks;
-    };
-    LongLine m_longLine;
+    LineLayouts m_lines;   // the display lines in view, laid out
     bool m_wordWrap = true;
-    int m_lineHeight = 1;
-    qreal m_ascent = 1;   // where every line's baseline lies, below its top
     qreal m_tabStop = 80;
 
     qsizetype m_anchor = 0;
