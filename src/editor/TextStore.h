@@ -53,6 +53,46 @@ public:
                            const_cast<void *>(static_cast<const void *>(std::addressof(take))));
     }
 
+    // Hands every paragraph of [first, last] to take(index, QStringView) in
+    // order, without its break, while it returns true; a paragraph that lies
+    // in one chunk is not copied.
+    template <typename Take>
+    void forEachParagraph(qsizetype first, qsizetype last, Take &&take) const
+    {
+        if (first > last)
+            return;
+        const qsizetype from = paragraphStart(first);
+        const qsizetype to = last + 1 < paragraphCount() ? paragraphStart(last + 1) : size();
+        qsizetype paragraph = first;
+        QString pending;   // the start of a paragraph that runs on into the next chunk
+        bool going = true;
+        const auto hand = [&](QStringView whole) {
+            if (whole.endsWith(u'\r'))
+                whole.chop(1);
+            going = take(paragraph++, whole);
+        };
+        forEachChunk(from, to - from, [&](QStringView chunk) {
+            qsizetype start = 0;
+            for (qsizetype lf = chunk.indexOf(u'\n'); lf >= 0 && going; lf = chunk.indexOf(u'\n', start)) {
+                if (pending.isEmpty()) {
+                    hand(chunk.sliced(start, lf - start));
+                } else {
+                    pending.append(chunk.sliced(start, lf - start));
+                    hand(pending);
+                    pending.clear();
+                }
+                start = lf + 1;
+            }
+            if (going)
+                pending.append(chunk.sliced(start));
+            return going;
+        });
+        // The last paragraph has no break; one that ends at a break was
+        // handed on above.
+        if (going && paragraph <= last)
+            hand(pending);
+    }
+
     // Replaces `length` units at `position` by `text`; both must lie within
     // the text.
     void replace(qsizetype position, qsizetype length, QStringView text);

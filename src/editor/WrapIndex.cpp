@@ -23,46 +23,6 @@ constexpr qint64 kBatchNs = 20'000'000;
 constexpr int kParts = 2;
 constexpr qsizetype kParallelFrom = 4096;
 
-// Hands every paragraph of [first, last] of `text` to `take(index, view)`
-// in order, with its text (its CR LF left out); a paragraph that lies in
-// one chunk is not copied. Stops when take returns false.
-template <typename Take>
-void forEachParagraph(const TextStore &text, qsizetype first, qsizetype last, Take &&take)
-{
-    if (first > last)
-        return;
-    const qsizetype from = text.paragraphStart(first);
-    const qsizetype to = last + 1 < text.paragraphCount() ? text.paragraphStart(last + 1) : text.size();
-    qsizetype paragraph = first;
-    QString pending;   // the start of a paragraph that runs on into the next chunk
-    bool going = true;
-    const auto hand = [&](QStringView whole) {
-        if (whole.endsWith(u'\r'))
-            whole.chop(1);
-        going = take(paragraph++, whole);
-    };
-    text.forEachChunk(from, to - from, [&](QStringView chunk) {
-        qsizetype start = 0;
-        for (qsizetype lf = chunk.indexOf(u'\n'); lf >= 0 && going; lf = chunk.indexOf(u'\n', start)) {
-            if (pending.isEmpty()) {
-                hand(chunk.sliced(start, lf - start));
-            } else {
-                pending.append(chunk.sliced(start, lf - start));
-                hand(pending);
-                pending.clear();
-            }
-            start = lf + 1;
-        }
-        if (going)
-            pending.append(chunk.sliced(start));
-        return going;
-    });
-    // The last paragraph of the text has no break; one that ends at a break
-    // was handed on above.
-    if (going && paragraph <= last)
-        hand(pending);
-}
-
 quint32 clampedCount(qsizetype lines)
 {
     return quint32(std::clamp<qsizetype>(lines, 1, 0x7FFF'FFFF));
@@ -196,7 +156,7 @@ std::vector<quint32> WrapIndex::countRange(qsizetype first, qsizetype last)
             if (text.paragraphLength(first) < kRefoldWindow)
                 noteWidth(text.paragraph(first));
         } else {
-            forEachParagraph(text, first, last, [this](qsizetype, QStringView paragraph) {
+            text.forEachParagraph(first, last, [this](qsizetype, QStringView paragraph) {
                 noteWidth(paragraph);
                 return true;
             });
@@ -205,7 +165,7 @@ std::vector<quint32> WrapIndex::countRange(qsizetype first, qsizetype last)
     }
     std::vector<quint32> counts;
     counts.reserve(size_t(last - first + 1));
-    forEachParagraph(text, first, last, [&](qsizetype, QStringView paragraph) {
+    text.forEachParagraph(first, last, [&](qsizetype, QStringView paragraph) {
         counts.push_back(countParagraph(paragraph));
         return true;
     });
@@ -323,7 +283,7 @@ void WrapIndex::makeExactThrough(qsizetype paragraph)
     if (first < 0 || first > paragraph)
         return;
     std::vector<quint32> counts;
-    forEachParagraph(text(), first, paragraph, [&](qsizetype, QStringView body) {
+    text().forEachParagraph(first, paragraph, [&](qsizetype, QStringView body) {
         counts.push_back(countParagraph(body));
         return true;
     });
@@ -342,7 +302,7 @@ qint64 exactLinesBefore(const TextStore &text, const LineCounts &counts, qsizety
                         linewrap::CharacterWidths &widths)
 {
     qint64 lines = 0;
-    forEachParagraph(text, 0, paragraph - 1, [&](qsizetype index, QStringView body) {
+    text.forEachParagraph(0, paragraph - 1, [&](qsizetype index, QStringView body) {
         lines += counts.exact(index) ? counts.lines(index) : clampedCount(linewrap::countLines(body, rules, widths));
         return true;
     });
@@ -492,7 +452,7 @@ void WrapIndex::work(WrapIndex *index, const std::shared_ptr<Job> &job, qsizetyp
         clock.restart();
     };
     int sinceAsked = 0;
-    forEachParagraph(job->snapshot, first, last, [&](qsizetype, QStringView text) {
+    job->snapshot.forEachParagraph(first, last, [&](qsizetype, QStringView text) {
         if (++sinceAsked == 64) {
             sinceAsked = 0;
             if (control.stopRequested())
