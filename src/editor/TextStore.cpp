@@ -1,5 +1,7 @@
 #include "editor/TextStore.h"
 
+#include "editor/TextBreaks.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
@@ -482,27 +484,9 @@ void TextStore::setRootFrom(std::vector<Child> top)
 qsizetype TextStore::unitsOfCharacters(qsizetype position, qsizetype characters) const
 {
     position = std::clamp<qsizetype>(position, 0, size());
-    characters = std::max<qsizetype>(characters, 0);
-    qsizetype units = 0;
-    bool afterCr = false;
-    forEachChunk(position, size() - position, [&](QStringView chunk) {
-        for (const QChar unit : chunk) {
-            const char16_t c = unit.unicode();
-            if (afterCr && c == u'\n') {
-                // The LF of a CR LF belongs to the character its CR began.
-                afterCr = false;
-                ++units;
-                continue;
-            }
-            if (characters == 0)
-                return false;
-            --characters;
-            afterCr = c == u'\r';
-            ++units;
-        }
-        return true;
-    });
-    return units;
+    textbreaks::CharacterSteps steps(characters);
+    forEachChunk(position, size() - position, [&](QStringView chunk) { return steps.take(chunk); });
+    return steps.units();
 }
 
 qsizetype TextStore::paragraphOf(qsizetype position) const

@@ -6,6 +6,7 @@
 #include "common/RewriteRecord.h"
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
+#include "editor/TextBreaks.h"
 #include "journal/JournalFolder.h"
 #include "journal/JournalTexts.h"
 
@@ -37,9 +38,7 @@ QString systemMessage(int error)
 QString firstLine(const QString &text)
 {
     constexpr qsizetype kShown = 40;
-    QStringView line = QStringView(text).trimmed();
-    if (const qsizetype end = line.indexOf(u'\r'); end >= 0)
-        line = line.left(end);
+    const QStringView line = textbreaks::beforeFirstBreak(QStringView(text).trimmed());
     return line.size() > kShown ? line.left(kShown).toString() + QStringLiteral("…") : line.toString();
 }
 
