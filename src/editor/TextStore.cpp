@@ -489,6 +489,22 @@ qsizetype TextStore::unitsOfCharacters(qsizetype position, qsizetype characters)
     return steps.units();
 }
 
+QString TextStore::desktopText(qsizetype position, qsizetype length) const
+{
+    const qsizetype breaks = paragraphOf(position + length) - paragraphOf(position);
+    QString out(length - breaks, Qt::Uninitialized);
+    QChar *to = out.data();
+    // The CR of each CR LF stands for the break, as in desktopOffset.
+    forEachChunk(position, length, [&](QStringView chunk) {
+        for (const QChar c : chunk) {
+            if (c != u'\n')
+                *to++ = c == u'\r' ? QChar(u'\n') : c;
+        }
+        return true;
+    });
+    return out;
+}
+
 qsizetype TextStore::paragraphOf(qsizetype position) const
 {
     Q_ASSERT(position >= 0 && position <= size());

@@ -72,6 +72,12 @@ public:
     qsizetype desktopSize() const { return size() - breakCount(); }
     qsizetype desktopOffset(qsizetype position) const { return position - paragraphOf(position); }
     qsizetype positionOfDesktopOffset(qsizetype offset) const;
+    // The text of [position, position + length) as the desktop reads it, a
+    // copy of the range alone: each CR LF becomes one LF, so that its length
+    // is desktopOffset(position + length) - desktopOffset(position). (A lone
+    // LF, which the memo never holds, is left out as those offsets leave it
+    // uncounted; a lone CR becomes an LF.)
+    QString desktopText(qsizetype position, qsizetype length) const;
 
     // The paragraph a position lies in; a position just after a break is in
     // the paragraph that follows it.

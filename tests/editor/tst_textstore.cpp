@@ -257,6 +257,39 @@ private slots:
         QCOMPARE(Model(text).unitsOfCharacters(position, characters), qsizetype(units));
     }
 
+    // A range read with LF breaks, as long as the desktop's offsets say.
+    void readsARangeAsTheDesktop_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("desktop");
+        QTest::newRow("empty text") << "" << 0 << 0 << "";
+        QTest::newRow("no break") << "日本語" << 1 << 2 << "本語";
+        QTest::newRow("breaks inside") << "a\r\nb\r\n\r\nc" << 0 << 9 << "a\nb\n\nc";
+        QTest::newRow("break at both edges") << "a\r\nb\r\nc" << 1 << 5 << "\nb\n";
+        QTest::newRow("starts on the LF") << "a\r\nb" << 2 << 2 << "b";
+        QTest::newRow("ends on the LF") << "a\r\nb" << 0 << 2 << "a\n";
+        QTest::newRow("the LF alone") << "a\r\nb" << 2 << 1 << "";
+        QTest::newRow("nothing at a break") << "a\r\nb" << 1 << 0 << "";
+        QTest::newRow("lone CR") << "a\rb" << 0 << 3 << "a\nb";
+        QTest::newRow("lone LF") << "a\nb" << 0 << 3 << "ab";
+        // Cut into two leaves, the first ending on the CR.
+        constexpr qsizetype cut = TextStore::kLeafCut;
+        QTest::newRow("break split between leaves")
+            << QString(cut - 1, u'x') + "\r\n" + QString(cut - 1, u'y') << int(cut) - 2 << 5 << "x\nyy";
+    }
+    void readsARangeAsTheDesktop()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, length);
+        QFETCH(QString, desktop);
+        const TextStore store(text);
+        QCOMPARE(store.desktopText(position, length), desktop);
+        QCOMPARE(desktop.size(), store.desktopOffset(position + length) - store.desktopOffset(position));
+    }
+
     // A loaded text, a long paste and a copy share the strings they came
     // from; a keystroke copies no more than the leaf it lands in.
     void sharesRatherThanCopies()
