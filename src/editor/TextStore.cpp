@@ -395,6 +395,11 @@ qsizetype TextStore::breakCount() const
     return m_root.sum.breaks;
 }
 
+qsizetype TextStore::sizeWithoutBreaks() const
+{
+    return size() - textbreaks::kCrLf.size() * breakCount();
+}
+
 QChar TextStore::at(qsizetype position) const
 {
     Q_ASSERT(position >= 0 && position < size());

@@ -35,6 +35,8 @@ public:
     bool isEmpty() const { return size() == 0; }
     qsizetype breakCount() const;
     qsizetype paragraphCount() const { return breakCount() + 1; }
+    // The units that are not part of a break: what the status line counts.
+    qsizetype sizeWithoutBreaks() const;
 
     QChar at(qsizetype position) const;
     // Copies only the range asked for.

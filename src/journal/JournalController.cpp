@@ -7,6 +7,7 @@
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
 #include "editor/TextBreaks.h"
+#include "editor/TextStore.h"
 #include "journal/JournalFolder.h"
 #include "journal/JournalTexts.h"
 
@@ -42,18 +43,13 @@ QString firstLine(const QString &text)
     return line.size() > kShown ? line.left(kShown).toString() + QStringLiteral("…") : line.toString();
 }
 
-qsizetype charactersWithoutBreaks(const QString &text)
-{
-    return text.size() - 2 * text.count(QStringLiteral("\r\n"));
-}
-
 QString question(const Parsed &parsed, const QString &asideName, qsizetype othersWaiting)
 {
     const journalformat::Document &d = parsed.document;
     QString text = t::kRestoreQuestion.arg(
         d.path.isEmpty() ? t::kNoFile : d.path,
         QDateTime::fromMSecsSinceEpoch(d.writtenMs).toLocalTime().toString(t::kTimeFormat),
-        QString::number(charactersWithoutBreaks(parsed.text)), firstLine(parsed.text));
+        QString::number(TextStore(parsed.text).sizeWithoutBreaks()), firstLine(parsed.text));
     if (parsed.damagedTail)
         text += t::kDamagedTail.arg(asideName);
     if (othersWaiting > 0)

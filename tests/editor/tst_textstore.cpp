@@ -257,6 +257,26 @@ private slots:
         QCOMPARE(Model(text).unitsOfCharacters(position, characters), qsizetype(units));
     }
 
+    void countsUnitsOutsideBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("no break") << "日本語" << 3;
+        QTest::newRow("breaks at both edges") << "\r\na\r\nb\r\n"
+                                              << 2;
+        QTest::newRow("only breaks") << "\r\n\r\n"
+                                     << 0;
+        constexpr qsizetype cut = TextStore::kLeafCut;
+        QTest::newRow("break split between leaves") << QString(cut - 2, u'x') + "\r\n" + QString(cut - 1, u'y') << int(2 * cut - 3);
+    }
+    void countsUnitsOutsideBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        QCOMPARE(TextStore(text).sizeWithoutBreaks(), qsizetype(size));
+    }
+
     // A range read with LF breaks, as long as the desktop's offsets say.
     void readsARangeAsTheDesktop_data()
     {
