@@ -395,6 +395,11 @@ qsizetype TextStore::breakCount() const
     return m_root.sum.breaks;
 }
 
+bool TextStore::splitsCrLf(qsizetype position) const
+{
+    return position > 0 && position < size() && at(position) == u'\n' && at(position - 1) == u'\r';
+}
+
 qsizetype TextStore::sizeWithoutBreaks() const
 {
     return size() - textbreaks::kCrLf.size() * breakCount();

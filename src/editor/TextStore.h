@@ -39,6 +39,9 @@ public:
     qsizetype sizeWithoutBreaks() const;
 
     QChar at(qsizetype position) const;
+    // Whether `position` lies between the CR and the LF of a break, where
+    // no caret, cut or edit may fall (textbreaks::splitsCrLf for a string).
+    bool splitsCrLf(qsizetype position) const;
     // Copies only the range asked for.
     QString mid(qsizetype position, qsizetype length) const;
     // The whole text; handed out without a copy when it is still the one

@@ -1,4 +1,5 @@
 #include "../support/TextStoreModel.h"
+#include "editor/TextBreaks.h"
 #include "editor/TextStore.h"
 
 #include <QRandomGenerator>
@@ -255,6 +256,30 @@ private slots:
         const TextStore store(text);
         QCOMPARE(store.unitsOfCharacters(position, characters), qsizetype(units));
         QCOMPARE(Model(text).unitsOfCharacters(position, characters), qsizetype(units));
+    }
+
+    // The same answer as for the plain string, also where the CR ends one
+    // leaf and the LF starts the next.
+    void findsThePlaceInsideABreak_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("breaks at both edges") << "\r\na\r\n";
+        QTest::newRow("lone CR and LF, LF CR") << "a\rb\nc\n\rd";
+        constexpr qsizetype cut = TextStore::kLeafCut;
+        QTest::newRow("break split between leaves") << QString(cut - 2, u'x') + "\r\n" + QString(cut - 1, u'y');
+    }
+    void findsThePlaceInsideABreak()
+    {
+        QFETCH(QString, text);
+        const TextStore store(text);
+        qsizetype inside = 0;
+        for (qsizetype position = 0; position <= text.size(); ++position) {
+            const bool splits = textbreaks::splitsCrLf(text, position);
+            QVERIFY2(store.splitsCrLf(position) == splits, qPrintable(QStringLiteral("at %1").arg(position)));
+            inside += splits ? 1 : 0;
+        }
+        QCOMPARE(inside, qsizetype(text.count(QStringLiteral("\r\n"))));
     }
 
     void countsUnitsOutsideBreaks_data()
