@@ -72,7 +72,7 @@ void inSlices(QStringView text, const std::stop_token &stop, Each &&each)
         if (stop.stop_requested())
             throw WorkCancelled();
         qsizetype end = std::min(at + kSlice, text.size());
-        if (end < text.size() && text[end - 1] == u'\r')
+        if (textbreaks::splitsCrLf(text, end))
             ++end;
         if (!each(text.sliced(at, end - at)))
             return;

@@ -160,8 +160,7 @@ bool EditSurface::isReadOnly() const
 
 int EditSurface::characterCountWithoutBreaks() const
 {
-    const TextStore &text = document().text();
-    return int(text.size() - 2 * text.breakCount());
+    return int(document().text().sizeWithoutBreaks());
 }
 
 void EditSurface::clear()

@@ -38,24 +38,6 @@ bool isBlankAt(QStringView text, qsizetype at)
     return wordruns::kindOf(code) == wordruns::Kind::Blank;
 }
 
-// The text of [position, position + length) as the desktop reads it: the CR
-// of each CR LF becomes its LF and the LF goes, which is what the offsets
-// count (TextStore::desktopOffset). Copied once, straight from the store.
-QString desktopText(const TextStore &text, qsizetype position, qsizetype length)
-{
-    const qsizetype breaks = text.paragraphOf(position + length) - text.paragraphOf(position);
-    QString out(length - breaks, Qt::Uninitialized);
-    QChar *to = out.data();
-    text.forEachChunk(position, length, [&](QStringView chunk) {
-        for (const QChar c : chunk) {
-            if (c != u'\n')
-                *to++ = c == u'\r' ? QChar(u'\n') : c;
-        }
-        return true;
-    });
-    return out;
-}
-
 // At most kMostReportedText units of a change, never part of a character,
 // with LF breaks.
 QString excerpt(const TextStore &text, qsizetype position, qsizetype length)
@@ -63,7 +45,7 @@ QString excerpt(const TextStore &text, qsizetype position, qsizetype length)
     qsizetype taken = std::min(length, kMostReportedText);
     if (taken < length && taken > 0)
         taken = std::max<qsizetype>(textboundaries::characterStart(text, position + taken) - position, 0);
-    return desktopText(text, position, taken);
+    return text.desktopText(position, taken);
 }
 
 QString rgb(const QColor &color)
@@ -255,7 +237,7 @@ QAccessible::State MemoAccessible::state() const
 QString MemoAccessible::text(QAccessible::Text type) const
 {
     if (type == QAccessible::Value)
-        return desktopText(view()->document().text(), 0, view()->document().size());
+        return view()->document().text().desktopText(0, view()->document().size());
     return QAccessibleWidget::text(type);
 }
 
@@ -374,7 +356,7 @@ QString MemoAccessible::text(int startOffset, int endOffset) const
     const TextStore &text = view()->document().text();
     const qsizetype end = endOffset < 0 ? text.size() : positionOf(endOffset);
     const qsizetype start = std::min(positionOf(startOffset), end);
-    return desktopText(text, start, end - start);
+    return text.desktopText(start, end - start);
 }
 
 QString MemoAccessible::handOut(Span span, int *startOffset, int *endOffset) const
@@ -382,7 +364,7 @@ QString MemoAccessible::handOut(Span span, int *startOffset, int *endOffset) con
     const TextStore &text = view()->document().text();
     *startOffset = offsetOf(span.start);
     *endOffset = offsetOf(span.end);
-    return desktopText(text, span.start, span.end - span.start);
+    return text.desktopText(span.start, span.end - span.start);
 }
 
 std::optional<MemoAccessible::Span> MemoAccessible::pieceAtOffset(int offset,

@@ -44,14 +44,25 @@ bool hasLoneBreak(QStringView text)
     return false;
 }
 
+bool splitsCrLf(QStringView text, qsizetype at)
+{
+    return at > 0 && at < text.size() && text[at - 1] == u'\r' && text[at] == u'\n';
+}
+
+QStringView beforeFirstBreak(QStringView text)
+{
+    const auto end = std::find_if(text.begin(), text.end(), [](QChar c) { return isBreakUnit(c.unicode()); });
+    return text.first(end - text.begin());
+}
+
 QString normalize(QStringView text)
 {
-    return breaksToCrLf(text, [](char16_t c) { return c == u'\r' || c == u'\n'; });
+    return breaksToCrLf(text, [](char16_t c) { return isBreakUnit(c); });
 }
 
 QString fromDesktop(QStringView text)
 {
-    return breaksToCrLf(text, [](char16_t c) { return c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029; });
+    return breaksToCrLf(text, [](char16_t c) { return isBreakUnit(c) || c == 0x2028 || c == 0x2029; });
 }
 
 QString toDesktop(QStringView text)

@@ -1,5 +1,7 @@
 #include "editor/TextStore.h"
 
+#include "editor/TextBreaks.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
@@ -393,6 +395,16 @@ qsizetype TextStore::breakCount() const
     return m_root.sum.breaks;
 }
 
+bool TextStore::splitsCrLf(qsizetype position) const
+{
+    return position > 0 && position < size() && at(position) == u'\n' && at(position - 1) == u'\r';
+}
+
+qsizetype TextStore::sizeWithoutBreaks() const
+{
+    return size() - textbreaks::kCrLf.size() * breakCount();
+}
+
 QChar TextStore::at(qsizetype position) const
 {
     Q_ASSERT(position >= 0 && position < size());
@@ -482,27 +494,25 @@ void TextStore::setRootFrom(std::vector<Child> top)
 qsizetype TextStore::unitsOfCharacters(qsizetype position, qsizetype characters) const
 {
     position = std::clamp<qsizetype>(position, 0, size());
-    characters = std::max<qsizetype>(characters, 0);
-    qsizetype units = 0;
-    bool afterCr = false;
-    forEachChunk(position, size() - position, [&](QStringView chunk) {
-        for (const QChar unit : chunk) {
-            const char16_t c = unit.unicode();
-            if (afterCr && c == u'\n') {
-                // The LF of a CR LF belongs to the character its CR began.
-                afterCr = false;
-                ++units;
-                continue;
-            }
-            if (characters == 0)
-                return false;
-            --characters;
-            afterCr = c == u'\r';
-            ++units;
+    textbreaks::CharacterSteps steps(characters);
+    forEachChunk(position, size() - position, [&](QStringView chunk) { return steps.take(chunk); });
+    return steps.units();
+}
+
+QString TextStore::desktopText(qsizetype position, qsizetype length) const
+{
+    const qsizetype breaks = paragraphOf(position + length) - paragraphOf(position);
+    QString out(length - breaks, Qt::Uninitialized);
+    QChar *to = out.data();
+    // The CR of each CR LF stands for the break, as in desktopOffset.
+    forEachChunk(position, length, [&](QStringView chunk) {
+        for (const QChar c : chunk) {
+            if (c != u'\n')
+                *to++ = c == u'\r' ? QChar(u'\n') : c;
         }
         return true;
     });
-    return units;
+    return out;
 }
 
 qsizetype TextStore::paragraphOf(qsizetype position) const

@@ -35,8 +35,13 @@ public:
     bool isEmpty() const { return size() == 0; }
     qsizetype breakCount() const;
     qsizetype paragraphCount() const { return breakCount() + 1; }
+    // The units that are not part of a break: what the status line counts.
+    qsizetype sizeWithoutBreaks() const;
 
     QChar at(qsizetype position) const;
+    // Whether `position` lies between the CR and the LF of a break, where
+    // no caret, cut or edit may fall (textbreaks::splitsCrLf for a string).
+    bool splitsCrLf(qsizetype position) const;
     // Copies only the range asked for.
     QString mid(qsizetype position, qsizetype length) const;
     // The whole text; handed out without a copy when it is still the one
@@ -112,6 +117,12 @@ public:
     qsizetype desktopSize() const { return size() - breakCount(); }
     qsizetype desktopOffset(qsizetype position) const { return position - paragraphOf(position); }
     qsizetype positionOfDesktopOffset(qsizetype offset) const;
+    // The text of [position, position + length) as the desktop reads it, a
+    // copy of the range alone: each CR LF becomes one LF, so that its length
+    // is desktopOffset(position + length) - desktopOffset(position). (A lone
+    // LF, which the memo never holds, is left out as those offsets leave it
+    // uncounted; a lone CR becomes an LF.)
+    QString desktopText(qsizetype position, qsizetype length) const;
 
     // The paragraph a position lies in; a position just after a break is in
     // the paragraph that follows it.

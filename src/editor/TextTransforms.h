@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/TextBreaks.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -13,8 +15,8 @@
 // that a step leaves unchanged comes back shared, without a copy.
 namespace texttransforms {
 
-inline constexpr QStringView kBreak = u"\r\n";
-inline constexpr QStringView kEmptyLine = u"\r\n\r\n";
+inline constexpr QStringView kBreak = textbreaks::kCrLf;
+inline constexpr QStringView kEmptyLine = textbreaks::kEmptyLine;
 inline constexpr QStringView kDoubleSpace = u"  ";
 inline constexpr QStringView kSpace = u" ";
 inline constexpr QStringView kIdeographicSpace = u"\u3000";

@@ -1,6 +1,7 @@
 #include "editor/WordRuns.h"
 
 #include "editor/TextBoundaries.h"
+#include "editor/TextBreaks.h"
 
 #include <QChar>
 
@@ -56,7 +57,7 @@ Run runOf(const Characters &characters, size_t index)
 
 Kind kindOf(char32_t c)
 {
-    if (c == u'\r' || c == u'\n')
+    if (textbreaks::isBreakUnit(c))
         return Kind::LineBreak;
     if (c == u'\t' || QChar::isSpace(c))
         return Kind::Blank;

@@ -1,5 +1,7 @@
 #include "journal/EditableText.h"
 
+#include "editor/TextBreaks.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -52,11 +54,14 @@ void EditableText::replace(qsizetype position, qsizetype length, QStringView tex
 
 qsizetype EditableText::unitsOfCharacters(qsizetype position, qsizetype characters) const
 {
-    const qsizetype end = size();
-    qsizetype at = position;
-    for (qsizetype n = 0; n < characters && at < end; ++n)
-        at += (this->at(at) == u'\r' && at + 1 < end && this->at(at + 1) == u'\n') ? 2 : 1;
-    return at - position;
+    position = std::clamp<qsizetype>(position, 0, size());
+    const auto [before, after] = pieces();
+    textbreaks::CharacterSteps steps(characters);
+    if (position >= before.size())
+        steps.take(after.sliced(position - before.size()));
+    else if (steps.take(before.sliced(position)))
+        steps.take(after);
+    return steps.units();
 }
 
 std::pair<QStringView, QStringView> EditableText::pieces() const

@@ -6,6 +6,8 @@
 #include "common/RewriteRecord.h"
 #include "document/DocumentController.h"
 #include "editor/EditSurface.h"
+#include "editor/TextBreaks.h"
+#include "editor/TextStore.h"
 #include "journal/JournalFolder.h"
 #include "journal/JournalTexts.h"
 
@@ -37,15 +39,8 @@ QString systemMessage(int error)
 QString firstLine(const QString &text)
 {
     constexpr qsizetype kShown = 40;
-    QStringView line = QStringView(text).trimmed();
-    if (const qsizetype end = line.indexOf(u'\r'); end >= 0)
-        line = line.left(end);
+    const QStringView line = textbreaks::beforeFirstBreak(QStringView(text).trimmed());
     return line.size() > kShown ? line.left(kShown).toString() + QStringLiteral("…") : line.toString();
-}
-
-qsizetype charactersWithoutBreaks(const QString &text)
-{
-    return text.size() - 2 * text.count(QStringLiteral("\r\n"));
 }
 
 QString question(const Parsed &parsed, const QString &asideName, qsizetype othersWaiting)
@@ -54,7 +49,7 @@ QString question(const Parsed &parsed, const QString &asideName, qsizetype other
     QString text = t::kRestoreQuestion.arg(
         d.path.isEmpty() ? t::kNoFile : d.path,
         QDateTime::fromMSecsSinceEpoch(d.writtenMs).toLocalTime().toString(t::kTimeFormat),
-        QString::number(charactersWithoutBreaks(parsed.text)), firstLine(parsed.text));
+        QString::number(TextStore(parsed.text).sizeWithoutBreaks()), firstLine(parsed.text));
     if (parsed.damagedTail)
         text += t::kDamagedTail.arg(asideName);
     if (othersWaiting > 0)

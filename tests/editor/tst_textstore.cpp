@@ -1,4 +1,5 @@
 #include "../support/TextStoreModel.h"
+#include "editor/TextBreaks.h"
 #include "editor/TextStore.h"
 
 #include <QRandomGenerator>
@@ -255,6 +256,83 @@ private slots:
         const TextStore store(text);
         QCOMPARE(store.unitsOfCharacters(position, characters), qsizetype(units));
         QCOMPARE(Model(text).unitsOfCharacters(position, characters), qsizetype(units));
+    }
+
+    // The same answer as for the plain string, also where the CR ends one
+    // leaf and the LF starts the next.
+    void findsThePlaceInsideABreak_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("breaks at both edges") << "\r\na\r\n";
+        QTest::newRow("lone CR and LF, LF CR") << "a\rb\nc\n\rd";
+        constexpr qsizetype cut = TextStore::kLeafCut;
+        QTest::newRow("break split between leaves") << QString(cut - 2, u'x') + "\r\n" + QString(cut - 1, u'y');
+    }
+    void findsThePlaceInsideABreak()
+    {
+        QFETCH(QString, text);
+        const TextStore store(text);
+        qsizetype inside = 0;
+        for (qsizetype position = 0; position <= text.size(); ++position) {
+            const bool splits = textbreaks::splitsCrLf(text, position);
+            QVERIFY2(store.splitsCrLf(position) == splits, qPrintable(QStringLiteral("at %1").arg(position)));
+            inside += splits ? 1 : 0;
+        }
+        QCOMPARE(inside, qsizetype(text.count(QStringLiteral("\r\n"))));
+    }
+
+    void countsUnitsOutsideBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("no break") << "日本語" << 3;
+        QTest::newRow("breaks at both edges") << "\r\na\r\nb\r\n"
+                                              << 2;
+        QTest::newRow("only breaks") << "\r\n\r\n"
+                                     << 0;
+        constexpr qsizetype cut = TextStore::kLeafCut;
+        QTest::newRow("break split between leaves") << QString(cut - 2, u'x') + "\r\n" + QString(cut - 1, u'y') << int(2 * cut - 3);
+    }
+    void countsUnitsOutsideBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        QCOMPARE(TextStore(text).sizeWithoutBreaks(), qsizetype(size));
+    }
+
+    // A range read with LF breaks, as long as the desktop's offsets say.
+    void readsARangeAsTheDesktop_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("desktop");
+        QTest::newRow("empty text") << "" << 0 << 0 << "";
+        QTest::newRow("no break") << "日本語" << 1 << 2 << "本語";
+        QTest::newRow("breaks inside") << "a\r\nb\r\n\r\nc" << 0 << 9 << "a\nb\n\nc";
+        QTest::newRow("break at both edges") << "a\r\nb\r\nc" << 1 << 5 << "\nb\n";
+        QTest::newRow("starts on the LF") << "a\r\nb" << 2 << 2 << "b";
+        QTest::newRow("ends on the LF") << "a\r\nb" << 0 << 2 << "a\n";
+        QTest::newRow("the LF alone") << "a\r\nb" << 2 << 1 << "";
+        QTest::newRow("nothing at a break") << "a\r\nb" << 1 << 0 << "";
+        QTest::newRow("lone CR") << "a\rb" << 0 << 3 << "a\nb";
+        QTest::newRow("lone LF") << "a\nb" << 0 << 3 << "ab";
+        // Cut into two leaves, the first ending on the CR.
+        constexpr qsizetype cut = TextStore::kLeafCut;
+        QTest::newRow("break split between leaves")
+            << QString(cut - 1, u'x') + "\r\n" + QString(cut - 1, u'y') << int(cut) - 2 << 5 << "x\nyy";
+    }
+    void readsARangeAsTheDesktop()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, length);
+        QFETCH(QString, desktop);
+        const TextStore store(text);
+        QCOMPARE(store.desktopText(position, length), desktop);
+        QCOMPARE(desktop.size(), store.desktopOffset(position + length) - store.desktopOffset(position));
     }
 
     // A loaded text, a long paste and a copy share the strings they came

@@ -48,6 +48,15 @@ struct Model {
             ++at;
         return at - position;
     }
+    // The range as the desktop reads it: the CR of a CR LF stands for the
+    // break, an LF is not counted.
+    QString desktopText(qsizetype position, qsizetype length) const
+    {
+        QString out = text.sliced(position, length);
+        out.remove(u'\n');
+        out.replace(u'\r', u'\n');
+        return out;
+    }
     qsizetype paragraphStart(const std::vector<qsizetype> &breaks, qsizetype paragraph) const
     {
         return paragraph == 0 ? 0 : breaks[size_t(paragraph) - 1] + 1;
@@ -133,6 +142,8 @@ inline QString differenceAt(const TextStore &store, const Model &model, qsizetyp
     TEXTSTORE_SAME("paragraph of position", position, store.paragraphOf(position), model.breaksIn(0, position));
     if (store.mid(position, length) != QStringView(model.text).sliced(position, length))
         return QStringLiteral("the text at %1 differs").arg(position);
+    if (store.desktopText(position, length) != model.desktopText(position, length))
+        return QStringLiteral("the desktop's text at %1 differs").arg(position);
     TEXTSTORE_SAME("units of characters", position, store.unitsOfCharacters(position, characters),
                    model.unitsOfCharacters(position, characters));
     return {};
