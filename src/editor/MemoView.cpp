@@ -465,10 +465,8 @@ void MemoView::placeCaret(qsizetype anchor, qsizetype position, bool beforeFold,
     const TextStore &text = m_document.text();
     const auto valid = [&text](qsizetype p) {
         p = std::clamp<qsizetype>(p, 0, text.size());
-        // Never between CR and LF: the end of the line instead.
-        if (p > 0 && p < text.size() && text.at(p) == u'\n' && text.at(p - 1) == u'\r')
-            --p;
-        return p;
+        // Never inside a break: the end of the line instead.
+        return text.splitsCrLf(p) ? p - 1 : p;
     };
     const qsizetype newAnchor = valid(anchor);
     const qsizetype newPosition = valid(position);
