@@ -2,6 +2,7 @@
 // caret, and what typing costs with and without a screen reader listening.
 #include "Bench.h"
 #include "common/AppTexts.h"
+#include "editor/MemoAccessible.h"
 #include "editor/MemoView.h"
 
 #include <QAccessible>
@@ -26,6 +27,7 @@ void setAccessibilityActive(bool active)
 
 void accessibleRows(const bench::Config &config, bench::Table &table)
 {
+    MemoAccessible::install();
     MemoDocument document;
     MemoView view(document);
     view.setFont(QFont(texts::kMemoFontName, 12));
@@ -40,11 +42,13 @@ void accessibleRows(const bench::Config &config, bench::Table &table)
     table.add(QStringLiteral("accessible: type one character, no screen reader"), config, bench::spread(200, [&] {
                   QTest::keyClick(&view, Qt::Key_A);
               }));
+    // A screen reader starts and finds the memo: from then on it is told of
+    // every change.
     setAccessibilityActive(true);
+    QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(&view);
     table.add(QStringLiteral("accessible: type one character, a screen reader told"), config,
               bench::spread(200, [&] { QTest::keyClick(&view, Qt::Key_A); }), kNoLag);
 
-    QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(&view);
     QAccessibleTextInterface *text = memo->textInterface();
     QRandomGenerator random(7);
     const auto randomOffset = [&] { return int(random.bounded(text->characterCount())); };

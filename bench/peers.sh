@@ -15,6 +15,8 @@
 #   cpu s     CPU time the editor and its children used by then (tells a
 #             busy editor from one that only ticks now and then)
 #   peak MiB  VmHWM of the editor process, read last just before it is killed
+# With --all a last line gives our idle s as a share of KWrite's in that
+# run, beside its target.
 # Each editor gets a fresh HOME and XDG directories (no settings, no session
 # restore, no crash-recovery journal) and, when dbus-run-session exists, its
 # own session bus so that single-instance editors cannot hand the file over
@@ -313,6 +315,7 @@ run_one() {
   run_pgid=
   rm -rf "$dir"
 
+  [[ -n $idle ]] && idle_of[$label]=$idle
   local none=">$timeout_s"
   [[ -n $note ]] && none=-
   printf '%-12s %-5s %9s %9s %9s %7s %9s  %s\n' "$label" "$wrap" "$size_mib" \
@@ -323,6 +326,12 @@ run_one() {
 }
 
 # ---------------------------------------------------------------- main
+
+# Each editor's launch-to-idle time in microseconds, by label, for the ratio
+# printed after --all.
+declare -A idle_of=()
+# Our open-to-idle as a share of KWrite's, measured in the same run.
+idle_target=0.50
 
 wrap=-
 all=
@@ -386,6 +395,10 @@ if [[ -n $all ]]; then
       echo "(skipping $p: not installed)" >&2
     fi
   done
+  if [[ -n ${idle_of[Velkan2018]:-} && -n ${idle_of[kwrite]:-} ]]; then
+    awk -v ours="${idle_of[Velkan2018]}" -v theirs="${idle_of[kwrite]}" -v target="$idle_target" \
+      'BEGIN { printf "idle s, Velkan2018 / kwrite: %.2f (target <= %.2f)\n", ours / theirs, target }'
+  fi
 else
   cmd=$1
   label=$(basename "$cmd")
