@@ -10,13 +10,16 @@
 # One row per editor:
 #   window s  launch until a top-level window of the editor is mapped
 #   idle s    launch until its CPU time (utime+stime of the editor and its
-#             children) stops growing for a whole second, that second not
+#             children) stops growing for a whole second (one tick, 1 % of
+#             a core, is allowed in it: a blinking caret), that second not
 #             counted; measured only once the window is up
 #   cpu s     CPU time the editor and its children used by then (tells a
 #             busy editor from one that only ticks now and then)
 #   peak MiB  VmHWM of the editor process, read last just before it is killed
-# With --all a last line gives our idle s as a share of KWrite's in that
-# run, beside its target.
+# --all runs every editor PEERS_ROUNDS times (default 3), in turns, then
+# gives each editor's median idle s and ours as a share of KWrite's,
+# beside its target. The Xvfb the script starts gets a window manager
+# (openbox) when there is one, as a desktop would.
 # Each editor gets a fresh HOME and XDG directories (no settings, no session
 # restore, no crash-recovery journal) and, when dbus-run-session exists, its
 # own session bus so that single-instance editors cannot hand the file over
@@ -133,12 +136,17 @@ PY
 
 tmp_root=$(mktemp -d "${TMPDIR:-/tmp}/peers.XXXXXX")
 xvfb_pid=
+wm_pid=
 run_pgid=
 
 cleanup() {
   set +e
   if [[ -n $run_pgid ]]; then
     kill -KILL -- "-$run_pgid" 2>/dev/null
+  fi
+  if [[ -n $wm_pid ]]; then
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
   fi
   if [[ -n $xvfb_pid ]]; then
     kill "$xvfb_pid" 2>/dev/null
@@ -167,6 +175,16 @@ ensure_display() {
   done
   [[ -n ${n:-} ]] || die "Xvfb did not report a display"
   export DISPLAY=:$n
+  # A desktop frames, places and focuses the window (the caret blinks): a
+  # window manager does the same here, when there is one.
+  if command -v openbox >/dev/null; then
+    openbox --sm-disable >"$tmp_root/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+  fi
 }
 
 # ---------------------------------------------------------------- /proc
@@ -265,7 +283,7 @@ run_one() {
   run_pgid=$pid
 
   local deadline=$(( t0 + timeout_s * 1000000 )) quiet_us=$(( quiet_s * 1000000 ))
-  local k2 editor='' t win='' idle='' last_change=$t0 last_ticks=-1 ticks peak=0 k note=''
+  local k2 editor='' t win='' idle='' last_change=$t0 last_ticks=-1 quiet_base=0 ticks peak=0 k note=''
   local -a pids kids
   [[ ${launch[-1]} == -- ]] || editor=$pid
   while :; do
@@ -292,9 +310,13 @@ run_one() {
       win=$(( t - t0 ))
     fi
     read_ticks "${pids[@]}"
-    if (( ticks != last_ticks )); then
-      last_ticks=$ticks last_change=$t
-    elif [[ -n $win ]] && (( t - last_change >= quiet_us )); then
+    # A quiet second may hold one tick (1 % of a core: a caret that blinks,
+    # a clock that wakes); more starts the second again.
+    if (( last_ticks < 0 || ticks > quiet_base + 1 )); then
+      quiet_base=$ticks last_change=$t
+    fi
+    last_ticks=$ticks
+    if [[ -n $win ]] && (( t - last_change >= quiet_us )); then
       idle=$(( last_change - t0 ))
       break
     fi
@@ -315,7 +337,7 @@ run_one() {
   run_pgid=
   rm -rf "$dir"
 
-  [[ -n $idle ]] && idle_of[$label]=$idle
+  [[ -n $idle ]] && idle_of[$label]+=" $idle"
   local none=">$timeout_s"
   [[ -n $note ]] && none=-
   printf '%-12s %-5s %9s %9s %9s %7s %9s  %s\n' "$label" "$wrap" "$size_mib" \
@@ -327,9 +349,11 @@ run_one() {
 
 # ---------------------------------------------------------------- main
 
-# Each editor's launch-to-idle time in microseconds, by label, for the ratio
-# printed after --all.
+# Each editor's launch-to-idle times in microseconds, by label, for the
+# medians printed after --all.
 declare -A idle_of=()
+# --all runs every editor this many times, in turns.
+rounds=${PEERS_ROUNDS:-3}
 # Our open-to-idle as a share of KWrite's, measured in the same run.
 idle_target=0.50
 
@@ -341,7 +365,7 @@ while (( $# )); do
       [[ $# -eq 1 ]] || usage
       apt-get update
       apt-get install -y --no-install-recommends \
-        xvfb xdotool x11-utils featherpad kwrite mousepad
+        xvfb xdotool x11-utils openbox featherpad kwrite mousepad
       exit ;;
     --make-file)
       [[ $# -eq 4 ]] || usage
@@ -383,21 +407,27 @@ velkan_copy() {
 }
 
 if [[ -n $all ]]; then
-  if [[ -x $velkan_bin ]]; then
-    run_one Velkan2018 "$wrap" "$file" "$(velkan_copy "$velkan_bin")"
-  else
-    echo "(skipping Velkan2018: $velkan_bin not built)" >&2
-  fi
-  for p in "${peers[@]}"; do
-    if command -v "$p" >/dev/null; then
-      run_one "$p" - "$file" "$p"
-    else
-      echo "(skipping $p: not installed)" >&2
+  for (( round = 1; round <= rounds; ++round )); do
+    if [[ -x $velkan_bin ]]; then
+      run_one Velkan2018 "$wrap" "$file" "$(velkan_copy "$velkan_bin")"
+    elif (( round == 1 )); then
+      echo "(skipping Velkan2018: $velkan_bin not built)" >&2
     fi
+    for p in "${peers[@]}"; do
+      if command -v "$p" >/dev/null; then
+        run_one "$p" - "$file" "$p"
+      elif (( round == 1 )); then
+        echo "(skipping $p: not installed)" >&2
+      fi
+    done
+  done
+  median() { tr ' ' '\n' | sort -n | awk 'NF { v[n++] = $1 } END { if (n) print (n % 2 ? v[int(n / 2)] : (v[n / 2 - 1] + v[n / 2]) / 2) }'; }
+  for label in "${!idle_of[@]}"; do
+    printf 'median idle s of %s over %d rounds: %s\n' "$label" "$rounds" "$(secs "$(median <<<"${idle_of[$label]}")")"
   done
   if [[ -n ${idle_of[Velkan2018]:-} && -n ${idle_of[kwrite]:-} ]]; then
-    awk -v ours="${idle_of[Velkan2018]}" -v theirs="${idle_of[kwrite]}" -v target="$idle_target" \
-      'BEGIN { printf "idle s, Velkan2018 / kwrite: %.2f (target <= %.2f)\n", ours / theirs, target }'
+    awk -v ours="$(median <<<"${idle_of[Velkan2018]}")" -v theirs="$(median <<<"${idle_of[kwrite]}")" -v target="$idle_target" \
+      'BEGIN { printf "median idle s, Velkan2018 / kwrite: %.2f (target <= %.2f)\n", ours / theirs, target }'
   fi
 else
   cmd=$1
